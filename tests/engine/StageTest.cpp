@@ -60,6 +60,20 @@ TEST(Filter, SelfOscillationStaysBounded) {
     EXPECT_LT(peak, 10.0f);
 }
 
+TEST(Filter, LoudInputAtAHighCutoffStaysFinite) {
+    // Twice full scale near the top of the range used to run the band-pass
+    // integrator away to infinity.
+    for (float level : {2.0f, 16.0f, 100.0f}) {
+        StateVariableFilter filter;
+        filter.reset();
+        filter.setCoefficients(16000.0f, 0.5f, 44100.0f);
+        for (int i = 0; i < 44100; ++i) {
+            const float y = filter.process(level * std::sin(0.3f * i), 0, FilterType::BandPass);
+            ASSERT_TRUE(std::isfinite(y) && std::fabs(y) < 10.0f * level) << level << " " << i;
+        }
+    }
+}
+
 TEST(Filter, LowPassPassesLowAndStopsHigh) {
     auto gainAt = [](float hz, FilterType type) {
         StateVariableFilter filter;
