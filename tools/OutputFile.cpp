@@ -42,6 +42,11 @@ OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::create(const std::string& path, std::string& error) {
     discard();
+    struct stat existing;
+    if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        error = "is a folder";
+        return false;
+    }
     path_ = path;
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace corvane::render {
 
@@ -237,8 +238,13 @@ bool readWav(const std::string& path, StereoAudio& audio, std::string& error) {
     const uint64_t frames = dataSize / format.blockAlign;
     const uint32_t bytesPerSample = format.bitsPerSample / 8u;
     audio.sampleRate = format.sampleRate;
-    audio.left.resize(frames);
-    audio.right.resize(frames);
+    try {
+        audio.left.resize(frames);
+        audio.right.resize(frames);
+    } catch (const std::bad_alloc&) {
+        error = std::to_string(frames) + " frames are more than memory can hold";
+        return false;
+    }
     std::vector<uint8_t> bytes(static_cast<size_t>(kFramesPerRead) * format.blockAlign);
     for (uint64_t done = 0; done < frames;) {
         const uint64_t count = std::min<uint64_t>(kFramesPerRead, frames - done);

@@ -87,9 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CliError{"ChangeAfterTheEnd", {"--at", "132300:2=1"}, "past the end of the render (132300"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Cli, MissingOutputFolderIsAnError) {
+TEST(Cli, OutputThatCannotBeCreatedIsAnError) {
     TempFolder folder;
     expectOneLineError(tool({"--demo", folder.path("no/out.wav")}), "cannot create");
+    expectOneLineError(tool({"--demo", folder.path("")}), "is a folder");
+    EXPECT_EQ(folder.files(), std::vector<std::string>{});
 }
 
 TEST(Cli, HelpPrintsUsage) {
