@@ -13,6 +13,21 @@ bool isIndex(const std::string& text) {
     });
 }
 
+// A number below count, or the exact name of one of the count items.
+bool resolveNumberOrName(const std::string& text, int32_t count, const std::function<std::string(int32_t)>& nameOf,
+                         const std::string& kind, int32_t& found, std::string& error) {
+    if (isIndex(text)) {
+        found = std::stoi(text);
+        if (found < count) return true;
+        error = "no " + kind + " " + text + " (0.." + std::to_string(count - 1) + ")";
+        return false;
+    }
+    for (found = 0; found < count; ++found)
+        if (nameOf(found) == text) return true;
+    error = "unknown " + kind + " name '" + text + "'";
+    return false;
+}
+
 bool resolveSetting(const RenderEffect& effect, const ParameterSetting& setting, uint64_t frame,
                     ParameterChange& change, std::string& error) {
     change.frame = frame;
@@ -37,29 +52,13 @@ BlockTime RenderJob::timeAt(uint64_t frame) const {
 }
 
 bool resolveParameter(const RenderEffect& effect, const std::string& text, int32_t& index, std::string& error) {
-    if (isIndex(text)) {
-        index = std::stoi(text);
-        if (index < effect.numParameters()) return true;
-        error = "no parameter " + text + " (0.." + std::to_string(effect.numParameters() - 1) + ")";
-        return false;
-    }
-    for (index = 0; index < effect.numParameters(); ++index)
-        if (effect.parameterName(index) == text) return true;
-    error = "unknown parameter name '" + text + "' (see --list-params)";
-    return false;
+    return resolveNumberOrName(
+        text, effect.numParameters(), [&](int32_t i) { return effect.parameterName(i); }, "parameter", index, error);
 }
 
 bool resolveProgram(const RenderEffect& effect, const std::string& text, int32_t& program, std::string& error) {
-    if (isIndex(text)) {
-        program = std::stoi(text);
-        if (program < effect.numPrograms()) return true;
-        error = "no program " + text + " (0.." + std::to_string(effect.numPrograms() - 1) + ")";
-        return false;
-    }
-    for (program = 0; program < effect.numPrograms(); ++program)
-        if (effect.programName(program) == text) return true;
-    error = "unknown program name '" + text + "'";
-    return false;
+    return resolveNumberOrName(
+        text, effect.numPrograms(), [&](int32_t i) { return effect.programName(i); }, "program", program, error);
 }
 
 bool buildRenderJob(const RenderOptions& options, const RenderEffect& effect, uint32_t inputRate,
