@@ -1,5 +1,6 @@
 #include "Wav.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -58,12 +59,18 @@ struct FileCloser {
 
 class InputFile {
 public:
-    bool open(const std::string& path) {
+    bool open(const std::string& path, std::string& error) {
         file_.reset(std::fopen(path.c_str(), "rb"));
-        if (!file_ || fseeko(file_.get(), 0, SEEK_END) != 0) return false;
-        const off_t end = ftello(file_.get());
-        if (end < 0) return false;
-        size_ = static_cast<uint64_t>(end);
+        struct stat info;
+        if (!file_ || fstat(fileno(file_.get()), &info) != 0) {
+            error = std::string("cannot read: ") + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            error = "cannot read: not a regular file";
+            return false;
+        }
+        size_ = static_cast<uint64_t>(info.st_size);
         return true;
     }
     uint64_t size() const { return size_; }
@@ -163,10 +170,7 @@ float decodeSample(const uint8_t* p, const Format& format) {
 
 bool readWav(const std::string& path, StereoAudio& audio, std::string& error) {
     InputFile file;
-    if (!file.open(path)) {
-        error = std::string("cannot read: ") + std::strerror(errno);
-        return false;
-    }
+    if (!file.open(path, error)) return false;
     uint8_t header[12];
     if (!file.read(0, header, sizeof header)) {
         error = "too short for a WAV file";

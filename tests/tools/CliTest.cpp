@@ -87,6 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CliError{"ChangeAfterTheEnd", {"--at", "132300:2=1"}, "past the end of the render (132300"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Cli, FolderAsInputIsAnError) {
+    TempFolder folder;
+    expectOneLineError(tool({folder.path(""), folder.path("out.wav")}), "not a regular file");
+    EXPECT_EQ(folder.files(), std::vector<std::string>{});
+}
+
 TEST(Cli, OutputThatCannotBeCreatedIsAnError) {
     TempFolder folder;
     expectOneLineError(tool({"--demo", folder.path("no/out.wav")}), "cannot create");

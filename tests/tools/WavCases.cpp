@@ -13,7 +13,7 @@ std::vector<MalformedWav> malformedWavCases() {
     Bytes foreignGuid = extensibleFmtBody(1, 2, 44100, 16, 16);
     foreignGuid.back() ^= 0xFF;
     return {
-        {"Missing", std::nullopt, "cannot read"},
+        {"Missing", std::nullopt, "cannot read: No such file"},
         {"Empty", Bytes{}, "too short"},
         {"NotRiff", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}, "not a RIFF WAVE file"},
         {"Rf64", rf64, "RF64"},
