@@ -117,8 +117,10 @@ bool renderBlocks(RenderEffect& effect, const RenderJob& job, const StereoAudio&
 
     const auto processPiece = [&](uint64_t start, int32_t frames) {
         const uint64_t fromInput = start < job.inputFrames ? std::min<uint64_t>(frames, job.inputFrames - start) : 0;
-        std::copy_n(input.left.begin() + static_cast<ptrdiff_t>(start), fromInput, inLeft.begin());
-        std::copy_n(input.right.begin() + static_cast<ptrdiff_t>(start), fromInput, inRight.begin());
+        if (fromInput > 0) {
+            std::copy_n(input.left.begin() + static_cast<ptrdiff_t>(start), fromInput, inLeft.begin());
+            std::copy_n(input.right.begin() + static_cast<ptrdiff_t>(start), fromInput, inRight.begin());
+        }
         std::fill(inLeft.begin() + static_cast<ptrdiff_t>(fromInput), inLeft.begin() + frames, 0.0f);
         std::fill(inRight.begin() + static_cast<ptrdiff_t>(fromInput), inRight.begin() + frames, 0.0f);
         const BlockTime time = job.timeAt(start);
