@@ -253,7 +253,7 @@ void DelayEngine::recomputeLine(int32_t l) {
 }
 
 void DelayEngine::applyHostTempo(const HostTime& time) {
-    if (!time.hasTempo) return;
+    if (!time.hasTempo || !std::isfinite(time.tempoBpm)) return;
     const float bpm = std::clamp(time.tempoBpm, kMinTempoBpm, kMaxTempoBpm);
     setParameter(kTempo, (bpm - kMinTempoBpm) * 0.005f);
 }
@@ -372,7 +372,7 @@ void DelayEngine::passThrough(const float* const* inputs, float* const* outputs,
         }
 }
 
-template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
+template <bool kAdding, bool kRamping, bool kClocked>
 void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
     // The loop works on local copies of the audio state, which the compiler
     // can keep in registers: stores into the rings cannot touch them.
@@ -406,10 +406,7 @@ void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, i
     Ramp source = b.source, filterDepth = b.filterDepth, cutoff = b.cutoff, resonance = b.resonance;
     Ramp clockDepth = b.clockDepth, driveGain = b.driveGain;
     auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
-    // A lean block has filter, drive, modulation and reverb off, and a loop
-    // of its own without them.
-    const bool filterOn = !kLean && b.filterOn, driveOn = !kLean && b.driveOn;
-    const bool modulationOn = !kLean && b.modulationOn, reverbOn = !kLean && b.reverbOn;
+    const bool filterOn = b.filterOn, driveOn = b.driveOn, modulationOn = b.modulationOn, reverbOn = b.reverbOn;
     const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
     const FilterType filterType = b.filterType;
     const FilterPlace filterPlace = b.filterPlace;
@@ -583,6 +580,179 @@ void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, i
         for (int32_t l = 0; l < 2; ++l) clock_[l].recall(line_[l].cursor());
 }
 
+// The same signal flow with filter, drive, modulation and reverb off, in
+// passes over pieces of the block: input gain and meter, the loop through the
+// lines with the detector, then the mix to the outputs. Each pass keeps its
+// few values in registers, where the single loop of every stage cannot. A new
+// delay from the parameter path takes effect with the next piece.
+template <bool kAdding, bool kRamping, bool kClocked>
+void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
+    constexpr int32_t kPiece = 64;
+    float dry[2][kPiece], wet[2][kPiece];
+
+    InputMeter::Cursor meter = meter_.beginBlock();
+    DelayLine::Cursor line[2] = {line_[0].cursor(), line_[1].cursor()};
+    Drive drive = drive_;
+    EnvelopeFollower envelope = envelope_;
+    AntiAlias antiAlias = antiAlias_;
+    ClockedLine clock[2] = {clock_[0], clock_[1]};
+    float tap0 = feedbackTap_[0], tap1 = feedbackTap_[1];
+    float previousOut[2] = {previousOut_[0], previousOut_[1]};
+    float previousWet0 = previousWet_[0], previousWet1 = previousWet_[1];
+    const float feedbackSign0 = feedbackSign_[0], feedbackSign1 = feedbackSign_[1];
+    float outputSign[2] = {outputSign_[0], outputSign_[1]};
+    float antiDenormal = antiDenormal_;
+    int32_t jumpCounter = jumpCounter_;
+    float sendL = lastSend_[0], sendR = lastSend_[1];
+    const int32_t jumpLength = jumpLength_;
+    const float jumpCoefficient = jumpCoefficient_;
+    const float envelopeA = b.envelopeA, envelopeB = b.envelopeB;
+    const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
+    bool signWaiting[2] = {b.signWaiting[0], b.signWaiting[1]};
+    auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
+    // Without modulation the clock runs at the manual ratio.
+    const float steadyBase = std::exp2((1.0f - b.clockDepth.value) * b.vcoManual);
+
+    for (int32_t start = 0; start < frames; start += kPiece) {
+        const int32_t n = frames - start < kPiece ? frames - start : kPiece;
+        const float* inL = inputs[0] + start;
+        const float* inR = inputs[1] + start;
+
+        for (int32_t i = 0; i < n; ++i) {
+            const float gIn = next(b.inputGain);
+            dry[0][i] = inL[i] * gIn;
+            dry[1][i] = inR[i] * gIn;
+        }
+        meter.run(dry[0], dry[1], n);
+        if (line_[0].takeRequest(line[0]) | line_[1].takeRequest(line[1])) jumpCounter = jumpLength;
+
+        for (int32_t i = 0; i < n; ++i) {
+            const float fb0 = next(b.feedback[0]), fb1 = next(b.feedback[1]);
+            const float pan0 = next(b.pan[0]), pan1 = next(b.pan[1]);
+            const float cDepth = next(b.clockDepth);
+            const float dGain = next(b.driveGain);
+
+            const float fbL = flushTiny(tap0 * fb0);
+            const float fbR = flushTiny(tap1 * fb1);
+            const float cross = pan0 * fbL + pan1 * fbR;
+            sendL = (kClocked ? antiAlias.process(dry[0][i], 0) : dry[0][i]) + fbL + fbR - cross;
+            sendR = (kClocked ? antiAlias.process(dry[1][i], 1) : dry[1][i]) + cross;
+            drive.detect(sendL, sendR, dGain);
+            envelope.tick(drive.sum, envelopeA, envelopeB);
+
+            float outL, outR;
+            if (kClocked) {
+                clock[0].push(sendL);
+                clock[1].push(sendR);
+                const float base = kRamping ? std::exp2((1.0f - cDepth) * b.vcoManual) : steadyBase;
+                const float rL = clock[0].advance(base);
+                const float rR = clock[1].advance(base);
+                outL = clock[0].run(line[0], rL);
+                outR = clock[1].run(line[1], rR);
+            } else {
+                outL = line[0].tick(sendL);
+                outR = line[1].tick(sendR);
+            }
+            wet[0][i] = outL;
+            wet[1][i] = outR;
+            const float t0 = feedbackSign0 * outL;
+            const float t1 = feedbackSign1 * outR;
+            tap0 = t0 > 1.0f ? 1.0f : t0 < -1.0f ? -1.0f : t0;
+            tap1 = t1 > 1.0f ? 1.0f : t1 < -1.0f ? -1.0f : t1;
+        }
+
+        // A waiting output inversion flips where the raw output crosses zero.
+        for (int32_t l = 0; l < 2; ++l) {
+            float* w = wet[l];
+            int32_t flipAt = n;
+            if (signWaiting[l]) {
+                float before = previousOut[l];
+                for (int32_t i = 0; i < n && flipAt == n; ++i) {
+                    if (std::copysign(before, w[i]) != before) flipAt = i;
+                    before = w[i];
+                }
+            }
+            if (n > 0) previousOut[l] = w[n - 1];
+            for (int32_t i = 0; i < flipAt; ++i) w[i] *= outputSign[l];
+            if (flipAt < n) {
+                signWaiting[l] = false;
+                if (outputSignChange_[l].take()) outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+                for (int32_t i = flipAt; i < n; ++i) w[i] *= outputSign[l];
+            }
+        }
+
+        float* outL = outputs[0] + start;
+        float* outR = outputs[1] + start;
+        if (bypass) {
+            for (int32_t i = 0; i < n; ++i) {
+                if (kAdding) {
+                    outL[i] += inL[i];
+                    outR[i] += inR[i];
+                } else {
+                    outL[i] = inL[i];
+                    outR[i] = inR[i];
+                }
+            }
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const float gOut = next(b.outputGain);
+            const float wetShare = next(b.mix);
+            const float dryShare = 1.0f - wetShare;
+            antiDenormal = -antiDenormal;
+            float mL = wet[0][i] * wetShare;
+            float mR = wet[1][i] * wetShare;
+            if (reverbTakesDry) {
+                mL += dryShare * dry[0][i];
+                mR += dryShare * dry[1][i];
+            }
+            mL += antiDenormal;
+            mR += antiDenormal;
+            if (jumpCounter > 0) {
+                mL = jumpCoefficient * previousWet0 + (1.0f - jumpCoefficient) * mL;
+                mR = jumpCoefficient * previousWet1 + (1.0f - jumpCoefficient) * mR;
+                --jumpCounter;
+            }
+            previousWet0 = mL;
+            previousWet1 = mR;
+            if (bypass) continue;
+            if (!reverbTakesDry) {
+                mL += dryShare * dry[0][i];
+                mR += dryShare * dry[1][i];
+            }
+            if (kAdding) {
+                outL[i] += mL * gOut;
+                outR[i] += mR * gOut;
+            } else {
+                outL[i] = mL * gOut;
+                outR[i] = mR * gOut;
+            }
+        }
+    }
+
+    meter_.endBlock(meter);
+    line_[0].keep(line[0]);
+    line_[1].keep(line[1]);
+    drive_ = drive;
+    envelope_ = envelope;
+    antiAlias_ = antiAlias;
+    feedbackTap_[0] = tap0;
+    feedbackTap_[1] = tap1;
+    previousWet_[0] = previousWet0;
+    previousWet_[1] = previousWet1;
+    for (int32_t l = 0; l < 2; ++l) {
+        clock_[l] = clock[l];
+        previousOut_[l] = previousOut[l];
+        outputSign_[l] = outputSign[l];
+    }
+    antiDenormal_ = antiDenormal;
+    cutoffFactor_ = 1.0f;
+    jumpCounter_ = jumpCounter;
+    lastSend_[0] = sendL;
+    lastSend_[1] = sendR;
+    if (!kClocked && frames > 0)
+        for (int32_t l = 0; l < 2; ++l) clock_[l].recall(line_[l].cursor());
+}
+
 template <bool kAdding>
 void DelayEngine::render(const float* const* inputs, float* const* outputs, int32_t frames,
                          const HostTime& time) {
@@ -643,10 +813,10 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
     using Run = void (DelayEngine::*)(const float* const*, float* const*, int32_t, Block);
     static constexpr Run kRuns[2][2][2] = {
-        {{&DelayEngine::runFrames<kAdding, false, false, false>, &DelayEngine::runFrames<kAdding, false, false, true>},
-         {&DelayEngine::runFrames<kAdding, false, true, false>, &DelayEngine::runFrames<kAdding, false, true, true>}},
-        {{&DelayEngine::runFrames<kAdding, true, false, false>, &DelayEngine::runFrames<kAdding, true, false, true>},
-         {&DelayEngine::runFrames<kAdding, true, true, false>, &DelayEngine::runFrames<kAdding, true, true, true>}}};
+        {{&DelayEngine::runFrames<kAdding, false, false>, &DelayEngine::runLean<kAdding, false, false>},
+         {&DelayEngine::runFrames<kAdding, false, true>, &DelayEngine::runLean<kAdding, false, true>}},
+        {{&DelayEngine::runFrames<kAdding, true, false>, &DelayEngine::runLean<kAdding, true, false>},
+         {&DelayEngine::runFrames<kAdding, true, true>, &DelayEngine::runLean<kAdding, true, true>}}};
     (this->*kRuns[ramping][clocked][lean])(inputs, outputs, frames, b);
 
     // Epilogue.

@@ -3,6 +3,7 @@
 // one is measured.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Buffer.h"
@@ -33,6 +34,27 @@ public:
         int32_t index;
         float largest[2];
         float smallest[2];
+
+        // The same as a tick per sample pair: the slots a run overwrites are
+        // measured before the copy, the one after it once it is done.
+        void run(const float* l, const float* r, int32_t n) {
+            for (int32_t i = 0; i < n;) {
+                const int32_t m = n - i < length - index ? n - i : length - index;
+                for (int32_t j = 1; j < m; ++j) {
+                    largest[0] = left[index + j] > largest[0] ? left[index + j] : largest[0];
+                    smallest[0] = left[index + j] < smallest[0] ? left[index + j] : smallest[0];
+                    largest[1] = right[index + j] > largest[1] ? right[index + j] : largest[1];
+                    smallest[1] = right[index + j] < smallest[1] ? right[index + j] : smallest[1];
+                }
+                std::copy(l + i, l + i + m, left + index);
+                std::copy(r + i, r + i + m, right + index);
+                index += m;
+                if (index == length) index = 0;
+                measure(left[index], largest[0], smallest[0]);
+                measure(right[index], largest[1], smallest[1]);
+                i += m;
+            }
+        }
 
         void tick(float l, float r) {
             left[index] = l;
