@@ -1,21 +1,26 @@
 // The audio processor of one effect instance: two delay lines with feedback,
 // clocked mode, modulation, filter, drive and reverb, driven by the 50
 // normalised parameters.
+//
+// Threads: setParameter may come from any thread, also while a block renders;
+// resume and suspend come from the host while no block renders; the process
+// calls run on the audio thread. What the parameter path hands to the audio
+// thread is kept in single atomic words (Shared) and taken over at the start
+// of a block, or of a sample for a new delay; nothing takes a lock.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "Clocked.h"
-#include "Drive.h"
 #include "DelayLine.h"
+#include "Drive.h"
 #include "EngineListener.h"
 #include "Filter.h"
 #include "InputMeter.h"
 #include "Modulation.h"
 #include "Parameters.h"
 #include "Reverb.h"
+#include "Shared.h"
 #include "Smoothed.h"
 
 namespace corvane {
@@ -30,20 +35,25 @@ struct HostTime {
 
 class DelayEngine {
 public:
-    DelayEngine();
+    static constexpr float kDefaultSampleRate = 44100.0f;
+    static constexpr int32_t kDefaultLatency = 1024;
 
-    // May be set once before use; nullptr for none.
+    DelayEngine();
+    DelayEngine(const DelayEngine&) = delete;
+    DelayEngine& operator=(const DelayEngine&) = delete;
+
+    // Set before use; nullptr for none.
     void setListener(EngineListener* listener) { listener_ = listener; }
 
-    // Any thread, also while a block renders.
+    // Any thread.
     void setParameter(int32_t index, float value);
-    float getParameter(int32_t index) const;
+    float getParameter(int32_t index) const { return isParam(index) ? static_cast<float>(stored_[index]) : 0.0f; }
 
     // Host thread, never while a block renders.
     void resume(float sampleRate, int32_t outputLatency, const HostTime& time = {});
     void suspend();
 
-    // Audio thread. Inputs and outputs may share memory.
+    // Audio thread. Inputs and outputs may be the same buffers.
     void processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,
                           const HostTime& time = {});
     void process(const float* const* inputs, float* const* outputs, int32_t frames,
@@ -53,20 +63,35 @@ public:
     void getInputPeaks(float& left, float& right) { meter_.takePeaks(left, right); }
 
     float sampleRate() const { return sampleRate_; }
-    float delayTimeMs(int32_t line) const { return line_[line & 1].timeMs.load(std::memory_order_relaxed); }
-    float lfoRateHz() const { return lfoRateHz_.load(std::memory_order_relaxed); }
-    // False when a buffer could not be allocated; the engine then passes its
-    // input through until the next successful resume.
+    // The time a line really uses, in ms: free or from the note value.
+    float delayTimeMs(int32_t line) const { return lines_[line & 1].timeMs; }
+    float lfoRateHz() const { return lfo_.rateHz; }
+    // False after a buffer could not be allocated: the engine then passes
+    // its input through until a resume succeeds.
     bool buffersReady() const { return buffersReady_; }
 
 private:
+    enum TempoBits : int32_t { kLeftBit = 1, kRightBit = 2, kLfoBit = 4, kAllBits = 7 };
+
+    // What the parameter path keeps for each delay line.
     struct LineSettings {
-        std::atomic<float> timeFraction{0.0f};
-        std::atomic<float> rangeMs{5000.0f};
-        std::atomic<float> timeMs{1.0f};
-        int32_t mode = 0;
-        int32_t numerator = 0;
-        int32_t denominator = 0;
+        Shared<float> timeFraction{0.0f};
+        Shared<float> rangeMs{5000.0f};
+        Shared<float> timeMs{1.0f};
+        Shared<int32_t> mode{0};
+        Shared<int32_t> numerator{0};
+        Shared<int32_t> denominator{0};
+    };
+    struct LfoSettings {
+        Shared<int32_t> wave{0};
+        Shared<float> rateHz{0.01f};
+        Shared<float> increment{0.0f};
+        Shared<float> offset{0.0f};
+        Shared<int32_t> mode{0};
+        Shared<int32_t> numerator{0};
+        Shared<int32_t> denominator{0};
+        Flag spread;
+        Flag restart;
     };
 
     template <bool kAdding>
@@ -74,66 +99,70 @@ private:
     template <bool kAdding>
     void passThrough(const float* const* inputs, float* const* outputs, int32_t frames);
 
-    void applyParameter(int32_t index, float v);
+    void applyParameter(int32_t index, float v, float q, bool changed);
     void recomputeTempoValues(int32_t which);
+    void recomputeLine(int32_t line);
     void applyHostTempo(const HostTime& time);
-    void placeReadPosition(int32_t line);
+    void setEnvelopeSpeed();
     void setSampleRateValues(float sampleRate);
-    bool allocateRateBuffers();
+    bool allocateLines();
     void clearAudioState();
-    void applyPendingSigns();
+    void takeParameterRequests();
     int32_t delaySamples(int32_t line) const;
+    void notify(int32_t index, float value) {
+        if (listener_) listener_->parameterApplied(index, value);
+    }
 
     EngineListener* listener_ = nullptr;
 
-    // Parameter store: the value each parameter keeps.
-    std::atomic<float> stored_[kNumParams];
+    // Parameter path.
+    Shared<float> stored_[kNumParams];
+    LineSettings lines_[2];
+    LfoSettings lfo_;
+    Shared<float> tempoBpm_{120.0f};
+    Shared<float> vcoManual_{0.0f};
+    Shared<float> envelopeA_{0.0f}, envelopeB_{0.0f};
+    Shared<int32_t> filterType_{0}, filterPlace_{0};
+    Shared<int32_t> reverbType_{0};
+    Shared<float> reverbAmount_{0.0f};
+    Shared<bool> reverbTakesDry_{false};
+    Flag reverbRetune_, reverbDamping_;
+    Shared<bool> filterOn_{false}, driveOn_{false}, modulationOn_{false};
+    Shared<bool> clocked_{false}, reverbOn_{false}, bypass_{false};
+    Flag feedbackSignChange_[2], outputSignChange_[2];
 
-    // Sample-rate values.
-    float sampleRate_ = 44100.0f;
-    int32_t intSampleRate_ = 44100;
-    int32_t jumpLength_ = 4410;
-    float jumpCoefficient_ = 0.0f;
-    float cutoffCeiling_ = 0.0f;
-    bool buffersReady_ = false;
-
-    // Smoothed values.
     Smoothed inputGain_, outputGain_, mix_;
     Smoothed feedback_[2], feedbackPan_[2];
     Smoothed sourceBlend_, filterModDepth_, cutoff_, resonance_, clockModDepth_, driveGain_;
 
-    // Delay lines and the values that place their read positions.
-    DelayLine lines_[2];
-    LineSettings line_[2];
-    float tempoBpm_ = 120.0f;
+    // Sample-rate values: written by resume, read by the parameter path.
+    Shared<float> sampleRate_{kDefaultSampleRate};
+    Shared<int32_t> detectorLength_{4};
+    int32_t jumpLength_ = 4410;
+    float jumpCoefficient_ = 0.0f;
+    float slowCoefficient_ = 0.0f;
+    float cutoffCeiling_ = 0.0f;
+    bool buffersReady_ = false;
 
-    // Feedback and output signs, each with a change waiting to be applied.
+    // Audio state.
+    DelayLine line_[2];
     float feedbackSign_[2] = {1.0f, 1.0f};
     float outputSign_[2] = {1.0f, 1.0f};
-    std::atomic<bool> feedbackSignPending_[2] = {false, false};
-    std::atomic<bool> outputSignPending_[2] = {false, false};
     float feedbackTap_[2] = {0.0f, 0.0f};
     float previousOut_[2] = {0.0f, 0.0f};
-
-    // Jump smoothing after a delay-time change.
-    std::atomic<int32_t> jumpCounter_{0};
+    int32_t jumpCounter_ = 0;
     float previousWet_[2] = {0.0f, 0.0f};
-
     float antiDenormal_ = 1e-8f;
-
-    // Stage switches and placements.
-    std::atomic<bool> filterOn_{false}, driveOn_{false}, modulationOn_{false};
-    std::atomic<bool> clocked_{true}, reverbOn_{false}, bypass_{false};
-    std::atomic<bool> reverbTakesDry_{false};
+    float cutoffFactor_ = 1.0f;
+    float lastSend_[2] = {0.0f, 0.0f};
 
     InputMeter meter_;
     AntiAlias antiAlias_;
-    ClockedLines clockedLines_;
-    std::atomic<float> vcoManual_{0.0f};
-    Modulation modulation_;
-    std::atomic<float> lfoRateHz_{3.0f};
+    ClockedLine clock_[2];
+    Lfo lfoWave_;
+    EnvelopeFollower envelope_;
     StateVariableFilter filter_;
-    DriveDetector drive_;
+    Drive drive_;
     Reverb reverb_;
 };
 

@@ -1,0 +1,146 @@
+// Clocked delay lines: each line is written and read at a clock that runs at
+// a variable multiple of the sample rate, with Catmull-Rom interpolation for
+// the fractional write times and the output between read steps. A
+// fourth-order Butterworth low-pass keeps the input clear of aliasing.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "DelayLine.h"
+#include "Denormal.h"
+
+namespace corvane {
+
+// Two second-order Butterworth sections in series, one set of coefficients
+// for both channels.
+class AntiAlias {
+public:
+    static constexpr float kCutoffHz = 14000.0f;
+
+    // Below 28 kHz the fixed cutoff would reach half the sample rate, where
+    // the bilinear design turns unstable; the cutoff then stays at 0.45 of
+    // the rate.
+    void design(float sampleRate) {
+        const double fc = std::fmin(kCutoffHz, 0.45 * sampleRate);
+        const double k = 1.0 / std::tan(3.14159265358979 * fc / sampleRate);
+        const double norm = 1.0 / (k * k + std::sqrt(2.0) * k + 1.0);
+        a0_ = static_cast<float>(norm);
+        a1_ = static_cast<float>(2.0 * norm);
+        a2_ = static_cast<float>(norm);
+        b1_ = static_cast<float>(2.0 * (1.0 - k * k) * norm);
+        b2_ = static_cast<float>((k * k - std::sqrt(2.0) * k + 1.0) * norm);
+    }
+
+    void reset() { settle(0, 0.0f), settle(1, 0.0f); }
+
+    // Every state of a channel to one value, as if the input had long been
+    // steady there.
+    void settle(int32_t channel, float value) {
+        for (Section& s : sections_[channel]) s = {value, value, value, value};
+    }
+
+    float process(float x, int32_t channel) {
+        Section& s1 = sections_[channel][0];
+        Section& s2 = sections_[channel][1];
+        const float y1 = flushTiny(step(s1, x));
+        s1.y1 = y1;
+        const float y2 = step(s2, y1);
+        s2.y1 = y2;
+        return y2;
+    }
+
+    float a0() const { return a0_; }
+    float b1() const { return b1_; }
+    float b2() const { return b2_; }
+
+private:
+    struct Section {
+        float x1, x2, y1, y2;
+    };
+
+    // Computes the output and shifts the history; the caller stores y1.
+    float step(Section& s, float x) const {
+        const float y = a0_ * x + a1_ * s.x1 + a2_ * s.x2 - b1_ * s.y1 - b2_ * s.y2;
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        return y;
+    }
+
+    Section sections_[2][2] = {};
+    float a0_ = 0, a1_ = 0, a2_ = 0, b1_ = 0, b2_ = 0;
+};
+
+// Catmull-Rom value between p1 and p2 at fraction t, summed in the order that
+// keeps its rounding identical wherever it is used.
+inline float catmullRom(float p0, float p1, float p2, float p3, float t) {
+    float v = 2.0f * p1 + t * (p2 - p0);
+    v += t * t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3);
+    v += t * t * t * (3.0f * p1 - 3.0f * p2 + p3 - p0);
+    return 0.5f * v;
+}
+
+// The clock of one line: ratio, phase and the interpolation histories.
+class ClockedLine {
+public:
+    void reset() {
+        ratio_ = inverseRatio_ = 1.0f;
+        accumulator_ = 0.0f;
+        for (int32_t i = 0; i < 4; ++i) written_[i] = read_[i] = 0.0f;
+    }
+
+    // The send history is kept in both modes.
+    void push(float send) {
+        written_[0] = written_[1];
+        written_[1] = written_[2];
+        written_[2] = written_[3];
+        written_[3] = send;
+    }
+
+    // Ratios that in-range parameters can reach lie well inside these; the
+    // limits keep the step loop finite whatever the inputs are.
+    static constexpr float kMinRatio = 1.0f / 64.0f;
+    static constexpr float kMaxRatio = 16.0f;
+
+    // New clock ratio for this sample; keeps the time to the next clock step
+    // and advances the phase by one sample. Returns the rescaled phase, from
+    // which the steps take their times.
+    float advance(float ratio) {
+        ratio = std::fmin(std::fmax(ratio, kMinRatio), kMaxRatio);
+        const float previous = ratio_;
+        ratio_ = ratio;
+        inverseRatio_ = 1.0f / ratio;
+        const float r = 1.0f - (1.0f - accumulator_) * ratio / previous;
+        accumulator_ = r + ratio;
+        return r;
+    }
+
+    // Runs the clock steps due in this sample and returns the line's output.
+    float run(DelayLine& line, float r) {
+        float* ring = line.data();
+        const int32_t len = line.length();
+        for (int32_t k = 0; accumulator_ >= 1.0f; ++k) {
+            const float t = (1.0f - r + static_cast<float>(k)) * inverseRatio_;
+            accumulator_ -= 1.0f;
+            ring[line.write] = catmullRom(written_[0], written_[1], written_[2], written_[3], t);
+            read_[0] = read_[1];
+            read_[1] = read_[2];
+            read_[2] = read_[3];
+            read_[3] = ring[line.read];
+            if (++line.read == len) line.read = 0;
+            if (++line.write == len) line.write = 0;
+        }
+        return catmullRom(read_[0], read_[1], read_[2], read_[3], accumulator_);
+    }
+
+    float ratio() const { return ratio_; }
+
+private:
+    float ratio_ = 1.0f, inverseRatio_ = 1.0f;
+    float accumulator_ = 0.0f;
+    float written_[4] = {};  // oldest first
+    float read_[4] = {};
+};
+
+}  // namespace corvane

@@ -1,0 +1,610 @@
+#include "DelayEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr float kMinSampleRate = 4096.0f;
+constexpr float kMaxSampleRate = 200000.0f;
+constexpr int32_t kMaxLatency = 44100;
+constexpr float kMinLfoRateHz = 0.01f;
+constexpr float kMaxLfoRateHz = 15.0f;
+constexpr float kCutoffLimitHz = 16000.0f;
+constexpr float kMinResonance = 0.05f;
+
+bool switchOn(float q) { return q == 1.0f; }
+
+// Step of a stepped value, kept inside the table it indexes.
+int32_t stepOf(int32_t index, float q) {
+    return std::clamp(stepIndex(index, q), 0, kParameters[index].steps - 1);
+}
+
+float rangeMsFor(float rangeValue) {
+    if (rangeValue < 0.25f) return kDelayRangesMs[0];
+    if (rangeValue < 0.75f) return kDelayRangesMs[1];
+    return kDelayRangesMs[2];
+}
+
+float bipolar(float v) { return (v - 0.5f) * 2.0f; }
+
+}  // namespace
+
+DelayEngine::DelayEngine() {
+    for (auto& s : stored_) s = 0.0f;
+    stored_[kTempo] = 0.35f;
+
+    inputGain_.reset(1.0f);
+    outputGain_.reset(1.0f);
+    mix_.reset(0.5f);
+    feedback_[0].reset(0.0f);
+    feedback_[1].reset(0.0f);
+    feedbackPan_[0].reset(0.0f);
+    feedbackPan_[1].reset(1.0f);
+    sourceBlend_.reset(0.0f);
+    filterModDepth_.reset(0.0f);
+    cutoff_.reset(16000.0f);
+    resonance_.reset(0.70710677f);
+    clockModDepth_.reset(0.0f);
+    driveGain_.reset(1.0f);
+
+    setSampleRateValues(kDefaultSampleRate);
+    // A fresh instance keeps the smoothing of a 100 Hz pole until the host
+    // sets another rate.
+    jumpCoefficient_ = std::exp(-kTwoPi * 100.0f / kDefaultSampleRate);
+    buffersReady_ = allocateLines() && meter_.allocate(kDefaultLatency) &&
+                    reverb_.allocate(Reverb::maskForRate(kDefaultSampleRate));
+
+    for (int32_t i = 0; i < kNumParams; ++i) setParameter(i, kParameters[i].defaultValue);
+    suspend();
+}
+
+// ---------------------------------------------------------------------------
+// Parameter path
+
+void DelayEngine::setParameter(int32_t index, float v) {
+    if (!isParam(index)) return;
+    const float q = appliedValue(index, v);
+    const float kept = storedValue(index, v);
+    const bool changed = kept != stored_[index];
+    stored_[index] = kept;
+    applyParameter(index, v, q, changed);
+    notify(index, q);
+}
+
+void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) {
+    const float rate = sampleRate_;
+    switch (index) {
+        case kMainIn: inputGain_.target = 4.0f * v * v; break;
+        case kMainOut: outputGain_.target = 4.0f * v * v; break;
+        case kMainMix: mix_.target = v; break;
+        case kDlyLFb: feedback_[0].target = v; break;
+        case kDlyRFb: feedback_[1].target = v; break;
+        case kDlyLFbPan: feedbackPan_[0].target = v; break;
+        case kDlyRFbPan: feedbackPan_[1].target = v; break;
+        case kDlyLFbInv:
+        case kDlyRFbInv:
+            if (changed) feedbackSignChange_[index - kDlyLFbInv].raise();
+            break;
+        case kModLfoWave:
+            if (changed) lfo_.wave = stepOf(index, q);
+            break;
+        case kModLfoRate: {
+            // Rates past half the sample rate only arrive from values outside
+            // 0..1; limiting them keeps the phase wrap to one step.
+            const float hz = std::fmin(std::fmax(std::pow(16.0f, v) - 1.0f, kMinLfoRateHz), 0.5f * rate);
+            lfo_.rateHz = hz;
+            lfo_.increment = hz * kTwoPi / rate;
+            break;
+        }
+        case kModLfoOffset:
+            lfo_.offset = (v - 0.5f) * kPi;
+            lfo_.spread.raise();
+            break;
+        case kModLfoInit: lfo_.restart.raise(); break;
+        case kModSource: sourceBlend_.target = v; break;
+        case kFltMod: filterModDepth_.target = bipolar(v); break;
+        case kFltType:
+            if (changed) filterType_ = stepOf(index, q);
+            break;
+        case kFltCutoff:
+            cutoff_.target = std::fmin(std::fmin(std::exp2(8.0f * v) * 64.0f - 14.0f, kCutoffLimitHz), 0.5f * rate);
+            break;
+        case kFltRes: resonance_.target = std::fmax(v, kMinResonance); break;
+        case kVcoManual: vcoManual_ = bipolar(v); break;
+        case kVcoMod: clockModDepth_.target = bipolar(v); break;
+        case kDlyLDlyInv:
+        case kDlyRDlyInv:
+            if (changed) outputSignChange_[index - kDlyLDlyInv].raise();
+            break;
+        case kDrvGain: driveGain_.target = std::exp2(4.0f * v); break;
+        case kModEnvSpeed: setEnvelopeSpeed(); break;
+        case kFltMode:
+            if (changed) filterPlace_ = stepOf(index, q);
+            break;
+        case kTempo:
+            if (changed) {
+                tempoBpm_ = 200.0f * v + kMinTempoBpm;
+                recomputeTempoValues(kAllBits);
+            }
+            break;
+        case kDlyLMode:
+        case kDlyRMode:
+            if (changed) {
+                const int32_t line = index - kDlyLMode;
+                lines_[line].mode = static_cast<int32_t>(q);
+                if (q != 0.0f) recomputeTempoValues(line == 0 ? kLeftBit : kRightBit);
+            }
+            break;
+        case kDlyLNum:
+        case kDlyRNum:
+            lines_[index - kDlyLNum].numerator = stepOf(index, q);
+            recomputeTempoValues(index == kDlyLNum ? kLeftBit : kRightBit);
+            break;
+        case kDlyLDen:
+        case kDlyRDen:
+            lines_[index - kDlyLDen].denominator = stepOf(index, q);
+            recomputeTempoValues(index == kDlyLDen ? kLeftBit : kRightBit);
+            break;
+        case kDlyLRange:
+        case kDlyRRange: {
+            // Keep the time in ms where the new range allows it.
+            LineSettings& line = lines_[index - kDlyLRange];
+            const float oldRange = line.rangeMs;
+            const float newRange = rangeMsFor(q);
+            line.rangeMs = newRange;
+            setParameter(index == kDlyLRange ? kDlyLTime : kDlyRTime,
+                         std::fmin(1.0f, line.timeFraction * oldRange / newRange));
+            break;
+        }
+        case kModLfoMode:
+            lfo_.mode = static_cast<int32_t>(q);
+            if (q != 0.0f) recomputeTempoValues(kLfoBit);
+            break;
+        case kModLfoNum:
+            lfo_.numerator = stepOf(index, q);
+            recomputeTempoValues(kLfoBit);
+            break;
+        case kModLfoDen:
+            lfo_.denominator = stepOf(index, q);
+            recomputeTempoValues(kLfoBit);
+            break;
+        case kDlyLTime:
+        case kDlyRTime: {
+            const int32_t l = index - kDlyLTime;
+            LineSettings& line = lines_[l];
+            line.timeFraction = static_cast<float>(std::floor(1000.0 * v + 0.5) * 0.001);
+            line.timeMs = line.rangeMs * line.timeFraction;
+            line_[l].requestDelay(delaySamples(l));
+            break;
+        }
+        case kRvbMode: reverbTakesDry_ = v != 0.0f; break;
+        case kRvbType:
+            reverbType_ = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1);
+            reverbRetune_.raise();
+            break;
+        case kRvbDamp: reverbDamping_.raise(); break;
+        case kRvbAmt: reverbAmount_ = v; break;
+        case kMainBypass:
+            if (changed) bypass_ = switchOn(q);
+            break;
+        case kFltOn:
+            if (changed) filterOn_ = switchOn(q);
+            break;
+        case kDrvOn:
+            if (changed) driveOn_ = switchOn(q);
+            break;
+        case kModOn:
+            if (changed) modulationOn_ = switchOn(q);
+            break;
+        case kVcoOn:
+            if (changed) clocked_ = switchOn(q);
+            break;
+        case kRvbOn:
+            if (changed) reverbOn_ = switchOn(q);
+            break;
+        case kDlyLink: break;  // the controllers that pair left and right read it
+        default: break;
+    }
+}
+
+void DelayEngine::setEnvelopeSpeed() {
+    const float speedMs = 900.0f * stored_[kModEnvSpeed] + 100.0f;
+    const float a = std::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
+    envelopeA_ = a;
+    envelopeB_ = (1.0f - a) / static_cast<float>(detectorLength_);
+}
+
+// Note values at the current tempo: the LFO rate first, then the lines.
+void DelayEngine::recomputeTempoValues(int32_t which) {
+    const float tempo = tempoBpm_;
+    if ((which & kLfoBit) && lfo_.mode == 1) {
+        float hz = tempo * static_cast<float>(kNoteDenominators[lfo_.denominator]) /
+                   (240.0f * static_cast<float>(kLfoNumerators[lfo_.numerator]));
+        const bool outOfRange = hz > kMaxLfoRateHz || hz < kMinLfoRateHz;
+        hz = std::clamp(hz, kMinLfoRateHz, kMaxLfoRateHz);
+        if (listener_) listener_->flagOutOfRange(TempoTarget::Lfo, outOfRange);
+        setParameter(kModLfoRate, std::log(hz + 1.0f) / std::log(16.0f));
+    }
+    if ((which & kLeftBit) && lines_[0].mode == 1) recomputeLine(0);
+    if ((which & kRightBit) && lines_[1].mode == 1) recomputeLine(1);
+}
+
+void DelayEngine::recomputeLine(int32_t l) {
+    LineSettings& line = lines_[l];
+    float ms = static_cast<float>(kDelayNumerators[line.numerator]) * 240000.0f /
+               (static_cast<float>(kNoteDenominators[line.denominator]) * tempoBpm_);
+    float rangeValue;
+    const bool outOfRange = ms > kMaxDelayMs;
+    if (outOfRange) {
+        ms = kMaxDelayMs;
+        rangeValue = 1.0f;
+    } else {
+        rangeValue = ms <= kDelayRangesMs[0] ? 0.0f : ms <= kDelayRangesMs[1] ? 0.5f : 1.0f;
+    }
+    if (listener_) listener_->flagOutOfRange(l == 0 ? TempoTarget::LeftLine : TempoTarget::RightLine, outOfRange);
+    setParameter(l == 0 ? kDlyLRange : kDlyRRange, rangeValue);
+    setParameter(l == 0 ? kDlyLTime : kDlyRTime, ms / line.rangeMs);
+}
+
+void DelayEngine::applyHostTempo(const HostTime& time) {
+    if (!time.hasTempo) return;
+    const float bpm = std::clamp(time.tempoBpm, kMinTempoBpm, kMaxTempoBpm);
+    setParameter(kTempo, (bpm - kMinTempoBpm) * 0.005f);
+}
+
+int32_t DelayEngine::delaySamples(int32_t line) const {
+    return static_cast<int32_t>(static_cast<double>(sampleRate_) * lines_[line].timeMs * 0.001);
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void DelayEngine::setSampleRateValues(float rate) {
+    sampleRate_ = rate;
+    const int32_t intRate = static_cast<int32_t>(rate);
+    jumpLength_ = intRate / 10;
+    jumpCoefficient_ = std::exp(-kTwoPi * 15.0f / rate);
+    slowCoefficient_ = std::exp(-kTwoPi * 30.0f / rate);
+    cutoffCeiling_ = 0.36363637f * rate;
+    antiAlias_.design(rate);
+    detectorLength_ = Drive::lengthForRate(intRate);
+    drive_.setLength(detectorLength_);
+}
+
+bool DelayEngine::allocateLines() {
+    // Five seconds and one sample.
+    const int32_t length = 5 * static_cast<int32_t>(static_cast<float>(sampleRate_)) + 1;
+    bool ok = true;
+    for (DelayLine& line : line_) ok = line.allocate(length) && ok;
+    return ok;
+}
+
+void DelayEngine::resume(float rate, int32_t latency, const HostTime& time) {
+    applyHostTempo(time);
+    if (!(rate >= kMinSampleRate && rate <= kMaxSampleRate)) rate = kDefaultSampleRate;
+    bool ready = buffersReady_;
+    if (rate != sampleRate_ || !ready) {
+        setSampleRateValues(rate);
+        ready = reverb_.allocate(Reverb::maskForRate(rate));
+        reverb_.configure(static_cast<ReverbType>(static_cast<int32_t>(reverbType_)), stored_[kRvbDamp], rate);
+        reverbRetune_.take();
+        reverbDamping_.take();
+        ready = allocateLines() && ready;
+        // Replaces what was asked at the old rate; placed when the state clears.
+        for (int32_t l = 0; l < 2; ++l) line_[l].requestDelay(delaySamples(l));
+        // Rate-dependent parameter values follow the new rate.
+        setParameter(kModLfoRate, stored_[kModLfoRate]);
+        setEnvelopeSpeed();
+    }
+    if (latency < 1 || latency > kMaxLatency) latency = kDefaultLatency;
+    if (latency != meter_.length() || !meter_) ready = meter_.allocate(latency) && ready;
+    buffersReady_ = ready && meter_;
+    clearAudioState();
+}
+
+void DelayEngine::suspend() { clearAudioState(); }
+
+void DelayEngine::clearAudioState() {
+    jumpCounter_ = 0;
+    for (int32_t l = 0; l < 2; ++l) {
+        // A delay asked for meanwhile is in place from the first sample,
+        // without the glide of a change under way.
+        line_[l].takeRequest();
+        if (line_[l]) line_[l].clear();
+        feedbackTap_[l] = previousOut_[l] = previousWet_[l] = 0.0f;
+        clock_[l].reset();
+    }
+    if (reverb_) reverb_.clear();
+    if (meter_) meter_.clear();
+    drive_.reset();
+    envelope_.reset();
+    filter_.reset();
+    antiAlias_.reset();
+    lfoWave_.reset(lfo_.offset);
+    lfo_.restart.take();
+    lfo_.spread.take();
+    for (int32_t l = 0; l < 2; ++l) {
+        if (feedbackSignChange_[l].take()) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
+        if (outputSignChange_[l].take()) outputSign_[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+    }
+}
+
+// Requests that the audio thread takes over at the start of a block.
+void DelayEngine::takeParameterRequests() {
+    if (lfo_.restart.take()) lfoWave_.restart(lfo_.offset);
+    if (lfo_.spread.take()) lfoWave_.spread(lfo_.offset);
+    if (reverbRetune_.take()) {
+        reverbDamping_.take();
+        reverb_.configure(static_cast<ReverbType>(static_cast<int32_t>(reverbType_)), stored_[kRvbDamp],
+                          sampleRate_);
+    } else if (reverbDamping_.take()) {
+        reverb_.setDamping(stored_[kRvbDamp]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Audio
+
+void DelayEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,
+                                   const HostTime& time) {
+    render<false>(inputs, outputs, frames, time);
+}
+
+void DelayEngine::process(const float* const* inputs, float* const* outputs, int32_t frames,
+                          const HostTime& time) {
+    render<true>(inputs, outputs, frames, time);
+}
+
+template <bool kAdding>
+void DelayEngine::passThrough(const float* const* inputs, float* const* outputs, int32_t frames) {
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < frames; ++i) {
+            if (kAdding)
+                outputs[c][i] += inputs[c][i];
+            else
+                outputs[c][i] = inputs[c][i];
+        }
+}
+
+template <bool kAdding>
+void DelayEngine::render(const float* const* inputs, float* const* outputs, int32_t frames,
+                         const HostTime& time) {
+    if (frames < 0) frames = 0;
+    if (!buffersReady_) {
+        passThrough<kAdding>(inputs, outputs, frames);
+        return;
+    }
+
+    // Prologue. A pending feedback-sign change fades that line's feedback out
+    // over this block; the sign flips at its end.
+    bool fading[2];
+    for (int32_t l = 0; l < 2; ++l) fading[l] = feedbackSignChange_[l].take();
+    drive_.beginBlock();
+    applyHostTempo(time);
+    if (time.hasPosition) {
+        const int32_t i = lfo_.numerator;
+        int32_t countdown = -1;
+        if (i > 0) {
+            const double p = time.positionQuarters;
+            const double grid = std::trunc(1.0 + p / (4.0 * i)) * 4.0 * i;
+            countdown = static_cast<int32_t>((grid - p) * 60.0 * static_cast<int32_t>(sampleRate_) / tempoBpm_);
+        }
+        lfoWave_.armRestart(countdown);
+    } else {
+        lfoWave_.armRestart(-1);
+    }
+    takeParameterRequests();
+
+    const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
+    Ramp inputGain = inputGain_.begin(invFrames);
+    Ramp outputGain = outputGain_.begin(invFrames);
+    Ramp mix = mix_.begin(invFrames);
+    Ramp feedback[2], pan[2];
+    for (int32_t l = 0; l < 2; ++l) {
+        feedback[l] = fading[l] ? feedback_[l].rampTo(0.0f, invFrames) : feedback_[l].begin(invFrames);
+        pan[l] = feedbackPan_[l].begin(invFrames);
+    }
+    Ramp source = sourceBlend_.begin(invFrames);
+    Ramp filterDepth = filterModDepth_.begin(invFrames);
+    Ramp cutoff = cutoff_.begin(invFrames);
+    Ramp resonance = resonance_.begin(invFrames);
+    Ramp clockDepth = clockModDepth_.begin(invFrames);
+    Ramp driveGain = driveGain_.begin(invFrames);
+
+    const bool filterOn = filterOn_, driveOn = driveOn_, modulationOn = modulationOn_;
+    const bool clocked = clocked_, reverbOn = reverbOn_ && reverb_, bypass = bypass_;
+    const bool reverbTakesDry = reverbTakesDry_;
+    const auto filterType = static_cast<FilterType>(static_cast<int32_t>(filterType_));
+    const auto filterPlace = static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_));
+    const auto wave = static_cast<LfoWave>(static_cast<int32_t>(lfo_.wave));
+    const float lfoIncrement = lfo_.increment;
+    const float vcoManual = vcoManual_;
+    const float envelopeA = envelopeA_, envelopeB = envelopeB_;
+    const float reverbAmount = reverbAmount_;
+    const float rate = sampleRate_;
+    const float detectorLength = static_cast<float>(drive_.length());
+    bool signWaiting[2] = {outputSignChange_[0].raised(), outputSignChange_[1].raised()};
+    float sendL = lastSend_[0], sendR = lastSend_[1];
+
+    InputMeter::Peaks peaks = meter_.beginBlock();
+    float antiDenormal = antiDenormal_;
+    float cutoffFactor = cutoffFactor_;
+    int32_t jumpCounter = jumpCounter_;
+    const float jumpCoefficient = jumpCoefficient_;
+
+    for (int32_t i = 0; i < frames; ++i) {
+        const float inL = inputs[0][i];
+        const float inR = inputs[1][i];
+        antiDenormal = -antiDenormal;
+        const float gIn = inputGain.next();
+        const float gOut = outputGain.next();
+        const float wetShare = mix.next();
+        const float fb0 = feedback[0].next(), fb1 = feedback[1].next();
+        const float pan0 = pan[0].next(), pan1 = pan[1].next();
+        const float blend = source.next();
+        const float fDepth = filterDepth.next();
+        const float fCutoff = cutoff.next();
+        const float fRes = resonance.next();
+        const float cDepth = clockDepth.next();
+        const float dGain = driveGain.next();
+
+        // A new delay from the parameter path is in place from this sample.
+        if (line_[0].takeRequest()) jumpCounter = jumpLength_;
+        if (line_[1].takeRequest()) jumpCounter = jumpLength_;
+
+        float dryL = inL * gIn;
+        float dryR = inR * gIn;
+        meter_.tick(dryL, dryR, peaks);
+
+        // The cutoff follows the modulation of the previous sample.
+        if (filterOn) {
+            filter_.flushDenormals();
+            filter_.setCoefficients(std::fmin(fCutoff * cutoffFactor, cutoffCeiling_), fRes, rate);
+            if (filterPlace == FilterPlace::Input) {
+                dryL = filter_.process(dryL, 0, filterType);
+                dryR = filter_.process(dryR, 1, filterType);
+            }
+        }
+
+        const float lineL = clocked ? antiAlias_.process(dryL, 0) : dryL;
+        const float lineR = clocked ? antiAlias_.process(dryR, 1) : dryR;
+
+        // Feedback matrix: pan moves each line's feedback towards the other.
+        const float fbL = flushTiny(feedbackTap_[0] * fb0);
+        const float fbR = flushTiny(feedbackTap_[1] * fb1);
+        const float cross = pan0 * fbL + pan1 * fbR;
+        sendL = lineL + fbL + fbR - cross;
+        sendR = lineR + cross;
+
+        drive_.detect(sendL, sendR, dGain);
+        if (driveOn) {
+            sendL *= drive_.gain(0);
+            sendR *= drive_.gain(1);
+        }
+        envelope_.tick(drive_.sum, envelopeA, envelopeB, blend);
+
+        float clockL = 1.0f, clockR = 1.0f;
+        cutoffFactor = 1.0f;
+        if (modulationOn) {
+            lfoWave_.tick(wave, lfoIncrement, slowCoefficient_);
+            const float lfoShare = 1.0f - blend;
+            const float mL = std::fmin(lfoWave_.left() * lfoShare + envelope_.modulation(0) / detectorLength, 1.0f);
+            const float mR = std::fmin(lfoWave_.right() * lfoShare + envelope_.modulation(1) / detectorLength, 1.0f);
+            clockL = std::exp2(mL * cDepth);
+            clockR = std::exp2(mR * cDepth);
+            cutoffFactor = std::exp2((envelope_.modulation(0) + lfoWave_.left() * lfoShare) * 3.0f * fDepth);
+        }
+
+        clock_[0].push(sendL);
+        clock_[1].push(sendR);
+        float out[2];
+        if (clocked) {
+            const float base = std::exp2((1.0f - cDepth) * vcoManual);
+            const float rL = clock_[0].advance(clockL * base);
+            const float rR = clock_[1].advance(clockR * base);
+            out[0] = clock_[0].run(line_[0], rL);
+            out[1] = clock_[1].run(line_[1], rR);
+        } else {
+            out[0] = line_[0].tick(sendL);
+            out[1] = line_[1].tick(sendR);
+        }
+
+        // A waiting output inversion flips where the line's output crosses zero.
+        for (int32_t l = 0; l < 2; ++l) {
+            if (signWaiting[l] && std::copysign(previousOut_[l], out[l]) != previousOut_[l]) {
+                signWaiting[l] = false;
+                if (outputSignChange_[l].take()) outputSign_[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+            }
+        }
+
+        float wet[2];
+        float tapped[2] = {out[0], out[1]};
+        if (filterOn && filterPlace != FilterPlace::Input) {
+            const float f0 = filter_.process(out[0], 0, filterType);
+            const float f1 = filter_.process(out[1], 1, filterType);
+            wet[0] = f0;
+            wet[1] = f1;
+            if (filterPlace == FilterPlace::Feedback) {
+                tapped[0] = f0;
+                tapped[1] = f1;
+            }
+        } else {
+            wet[0] = out[0];
+            wet[1] = out[1];
+        }
+        for (int32_t l = 0; l < 2; ++l) {
+            float tap = feedbackSign_[l] * tapped[l];
+            // Without the drive the loop is held by clipping the taps.
+            if (!driveOn) tap = std::fmax(std::fmin(tap, 1.0f), -1.0f);
+            feedbackTap_[l] = tap;
+            wet[l] *= outputSign_[l];
+            previousOut_[l] = out[l];
+        }
+
+        const float dryShare = 1.0f - wetShare;
+        float mL = wet[0] * wetShare;
+        float mR = wet[1] * wetShare;
+        if (reverbTakesDry) {
+            mL += dryShare * dryL;
+            mR += dryShare * dryR;
+        }
+        mL += antiDenormal;
+        mR += antiDenormal;
+        if (reverbOn) reverb_.process(mL, mR, reverbAmount);
+
+        // Glide from the old echo to the new one after a delay change.
+        if (jumpCounter > 0) {
+            mL = jumpCoefficient * previousWet_[0] + (1.0f - jumpCoefficient) * mL;
+            mR = jumpCoefficient * previousWet_[1] + (1.0f - jumpCoefficient) * mR;
+            --jumpCounter;
+        }
+        previousWet_[0] = mL;
+        previousWet_[1] = mR;
+        if (!reverbTakesDry) {
+            mL += dryShare * dryL;
+            mR += dryShare * dryR;
+        }
+
+        float oL = mL * gOut;
+        float oR = mR * gOut;
+        if (bypass) {
+            oL = inL;
+            oR = inR;
+        }
+        if (kAdding) {
+            outputs[0][i] += oL;
+            outputs[1][i] += oR;
+        } else {
+            outputs[0][i] = oL;
+            outputs[1][i] = oR;
+        }
+    }
+
+    meter_.endBlock(peaks);
+    antiDenormal_ = antiDenormal;
+    cutoffFactor_ = cutoffFactor;
+    jumpCounter_ = jumpCounter;
+    if (frames > 0) {
+        lastSend_[0] = sendL;
+        lastSend_[1] = sendR;
+    }
+
+    // Epilogue.
+    for (int32_t l = 0; l < 2; ++l)
+        if (fading[l]) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
+    // A plain-mode block leaves the anti-alias filter settled on the send,
+    // so that clocked mode starts without a transient.
+    if (!clocked) {
+        antiAlias_.settle(0, lastSend_[0]);
+        antiAlias_.settle(1, lastSend_[1]);
+    }
+    for (Smoothed* s : {&inputGain_, &outputGain_, &mix_, &feedback_[0], &feedback_[1], &feedbackPan_[0],
+                        &feedbackPan_[1], &sourceBlend_, &filterModDepth_, &cutoff_, &resonance_, &clockModDepth_,
+                        &driveGain_})
+        s->finish();
+}
+
+}  // namespace corvane

@@ -1,0 +1,85 @@
+// Resonant state-variable filter run twice per sample on the same input, with
+// a soft cubic limit in the band-pass integrator so that full resonance
+// oscillates without blowing up. The two passes are averaged.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace corvane {
+
+enum class FilterType : int32_t { LowPass, BandPass, HighPass };
+enum class FilterPlace : int32_t { Input, Feedback, Output };
+
+class StateVariableFilter {
+public:
+    void reset() {
+        for (auto& s : state_) s = {};
+        lastCutoff_ = lastResonance_ = -1.0f;
+    }
+
+    // Coefficients for this sample's cutoff (Hz) and resonance (0.05 .. 1).
+    // Recomputed only when an input changed: the sine and the fourth root are
+    // the costly part.
+    void setCoefficients(float cutoffHz, float resonance, float sampleRate) {
+        if (cutoffHz != lastCutoff_ || sampleRate != lastRate_) {
+            lastCutoff_ = cutoffHz;
+            lastRate_ = sampleRate;
+            f_ = 2.0f * std::sin(6.2831855f * cutoffHz / sampleRate * 0.25f);
+            qMax_ = std::fmin(2.0f / f_ - 0.5f * f_, 2.0f);
+            lastResonance_ = -1.0f;
+        }
+        if (resonance != lastResonance_) {
+            lastResonance_ = resonance;
+            q_ = std::fmin((1.0f - std::sqrt(std::sqrt(resonance))) * 2.0f, qMax_);
+        }
+    }
+
+    // Zero the integrators that hold a denormal before they are used.
+    void flushDenormals() {
+        for (auto& s : state_) {
+            s.lp = flushed(s.lp);
+            s.bp = flushed(s.bp);
+        }
+    }
+
+    float process(float x, int32_t channel, FilterType type) {
+        State& s = state_[channel];
+        const float lp1 = s.lp + f_ * s.bp;
+        const float hp1 = x - q_ * s.bp - lp1;
+        const float bp1 = s.bp + f_ * hp1 - 0.075f * s.bp * s.bp * s.bp;
+        const float lp2 = lp1 + f_ * bp1;
+        const float hp2 = x - q_ * bp1 - lp2;
+        const float bp2 = bp1 + f_ * hp2 - 0.075f * bp1 * bp1 * bp1;
+        s.lp = lp2;
+        s.bp = bp2;
+        s.hp = hp2;
+        switch (type) {
+            case FilterType::LowPass: return 0.5f * (lp1 + lp2);
+            case FilterType::BandPass: return 0.5f * (bp1 + bp2);
+            case FilterType::HighPass: break;
+        }
+        return 0.5f * (hp1 + hp2);
+    }
+
+    float f() const { return f_; }
+    float q() const { return q_; }
+
+private:
+    struct State {
+        float lp = 0.0f, bp = 0.0f, hp = 0.0f;
+    };
+
+    static float flushed(float x) {
+        uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return (bits & 0x7F800000u) == 0 ? 0.0f : x;
+    }
+
+    State state_[2];
+    float f_ = 0.0f, q_ = 0.0f, qMax_ = 0.0f;
+    float lastCutoff_ = -1.0f, lastResonance_ = -1.0f, lastRate_ = 0.0f;
+};
+
+}  // namespace corvane
