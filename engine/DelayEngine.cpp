@@ -384,18 +384,9 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
     for (int32_t l = 0; l < 2; ++l) fading[l] = feedbackSignChange_[l].take();
     drive_.beginBlock();
     applyHostTempo(time);
-    if (time.hasPosition) {
-        const int32_t i = lfo_.numerator;
-        int32_t countdown = -1;
-        if (i > 0) {
-            const double p = time.positionQuarters;
-            const double grid = std::trunc(1.0 + p / (4.0 * i)) * 4.0 * i;
-            countdown = static_cast<int32_t>((grid - p) * 60.0 * static_cast<int32_t>(sampleRate_) / tempoBpm_);
-        }
-        lfoWave_.armRestart(countdown);
-    } else {
-        lfoWave_.armRestart(-1);
-    }
+    lfoWave_.armRestart(time.hasPosition ? sampleHoldCountdown(time.positionQuarters, lfo_.numerator, tempoBpm_,
+                                                               static_cast<int32_t>(static_cast<float>(sampleRate_)))
+                                         : -1);
     takeParameterRequests();
 
     const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;

@@ -66,6 +66,11 @@ public:
     // The time a line really uses, in ms: free or from the note value.
     float delayTimeMs(int32_t line) const { return lines_[line & 1].timeMs; }
     float lfoRateHz() const { return lfo_.rateHz; }
+    // Cutoff the filter glides to, before modulation.
+    float filterCutoffHz() const { return cutoff_.target; }
+    // Audio-thread state, for inspection between blocks.
+    const StateVariableFilter& filterStage() const { return filter_; }
+    const ClockedLine& clockStage(int32_t line) const { return clock_[line & 1]; }
     // False after a buffer could not be allocated: the engine then passes
     // its input through until a resume succeeds.
     bool buffersReady() const { return buffersReady_; }

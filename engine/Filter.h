@@ -48,10 +48,10 @@ public:
         State& s = state_[channel];
         const float lp1 = s.lp + f_ * s.bp;
         const float hp1 = x - q_ * s.bp - lp1;
-        const float bp1 = s.bp + f_ * hp1 - 0.075f * s.bp * s.bp * s.bp;
+        const float bp1 = limited(s.bp + f_ * hp1 - 0.075f * s.bp * s.bp * s.bp);
         const float lp2 = lp1 + f_ * bp1;
         const float hp2 = x - q_ * bp1 - lp2;
-        const float bp2 = bp1 + f_ * hp2 - 0.075f * bp1 * bp1 * bp1;
+        const float bp2 = limited(bp1 + f_ * hp2 - 0.075f * bp1 * bp1 * bp1);
         s.lp = lp2;
         s.bp = bp2;
         s.hp = hp2;
@@ -70,6 +70,13 @@ private:
     struct State {
         float lp = 0.0f, bp = 0.0f, hp = 0.0f;
     };
+
+    // Past about 5 the cubic term overshoots and the integrator runs away to
+    // infinity (an input of twice full scale at a high cutoff does it); the
+    // band-pass state is held where the soft limit still works. Input up to
+    // full scale never reaches the bound.
+    static constexpr float kBandPassLimit = 4.0f;
+    static float limited(float bp) { return std::fmin(std::fmax(bp, -kBandPassLimit), kBandPassLimit); }
 
     static float flushed(float x) {
         uint32_t bits;

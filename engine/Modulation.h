@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "Denormal.h"
@@ -12,6 +13,15 @@ namespace corvane {
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
+
+// Samples from song position `quarters` to the next sample-and-hold restart
+// on a grid of 4 x numeratorIndex quarter notes; -1 for index 0 (no grid).
+inline int32_t sampleHoldCountdown(double quarters, int32_t numeratorIndex, float tempoBpm, int32_t sampleRate) {
+    if (numeratorIndex <= 0 || !std::isfinite(quarters) || !(tempoBpm > 0.0f)) return -1;
+    const double span = 4.0 * numeratorIndex;
+    const double grid = std::trunc(1.0 + quarters / span) * span;
+    return static_cast<int32_t>((grid - quarters) * 60.0 * sampleRate / tempoBpm);
+}
 
 enum class LfoWave : int32_t { Sine, Square, Triangle, Saw, SampleHold };
 

@@ -44,3 +44,249 @@ INSTANTIATE_TEST_SUITE_P(Rates, ImpulseDelay,
 
 }  // namespace
 }  // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+// 10 kHz makes 1 ms exactly 10 samples.
+constexpr float kRate = 10000.0f;
+
+// Left line 10 samples long, fully wet, feedback 1 on the left.
+DelayEngine& tenSampleLoop(DelayEngine& engine) {
+    makeBasicDelay(engine);
+    apply(engine, {{kDlyLRange, 0}, {kDlyLTime, 0.01f}, {kDlyRRange, 0}, {kDlyRTime, 0.01f}, {kDlyLFb, 1}});
+    engine.resume(kRate, 64);
+    settle(engine);
+    return engine;
+}
+
+void renderInto(DelayEngine& engine, Stereo& signal, size_t start, size_t frames) {
+    const float* in[2] = {signal.left.data() + start, signal.right.data() + start};
+    float* out[2] = {signal.left.data() + start, signal.right.data() + start};
+    engine.processReplacing(in, out, static_cast<int32_t>(frames));
+}
+
+// The loop takes the delay plus one sample: the tap of one sample feeds the
+// next sample's send.
+TEST(FeedbackLoop, EchoesRepeatEveryDelayPlusOneAtFullFeedback) {
+    DelayEngine engine;
+    tenSampleLoop(engine);
+    const Stereo out = render(engine, impulse(200), 64);
+    for (size_t echo = 10; echo < 200; echo += 11) EXPECT_NEAR(out.left[echo], 1.0f, 1e-6f) << echo;
+}
+
+TEST(FeedbackLoop, TapsAreClippedWithoutDrive) {
+    DelayEngine engine;
+    tenSampleLoop(engine);
+    Stereo loud(4000);
+    for (size_t i = 0; i < loud.size(); ++i) loud.left[i] = (i / 7) % 2 ? 0.9f : -0.9f;
+    const Stereo out = render(engine, loud, 64);
+    // Line input 0.9 plus a tap of at most 1.
+    for (float x : out.left) EXPECT_LE(std::abs(x), 1.9f + 1e-5f);
+}
+
+struct PanCase {
+    float leftPan, rightPan;
+    bool secondEchoOnRight;
+};
+
+class FeedbackPan : public ::testing::TestWithParam<PanCase> {};
+
+TEST_P(FeedbackPan, PanSendsFeedbackToOwnOrOtherLine) {
+    DelayEngine engine;
+    tenSampleLoop(engine);
+    apply(engine, {{kDlyRFb, 1}, {kDlyLFbPan, GetParam().leftPan}, {kDlyRFbPan, GetParam().rightPan}});
+    settle(engine);
+    const Stereo out = render(engine, impulse(64), 64);
+    EXPECT_NEAR(out.left[10], 1.0f, 1e-6f);
+    const bool onRight = GetParam().secondEchoOnRight;
+    EXPECT_NEAR(out.right[21], onRight ? 1.0f : 0.0f, 1e-6f);
+    EXPECT_NEAR(out.left[21], onRight ? 0.0f : 1.0f, 1e-6f);
+    // Ping-pong comes back to the left on the third echo.
+    EXPECT_NEAR(out.left[32], 1.0f, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnAndCross, FeedbackPan,
+                         ::testing::Values(PanCase{0.0f, 1.0f, false}, PanCase{1.0f, 0.0f, true}));
+
+TEST(FeedbackInversion, FadesOverOneBlockThenFlipsSign) {
+    DelayEngine engine;
+    tenSampleLoop(engine);
+    Stereo signal = impulse(64 * 4);
+    renderInto(engine, signal, 0, 64);
+    EXPECT_NEAR(signal.left[54], 1.0f, 1e-6f);
+
+    engine.setParameter(kDlyLFbInv, 1.0f);
+    renderInto(engine, signal, 64, 64);
+    // Echo 65 was sent in the previous block; echo 76 was sent at frame 66,
+    // the third frame of the fading block.
+    EXPECT_NEAR(signal.left[65], 1.0f, 1e-6f);
+    const float fade76 = 1.0f - 3.0f / 64.0f;
+    EXPECT_NEAR(signal.left[76], fade76, 1e-5f);
+    EXPECT_NEAR(signal.left[87], fade76 * (1.0f - 14.0f / 64.0f), 1e-5f);
+
+    renderInto(engine, signal, 128, 128);
+    // From the next block on: full feedback with the new sign.
+    const float last = signal.left[120];
+    const float e131 = last * (1.0f - 58.0f / 64.0f);
+    EXPECT_NEAR(signal.left[131], e131, 1e-5f);
+    EXPECT_NEAR(signal.left[142], -e131, 1e-5f);
+    EXPECT_NEAR(signal.left[153], e131, 1e-5f);
+}
+
+TEST(FeedbackInversion, SuspendAppliesThePendingSignAtOnce) {
+    DelayEngine engine;
+    tenSampleLoop(engine);
+    engine.setParameter(kDlyLFbInv, 1.0f);
+    engine.suspend();
+    const Stereo out = render(engine, impulse(64), 64);
+    EXPECT_NEAR(out.left[10], 1.0f, 1e-6f);
+    EXPECT_NEAR(out.left[21], -1.0f, 1e-6f);
+    EXPECT_NEAR(out.left[32], 1.0f, 1e-6f);
+}
+
+// Zero delay: the line gives back what it was just handed.
+DelayEngine& passThroughLine(DelayEngine& engine) {
+    makeBasicDelay(engine);
+    apply(engine, {{kDlyLTime, 0}, {kDlyRTime, 0}});
+    engine.resume(kRate, 64);
+    settle(engine);
+    return engine;
+}
+
+TEST(OutputInversion, FlipsAtTheFirstZeroCrossing) {
+    DelayEngine engine;
+    passThroughLine(engine);
+    Stereo sine(200);
+    for (size_t i = 0; i < sine.size(); ++i) sine.left[i] = std::sin(0.1f * static_cast<float>(i) + 0.3f);
+    engine.setParameter(kDlyLDlyInv, 1.0f);
+    const Stereo out = render(engine, sine, 200);
+    // sin(0.1 i + 0.3) first goes negative at i = 29.
+    for (size_t i = 0; i < 29; ++i) EXPECT_NEAR(out.left[i], sine.left[i], 1e-6f) << i;
+    for (size_t i = 29; i < sine.size(); ++i) EXPECT_NEAR(out.left[i], -sine.left[i], 1e-6f) << i;
+}
+
+TEST(OutputInversion, WaitsWhileTheLineCarriesSilence) {
+    DelayEngine engine;
+    passThroughLine(engine);
+    engine.setParameter(kDlyLDlyInv, 1.0f);
+    Stereo signal(300);
+    signal.left[100] = 0.5f;   // after exact zeros: no crossing yet
+    signal.left[200] = -0.5f;  // from +0.5's neighbourhood through zeros: still none
+    const Stereo out = render(engine, signal, 300);
+    EXPECT_NEAR(out.left[100], 0.5f, 1e-6f);
+    EXPECT_NEAR(out.left[200], -0.5f, 1e-6f);
+}
+
+TEST(Bypass, ReplacingGivesTheInputBitForBitAndAddingAddsIt) {
+    DelayEngine engine;
+    apply(engine, {{kMainBypass, 1}, {kMainIn, 1}, {kMainOut, 0.1f}, {kDlyLFb, 1}, {kRvbOn, 1}, {kFltOn, 1},
+                   {kDrvOn, 1}, {kModOn, 1}});
+    engine.resume(44100, 1024);
+    Stereo in(3000);
+    for (size_t i = 0; i < in.size(); ++i) {
+        in.left[i] = std::sin(0.01f * i) * 0.7f;
+        in.right[i] = std::cos(0.013f * i) * 0.9f;
+    }
+    const Stereo out = render(engine, in, 333);
+    EXPECT_EQ(out.left, in.left);
+    EXPECT_EQ(out.right, in.right);
+
+    std::vector<float> left(256, 0.25f), right(256, -0.25f);
+    float* outs[2] = {left.data(), right.data()};
+    const float* ins[2] = {in.left.data(), in.right.data()};
+    engine.process(ins, outs, 256);
+    for (size_t i = 0; i < 256; ++i) {
+        EXPECT_EQ(left[i], 0.25f + in.left[i]);
+        EXPECT_EQ(right[i], -0.25f + in.right[i]);
+    }
+}
+
+TEST(Smoothing, EmptyBlockLandsOnTargetsAndFullBlockRampsLinearly) {
+    DelayEngine engine;
+    passThroughLine(engine);
+    engine.setParameter(kMainOut, 0.0f);  // output gain 1 -> 0 over the next block
+    Stereo ones(100);
+    std::fill(ones.left.begin(), ones.left.end(), 1.0f);
+    const Stereo ramp = render(engine, ones, 100);
+    for (size_t i = 0; i < 100; ++i)
+        EXPECT_NEAR(ramp.left[i], 1.0f - (i + 1) / 100.0f, 1e-5f) << i;
+
+    engine.setParameter(kMainOut, 0.5f);
+    settle(engine);
+    const Stereo after = render(engine, ones, 100);
+    for (size_t i = 0; i < 100; ++i) EXPECT_NEAR(after.left[i], 1.0f, 1e-6f);
+}
+
+// Jump smoothing: wet = c * previous wet + (1 - c) * new for a tenth of a
+// second after a delay change.
+struct JumpCase {
+    float resumeRate;
+    float coefficient;  // the 100 Hz pole until the host changes the rate, then 15 Hz
+};
+
+class JumpSmoothing : public ::testing::TestWithParam<JumpCase> {};
+
+TEST_P(JumpSmoothing, GlidesForATenthOfASecondAndRestartsOnAnotherChange) {
+    const JumpCase c = GetParam();
+    DelayEngine engine;
+    makeBasicDelay(engine);
+    apply(engine, {{kDlyLRange, 1}, {kDlyLTime, 1}});
+    engine.resume(c.resumeRate, 1024);
+    settle(engine);
+    const auto jump = static_cast<size_t>(c.resumeRate) / 10;
+
+    Stereo ones(3 * jump);
+    std::fill(ones.left.begin(), ones.left.end(), 1.0f);
+    Stereo out(ones.size());
+    auto run = [&](size_t start, size_t n) {
+        const float* in[2] = {ones.left.data() + start, ones.right.data() + start};
+        float* o[2] = {out.left.data() + start, out.right.data() + start};
+        engine.processReplacing(in, o, static_cast<int32_t>(n));
+    };
+    run(0, 100);
+    EXPECT_NEAR(out.left[99], 0.0f, 1e-6f);  // still inside the 5 s delay
+    engine.setParameter(kDlyLTime, 0.0f);
+    run(100, 1);
+    EXPECT_NEAR(out.left[100], 1.0f - c.coefficient, 1e-5f);
+    run(101, jump / 2);
+    engine.setParameter(kDlyLTime, 0.0f);  // the same time again restarts the count
+    const size_t restart = 101 + jump / 2;
+    run(restart, ones.size() - restart);
+    EXPECT_LT(out.left[restart + jump - 1], 1.0f);
+    EXPECT_NEAR(out.left[restart + jump - 2], 1.0f, 1e-4f);
+    EXPECT_EQ(out.left[restart + jump], 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, JumpSmoothing,
+                         ::testing::Values(JumpCase{44100.0f, 0.98585f}, JumpCase{48000.0f, 0.998038f}));
+
+TEST(ReverbPlacement, DrySignalPassesJumpSmoothingOnlyWhenModeIsNotZero) {
+    for (float mode : {0.0f, 1.0f}) {
+        DelayEngine engine;
+        makeBasicDelay(engine);
+        apply(engine, {{kMainMix, 0}, {kRvbMode, mode}, {kDlyLTime, 0.5f}});
+        engine.resume(44100, 1024);
+        settle(engine);
+        engine.setParameter(kDlyLTime, 0.1f);
+        Stereo ones(10);
+        std::fill(ones.left.begin(), ones.left.end(), 1.0f);
+        const Stereo out = render(engine, ones);
+        if (mode == 0.0f)
+            EXPECT_EQ(out.left[0], 1.0f);
+        else
+            EXPECT_NEAR(out.left[0], 1.0f - 0.98585f, 1e-5f);
+    }
+}
+
+TEST(Buffers, InputAndOutputMayShareMemory) {
+    DelayEngine engine;
+    tenSampleLoop(engine);
+    Stereo signal = impulse(64);
+    renderInto(engine, signal, 0, 64);
+    EXPECT_NEAR(signal.left[10], 1.0f, 1e-6f);
+    EXPECT_NEAR(signal.left[0], 0.0f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,237 @@
+// The stages on their own: drive, filter, reverb, LFO.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Drive.h"
+#include "Filter.h"
+#include "Modulation.h"
+#include "Reverb.h"
+
+namespace corvane::test {
+namespace {
+
+float steadyDriveOutput(float gain, float level) {
+    Drive drive;
+    drive.setLength(4);
+    drive.reset();
+    for (int i = 0; i < 8; ++i) drive.detect(level, level, gain);
+    return level * drive.gain(0);
+}
+
+TEST(Drive, SteadyLevelsSaturateTowardsOneOverGain) {
+    EXPECT_FLOAT_EQ(steadyDriveOutput(1.0f, 1.0f), 0.75f);     // m = 1: g = 0.75
+    EXPECT_FLOAT_EQ(steadyDriveOutput(16.0f, 0.2f), 0.0625f);  // m = 3.2: g = 1 / 3.2
+    EXPECT_FLOAT_EQ(steadyDriveOutput(16.0f, 0.0f), 0.0f);
+    Drive silent;
+    EXPECT_EQ(silent.gain(0), 1.0f);
+}
+
+TEST(Drive, WindowLengthFollowsTheSampleRate) {
+    EXPECT_EQ(Drive::lengthForRate(22050), 2);
+    EXPECT_EQ(Drive::lengthForRate(25001), 4);
+    EXPECT_EQ(Drive::lengthForRate(48000), 4);
+    EXPECT_EQ(Drive::lengthForRate(50001), 8);
+    EXPECT_EQ(Drive::lengthForRate(96000), 8);
+    EXPECT_EQ(Drive::lengthForRate(192000), 16);
+}
+
+TEST(Filter, ResonanceFloorAndCeilingGiveTheirDamping) {
+    StateVariableFilter filter;
+    filter.setCoefficients(1000.0f, 0.05f, 44100.0f);
+    EXPECT_NEAR(filter.q(), 2.0f * (1.0f - std::pow(0.05f, 0.25f)), 1e-6f);  // about 1.054
+    EXPECT_NEAR(filter.q(), 1.054f, 1e-3f);
+    filter.setCoefficients(1000.0f, 1.0f, 44100.0f);
+    EXPECT_EQ(filter.q(), 0.0f);
+    EXPECT_NEAR(filter.f(), 2.0f * std::sin(3.14159265f * 1000.0f / (2.0f * 44100.0f)), 1e-6f);
+}
+
+TEST(Filter, SelfOscillationStaysBounded) {
+    StateVariableFilter filter;
+    filter.reset();
+    filter.setCoefficients(2000.0f, 1.0f, 44100.0f);
+    float peak = 0.0f;
+    for (int i = 0; i < 200000; ++i) {
+        const float y = filter.process(i == 0 ? 1.0f : 0.0f, 0, FilterType::BandPass);
+        ASSERT_TRUE(std::isfinite(y));
+        peak = std::fmax(peak, std::fabs(y));
+    }
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LT(peak, 10.0f);
+}
+
+TEST(Filter, LoudInputAtAHighCutoffStaysFinite) {
+    // Twice full scale near the top of the range used to run the band-pass
+    // integrator away to infinity.
+    for (float level : {2.0f, 16.0f, 100.0f}) {
+        StateVariableFilter filter;
+        filter.reset();
+        filter.setCoefficients(16000.0f, 0.5f, 44100.0f);
+        for (int i = 0; i < 44100; ++i) {
+            const float y = filter.process(level * std::sin(0.3f * i), 0, FilterType::BandPass);
+            ASSERT_TRUE(std::isfinite(y) && std::fabs(y) < 10.0f * level) << level << " " << i;
+        }
+    }
+}
+
+TEST(Filter, LowPassPassesLowAndStopsHigh) {
+    auto gainAt = [](float hz, FilterType type) {
+        StateVariableFilter filter;
+        filter.reset();
+        filter.setCoefficients(1000.0f, 0.05f, 44100.0f);
+        float peak = 0.0f;
+        for (int i = 0; i < 44100; ++i) {
+            const float y = filter.process(std::sin(6.2831853f * hz * i / 44100.0f), 0, type);
+            if (i > 22050) peak = std::fmax(peak, std::fabs(y));
+        }
+        return peak;
+    };
+    EXPECT_NEAR(gainAt(50.0f, FilterType::LowPass), 1.0f, 0.05f);
+    EXPECT_LT(gainAt(10000.0f, FilterType::LowPass), 0.02f);
+    EXPECT_LT(gainAt(50.0f, FilterType::HighPass), 0.02f);
+    EXPECT_NEAR(gainAt(10000.0f, FilterType::HighPass), 1.0f, 0.1f);
+}
+
+struct TapCase {
+    ReverbType type;
+    int32_t slot;
+    int32_t distance;
+};
+
+class ReverbTaps : public ::testing::TestWithParam<TapCase> {};
+
+TEST_P(ReverbTaps, DistancesAt44100) {
+    Reverb reverb;
+    ASSERT_TRUE(reverb.allocate(Reverb::maskForRate(44100.0f)));
+    reverb.configure(GetParam().type, 0.0f, 44100.0f);
+    EXPECT_EQ(reverb.tapDistance(GetParam().slot), GetParam().distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReverbTaps,
+    ::testing::Values(TapCase{ReverbType::Spring, 0, 2384}, TapCase{ReverbType::Spring, 1, 2384},
+                      TapCase{ReverbType::Spring, 2, 2874}, TapCase{ReverbType::Spring, 4, 3466},
+                      TapCase{ReverbType::Spring, 6, 75}, TapCase{ReverbType::Spring, 8, 63},
+                      TapCase{ReverbType::Spring, 10, 57}, TapCase{ReverbType::Spring, 12, 380},
+                      TapCase{ReverbType::Spring, 13, 374}, TapCase{ReverbType::Spring, 14, 310},
+                      TapCase{ReverbType::Spring, 15, 315}, TapCase{ReverbType::Plate, 6, 10708},
+                      TapCase{ReverbType::Plate, 7, 8959}, TapCase{ReverbType::Plate, 8, 11089},
+                      TapCase{ReverbType::Plate, 9, 8433}, TapCase{ReverbType::Plate, 10, 10310},
+                      TapCase{ReverbType::Plate, 11, 9840}, TapCase{ReverbType::Plate, 12, 2107},
+                      TapCase{ReverbType::Plate, 13, 790}, TapCase{ReverbType::Plate, 14, 1540},
+                      TapCase{ReverbType::Plate, 15, 595}));
+
+TEST(Reverb, MaskFollowsTheSampleRate) {
+    EXPECT_EQ(Reverb::maskForRate(44100), 0x7FFF);
+    EXPECT_EQ(Reverb::maskForRate(96000), 0xFFFF);
+    EXPECT_EQ(Reverb::maskForRate(192000), 0x1FFFF);
+}
+
+TEST(Reverb, ZeroAmountGivesTheInputAndFullAmountOnlyTheReverb) {
+    for (ReverbType type : {ReverbType::Spring, ReverbType::Plate}) {
+        Reverb reverb;
+        ASSERT_TRUE(reverb.allocate(0x7FFF));
+        reverb.clear();
+        reverb.configure(type, 0.3f, 44100.0f);
+        for (int i = 0; i < 5000; ++i) {
+            float l = std::sin(0.05f * i), r = std::cos(0.07f * i);
+            const float inL = l, inR = r;
+            reverb.process(l, r, 0.0f);
+            ASSERT_EQ(l, inL);
+            ASSERT_EQ(r, inR);
+        }
+        // With amount 1 a lone impulse is not heard at once: the first
+        // output is the band-pass of what the taps held (silence).
+        Reverb wet;
+        ASSERT_TRUE(wet.allocate(0x7FFF));
+        wet.clear();
+        wet.configure(type, 0.0f, 44100.0f);
+        float l = 1.0f, r = 1.0f;
+        wet.process(l, r, 1.0f);
+        EXPECT_LT(std::fabs(l), 0.5f);
+    }
+}
+
+TEST(Reverb, SpringEchoArrivesAfterTheFirstTap) {
+    Reverb reverb;
+    ASSERT_TRUE(reverb.allocate(0x7FFF));
+    reverb.clear();
+    reverb.configure(ReverbType::Spring, 0.0f, 44100.0f);
+    float energyBefore = 0.0f, energyAfter = 0.0f;
+    for (int i = 0; i < 8000; ++i) {
+        float l = i == 0 ? 1.0f : 0.0f, r = 0.0f;
+        reverb.process(l, r, 1.0f);
+        (i < 2384 ? energyBefore : energyAfter) += l * l;
+    }
+    EXPECT_EQ(energyBefore, 0.0f);
+    EXPECT_GT(energyAfter, 1e-6f);
+}
+
+TEST(Lfo, SineStartsAtZeroAndFalls) {
+    Lfo lfo;
+    lfo.reset(0.0f);
+    lfo.tick(LfoWave::Sine, 0.01f, 0.99f);
+    const float first = lfo.left();
+    EXPECT_NEAR(first, 0.0f, 0.01f);
+    for (int i = 0; i < 50; ++i) lfo.tick(LfoWave::Sine, 0.01f, 0.99f);
+    EXPECT_LT(lfo.left(), first - 0.3f);
+}
+
+TEST(Lfo, SquareTargetsMinusOneAtPhaseZero) {
+    Lfo lfo;
+    lfo.reset(0.0f);
+    lfo.tick(LfoWave::Square, 0.0f, 0.9f);
+    EXPECT_NEAR(lfo.left(), -0.1f, 1e-6f);
+}
+
+TEST(Lfo, OffsetSpreadsThePhasesAroundTheMainPhase) {
+    Lfo lfo;
+    lfo.reset(kHalfPi);
+    EXPECT_FLOAT_EQ(lfo.rightPhase() - lfo.leftPhase(), kPi);
+    for (int i = 0; i < 10; ++i) lfo.tick(LfoWave::Triangle, 0.5f, 0.0f);
+    lfo.spread(0.0f);
+    EXPECT_EQ(lfo.leftPhase(), lfo.mainPhase());
+    EXPECT_EQ(lfo.rightPhase(), lfo.mainPhase());
+}
+
+TEST(SampleAndHold, EqualPhasesGiveTheSameValueOnBothSides) {
+    Lfo lfo;
+    lfo.reset(0.0f);
+    for (int i = 0; i < 1000; ++i) {
+        lfo.tick(LfoWave::SampleHold, 0.01f, 0.0f);
+        ASSERT_EQ(lfo.left(), lfo.right());
+    }
+    Lfo spread;
+    spread.reset(kHalfPi);
+    int differ = 0;
+    for (int i = 0; i < 1000; ++i) {
+        spread.tick(LfoWave::SampleHold, 0.01f, 0.0f);
+        differ += spread.left() != spread.right();
+    }
+    EXPECT_GT(differ, 0);
+}
+
+TEST(SampleAndHold, GridRestartCountdown) {
+    // 7.5 quarters with numerator index 1: next grid point 8.
+    EXPECT_EQ(sampleHoldCountdown(7.5, 1, 120.0f, 44100), 11025);
+    EXPECT_EQ(sampleHoldCountdown(7.5, 0, 120.0f, 44100), -1);
+    EXPECT_EQ(sampleHoldCountdown(8.0, 1, 120.0f, 44100), 4 * 22050);
+}
+
+TEST(SampleAndHold, ArmedRestartDrawsOnTheCountdownsLastSample) {
+    Lfo lfo;
+    lfo.reset(0.0f);
+    const float increment = 1e-6f;  // no free-running draw within the test
+    lfo.tick(LfoWave::SampleHold, increment, 0.0f);
+    const float held = lfo.left();
+    lfo.armRestart(11025);
+    for (int i = 1; i < 11025; ++i) {
+        lfo.tick(LfoWave::SampleHold, increment, 0.0f);
+        ASSERT_EQ(lfo.left(), held) << i;
+    }
+    lfo.tick(LfoWave::SampleHold, increment, 0.0f);
+    EXPECT_NE(lfo.left(), held);
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,49 @@
+#include "OutputFile.h"
+
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+
+namespace corvane::render::test {
+namespace {
+
+TEST(OutputFile, AppearsOnlyWhenCommitted) {
+    TempFolder folder;
+    const std::string path = folder.path("out.wav");
+    std::string error;
+    {
+        OutputFile output;
+        ASSERT_TRUE(output.create(path, error)) << error;
+        std::fputs("abc", output.stream());
+        EXPECT_EQ(folder.files().size(), 1u);
+        EXPECT_NE(folder.files()[0], "out.wav");
+        ASSERT_TRUE(output.commit(error)) << error;
+    }
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"out.wav"});
+    EXPECT_EQ(readBytes(path), (Bytes{'a', 'b', 'c'}));
+}
+
+TEST(OutputFile, LeavesNothingWhenAbandonedAndKeepsAnOldFile) {
+    TempFolder folder;
+    const std::string path = folder.path("out.wav");
+    writeBytes(path, Bytes{'o', 'l', 'd'});
+    std::string error;
+    {
+        OutputFile output;
+        ASSERT_TRUE(output.create(path, error)) << error;
+        std::fputs("new", output.stream());
+    }
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"out.wav"});
+    EXPECT_EQ(readBytes(path), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST(OutputFile, MissingFolderIsAnError) {
+    TempFolder folder;
+    OutputFile output;
+    std::string error;
+    EXPECT_FALSE(output.create(folder.path("no/such/out.wav"), error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace corvane::render::test

@@ -1,0 +1,51 @@
+#include "RecordingEffect.h"
+
+#include <cstdio>
+
+namespace corvane::render::test {
+
+namespace {
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+}  // namespace
+
+void RecordingEffect::applyProgram(int32_t program) {
+    calls.push_back("program " + std::to_string(program));
+    for (int32_t i = 0; i < kNumParams; ++i) values_[i] = kParameters[i].defaultValue;
+}
+
+void RecordingEffect::setParameter(int32_t index, float value) {
+    calls.push_back("set " + std::to_string(index) + " " + number(value));
+    values_[index] = value;
+}
+
+void RecordingEffect::log(std::string call, const BlockTime& time) {
+    if (time.hasTempo) call += " tempo " + number(time.tempoBpm);
+    if (time.hasPosition) call += " ppq " + number(time.positionQuarters);
+    calls.push_back(call);
+}
+
+void RecordingEffect::resume(float sampleRate, int32_t outputLatency, const BlockTime& time) {
+    log("resume " + number(sampleRate) + " " + std::to_string(outputLatency), time);
+}
+
+void RecordingEffect::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,
+                                       const BlockTime& time) {
+    log("block " + std::to_string(frames), time);
+    for (int c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * values_[kMainMix];
+}
+
+void RecordingEffect::processAdding(const float* const* inputs, float* const* outputs, int32_t frames,
+                                    const BlockTime& time) {
+    log("add " + std::to_string(frames), time);
+    for (int c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < frames; ++i) outputs[c][i] += inputs[c][i] * values_[kMainMix];
+}
+
+}  // namespace corvane::render::test

@@ -1,0 +1,32 @@
+// An output file that appears under its name only when complete: it is
+// written to a temporary file in the same folder and renamed at the end.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace corvane::render {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Removes the temporary file unless commit succeeded.
+    ~OutputFile();
+
+    // False with a reason in error when the temporary file cannot be made.
+    bool create(const std::string& path, std::string& error);
+    std::FILE* stream() const { return stream_; }
+    // Closes the temporary file and renames it to the final name.
+    bool commit(std::string& error);
+
+private:
+    void discard();
+
+    std::string path_;
+    std::string temporaryPath_;
+    std::FILE* stream_ = nullptr;
+};
+
+}  // namespace corvane::render

@@ -1,0 +1,63 @@
+// A render as a host performs it: the job resolved against the effect and
+// the input, then the effect set up and the blocks processed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RenderEffect.h"
+#include "RenderOptions.h"
+#include "Wav.h"
+
+namespace corvane::render {
+
+struct ParameterChange {
+    uint64_t frame = 0;  // applied before this frame; 0 for the starting settings
+    int32_t index = 0;
+    float value = 0.0f;
+};
+
+struct RenderJob {
+    int32_t program = 0;
+    std::vector<ParameterChange> settings;  // in command-line order
+    std::vector<ParameterChange> changes;   // by frame, in command-line order within a frame
+    float effectRate = 44100.0f;
+    int32_t latency = 1024;
+    std::optional<double> tempoBpm;
+    std::optional<double> positionQuarters;
+    std::vector<int32_t> blockPattern{512};
+    bool adding = false;
+    uint64_t inputFrames = 0;
+    uint64_t tailFrames = 0;
+
+    uint64_t totalFrames() const { return inputFrames + tailFrames; }
+    // Host time at a frame of the render: the position advances with the tempo.
+    BlockTime timeAt(uint64_t frame) const;
+};
+
+// An index 0..n-1 or an exact parameter name.
+bool resolveParameter(const RenderEffect& effect, const std::string& text, int32_t& index, std::string& error);
+// A program number or an exact program name.
+bool resolveProgram(const RenderEffect& effect, const std::string& text, int32_t& program, std::string& error);
+
+// False with a one-line reason for names the effect does not know and for
+// changes or lengths the render cannot hold.
+bool buildRenderJob(const RenderOptions& options, const RenderEffect& effect, uint32_t inputRate,
+                    uint64_t inputFrames, RenderJob& job, std::string& error);
+
+// The program, then the starting settings in order.
+void applyStartingState(RenderEffect& effect, const RenderJob& job);
+
+// Receives each rendered piece; false stops the render.
+using BlockSink = std::function<bool(const float* left, const float* right, int32_t frames)>;
+using ProgressSink = std::function<void(uint64_t framesDone)>;
+
+// Resumes the effect and renders the input followed by the tail. False when
+// the sink stopped it.
+bool renderBlocks(RenderEffect& effect, const RenderJob& job, const StereoAudio& input, const BlockSink& sink,
+                  const ProgressSink& progress = {});
+
+}  // namespace corvane::render

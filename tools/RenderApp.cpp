@@ -1,0 +1,75 @@
+#include "RenderApp.h"
+
+#include <cstdio>
+#include <string>
+
+#include "DemoPhrase.h"
+#include "OutputFile.h"
+#include "Progress.h"
+#include "Render.h"
+#include "RenderOptions.h"
+#include "Wav.h"
+
+namespace corvane::render {
+
+namespace {
+
+constexpr int kExitBadInput = 2;
+constexpr int kExitWriteFailed = 1;
+
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "corvane-render: %s\n", message.c_str());
+    return status;
+}
+
+void listParameters(const RenderEffect& effect) {
+    for (int32_t i = 0; i < effect.numParameters(); ++i)
+        std::printf("%d\t%s\t%.9g\n", i, effect.parameterName(i).c_str(), effect.getParameter(i));
+}
+
+}  // namespace
+
+int runRender(int argc, const char* const* argv, const EffectFactory& makeEffect) {
+    RenderOptions options;
+    std::string error;
+    if (!parseRenderOptions(argc, argv, options, error)) return fail(kExitBadInput, error);
+    if (options.help) {
+        std::fputs(renderUsage(), stdout);
+        return 0;
+    }
+
+    StereoAudio input;
+    if (options.demo) {
+        input = demoPhrase();
+    } else if (!options.inputPath.empty() && !readWav(options.inputPath, input, error)) {
+        return fail(kExitBadInput, options.inputPath + ": " + error);
+    }
+
+    std::unique_ptr<RenderEffect> effect = makeEffect();
+    RenderJob job;
+    if (!buildRenderJob(options, *effect, input.sampleRate, input.frames(), job, error))
+        return fail(kExitBadInput, error);
+    applyStartingState(*effect, job);
+
+    if (options.renders()) {
+        OutputFile output;
+        if (!output.create(options.outputPath, error)) return fail(kExitBadInput, options.outputPath + ": " + error);
+        WavWriter writer;
+        bool written = writer.begin(output.stream(), input.sampleRate, options.format, job.totalFrames());
+        if (written) {
+            ProgressBar progress(job.totalFrames());
+            written = renderBlocks(
+                *effect, job, input,
+                [&](const float* left, const float* right, int32_t frames) {
+                    return writer.write(left, right, frames);
+                },
+                [&](uint64_t framesDone) { progress.update(framesDone); });
+        }
+        if (!written || !writer.finish()) return fail(kExitWriteFailed, options.outputPath + ": write failed");
+        if (!output.commit(error)) return fail(kExitWriteFailed, options.outputPath + ": " + error);
+    }
+    if (options.listParams) listParameters(*effect);
+    return 0;
+}
+
+}  // namespace corvane::render

@@ -1,0 +1,214 @@
+#include "RenderOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace corvane::render {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: corvane-render [options] IN.wav OUT.wav\n"
+    "       corvane-render [options] --demo OUT.wav\n"
+    "       corvane-render [options] --list-params\n"
+    "Renders a WAV file through the Corvane delay; the output is stereo at the\n"
+    "input's sample rate.\n"
+    "  --demo             a built-in demo phrase (44100 Hz) as input\n"
+    "  --rate HZ          sample rate told to the effect (default: the input's);\n"
+    "                     the audio is not resampled, so echo times scale\n"
+    "  --block N          frames per processing call (default 512)\n"
+    "  --blocks A,B,...   a repeating pattern of block sizes instead (0 is allowed)\n"
+    "  --latency N        output latency the host reports, in samples (default 1024)\n"
+    "  --tempo BPM        host tempo supplied with every block (default: none)\n"
+    "  --ppq Q            host song position at the first frame in quarter notes,\n"
+    "                     advancing with the tempo; needs --tempo (default: none)\n"
+    "  --program N|NAME   factory program applied first (default 0, \"Default\")\n"
+    "  --set P=V          parameter P (index or exact name) set to the normalised\n"
+    "                     value V before processing starts; repeatable, in order\n"
+    "  --at FRAME:P=V     parameter change applied before that output frame; the\n"
+    "                     block is split there; repeatable\n"
+    "  --add              call the adding process instead of the replacing one, on\n"
+    "                     outputs that start at zero\n"
+    "  --tail SEC         seconds of silence rendered after the input (default 0)\n"
+    "  --format F         output sample format: f32, s16 or s24 (default f32)\n"
+    "  --list-params      print index, name and stored value of every parameter\n"
+    "                     after the options are applied (after the render, if any)\n"
+    "  --help             print this text\n"
+    "Exit status: 0 done, 2 bad command line or input, 1 output could not be written.\n";
+
+bool parseWhole(const char* text, int64_t minimum, int64_t maximum, int64_t& value) {
+    if (*text == '\0' || std::strchr(" \t\n", *text)) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < minimum || v > maximum) return false;
+    value = v;
+    return true;
+}
+
+bool parseReal(const char* text, double& value) {
+    if (*text == '\0' || std::strchr(" \t\n", *text)) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
+
+bool parseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
+    const size_t equals = text.rfind('=');
+    double value = 0.0;
+    if (equals == std::string::npos || equals == 0) {
+        error = "'" + text + "' is not P=V";
+        return false;
+    }
+    const std::string valueText = text.substr(equals + 1);
+    if (!parseReal(valueText.c_str(), value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+        error = "'" + valueText + "' is not a number (in '" + text + "')";
+        return false;
+    }
+    setting.parameter = text.substr(0, equals);
+    setting.value = static_cast<float>(value);
+    return true;
+}
+
+bool parseBlockPattern(const std::string& text, std::vector<int32_t>& pattern) {
+    pattern.clear();
+    bool anyFrames = false;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        int64_t size = 0;
+        if (!parseWhole(item.c_str(), 0, kMaxInt32, size)) return false;
+        pattern.push_back(static_cast<int32_t>(size));
+        anyFrames = anyFrames || size > 0;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return anyFrames;
+}
+
+}  // namespace
+
+const char* renderUsage() { return kUsage; }
+
+bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error) {
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return true;
+        }
+        if (arg == "--demo") { options.demo = true; continue; }
+        if (arg == "--add") { options.adding = true; continue; }
+        if (arg == "--list-params") { options.listParams = true; continue; }
+
+        static const char* const kWithValue[] = {"--rate", "--block", "--blocks", "--latency", "--tempo",
+                                                 "--ppq", "--program", "--set", "--at", "--tail", "--format"};
+        bool known = false;
+        for (const char* name : kWithValue) known = known || arg == name;
+        if (!known) {
+            error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        const auto bad = [&](const char* expected) {
+            error = arg + ": '" + value + "' is not " + expected;
+            return false;
+        };
+        int64_t whole = 0;
+        double real = 0.0;
+        if (arg == "--rate") {
+            if (!parseReal(value.c_str(), real) || real <= 0.0) return bad("a sample rate above 0");
+            options.sampleRate = real;
+        } else if (arg == "--block") {
+            if (!parseWhole(value.c_str(), 1, kMaxInt32, whole)) return bad("a block size of 1 or more frames");
+            options.blockPattern = {static_cast<int32_t>(whole)};
+        } else if (arg == "--blocks") {
+            if (!parseBlockPattern(value, options.blockPattern))
+                return bad("a list of block sizes (0 or more, at least one above 0)");
+        } else if (arg == "--latency") {
+            if (!parseWhole(value.c_str(), 0, kMaxInt32, whole)) return bad("a latency of 0 or more samples");
+            options.latency = static_cast<int32_t>(whole);
+        } else if (arg == "--tempo") {
+            if (!parseReal(value.c_str(), real) || real <= 0.0) return bad("a tempo above 0");
+            options.tempoBpm = real;
+        } else if (arg == "--ppq") {
+            if (!parseReal(value.c_str(), real)) return bad("a number of quarter notes");
+            options.positionQuarters = real;
+        } else if (arg == "--program") {
+            if (value.empty()) return bad("a program number or name");
+            options.program = value;
+        } else if (arg == "--set") {
+            ParameterSetting setting;
+            if (!parseSetting(value, setting, error)) {
+                error = "--set: " + error;
+                return false;
+            }
+            options.settings.push_back(setting);
+        } else if (arg == "--at") {
+            const size_t colon = value.find(':');
+            TimedSetting change;
+            if (colon == std::string::npos ||
+                !parseWhole(value.substr(0, colon).c_str(), 0, std::numeric_limits<int64_t>::max(), whole))
+                return bad("FRAME:P=V with a frame of 0 or more");
+            change.frame = static_cast<uint64_t>(whole);
+            if (!parseSetting(value.substr(colon + 1), change.setting, error)) {
+                error = "--at: " + error;
+                return false;
+            }
+            options.changes.push_back(change);
+        } else if (arg == "--tail") {
+            if (!parseReal(value.c_str(), real) || real < 0.0) return bad("a number of seconds of 0 or more");
+            options.tailSeconds = real;
+        } else if (arg == "--format") {
+            if (value == "f32") options.format = SampleFormat::Float32;
+            else if (value == "s16") options.format = SampleFormat::Int16;
+            else if (value == "s24") options.format = SampleFormat::Int24;
+            else return bad("an output format (f32, s16 or s24)");
+        }
+    }
+
+    if (options.positionQuarters && !options.tempoBpm) {
+        error = "--ppq needs --tempo: the song position advances with the tempo";
+        return false;
+    }
+    const size_t wanted = options.demo ? 1 : 2;
+    if (files.empty() && options.listParams && !options.demo) {
+        if (!options.changes.empty()) {
+            error = "--at needs a render (IN.wav OUT.wav or --demo OUT.wav)";
+            return false;
+        }
+        return true;
+    }
+    if (files.size() != wanted) {
+        error = options.demo ? "--demo takes one file, OUT.wav (see --help)"
+                             : "expected IN.wav and OUT.wav (see --help)";
+        return false;
+    }
+    if (!options.demo) options.inputPath = files[0];
+    options.outputPath = files.back();
+    return true;
+}
+
+}  // namespace corvane::render

@@ -1,0 +1,51 @@
+// The command line of corvane-render.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Wav.h"
+
+namespace corvane::render {
+
+// A parameter change as typed: the parameter by index or exact name.
+struct ParameterSetting {
+    std::string parameter;
+    float value = 0.0f;
+};
+
+// A parameter change applied before the frame it names.
+struct TimedSetting {
+    uint64_t frame = 0;
+    ParameterSetting setting;
+};
+
+struct RenderOptions {
+    std::string inputPath;   // empty with --demo
+    std::string outputPath;  // empty when only listing parameters
+    bool demo = false;
+    std::optional<double> sampleRate;
+    std::vector<int32_t> blockPattern{512};
+    int32_t latency = 1024;
+    std::optional<double> tempoBpm;
+    std::optional<double> positionQuarters;
+    std::string program = "0";
+    std::vector<ParameterSetting> settings;
+    std::vector<TimedSetting> changes;
+    bool adding = false;
+    double tailSeconds = 0.0;
+    SampleFormat format = SampleFormat::Float32;
+    bool listParams = false;
+    bool help = false;
+
+    bool renders() const { return !outputPath.empty(); }
+};
+
+// False with a one-line reason in error for a malformed command line.
+bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error);
+
+const char* renderUsage();
+
+}  // namespace corvane::render

@@ -1,0 +1,49 @@
+// Reading and writing the WAV files the render tool takes and produces.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace corvane::render {
+
+// Stereo audio at one sample rate; a mono source fills both channels.
+struct StereoAudio {
+    uint32_t sampleRate = 44100;
+    std::vector<float> left;
+    std::vector<float> right;
+
+    uint64_t frames() const { return left.size(); }
+};
+
+// Reads PCM 16/24/32-bit, IEEE float 32/64-bit and their EXTENSIBLE forms,
+// mono or stereo. On failure returns false and a one-line reason in error.
+bool readWav(const std::string& path, StereoAudio& audio, std::string& error);
+
+enum class SampleFormat { Float32, Int16, Int24 };
+
+// Writes a stereo WAV file block by block: the header first, for a length
+// known in advance, then the frames as they are rendered.
+class WavWriter {
+public:
+    // Size of the whole file; more than 4 GiB cannot be described by a RIFF header.
+    static uint64_t fileSize(SampleFormat format, uint64_t frames);
+    static bool fitsInRiff(SampleFormat format, uint64_t frames);
+
+    // The file stays owned by the caller. False on a write error.
+    bool begin(std::FILE* file, uint32_t sampleRate, SampleFormat format, uint64_t frames);
+    bool write(const float* left, const float* right, int32_t frames);
+    // False on a write error or when fewer frames were written than announced.
+    bool finish();
+
+private:
+    std::FILE* file_ = nullptr;
+    SampleFormat format_ = SampleFormat::Float32;
+    uint64_t announced_ = 0;
+    uint64_t written_ = 0;
+    bool failed_ = false;
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace corvane::render
