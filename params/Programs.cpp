@@ -39,20 +39,13 @@ void ProgramBank::select(int32_t number, ParameterStore& store) {
     const auto isOn = [&](int32_t index) { return store.getParameter(index) == 1.0f; };
     for (int32_t i = kMainIn; i <= kDlyRMode; ++i) set(i);
     // A line in note mode takes its range and time from the tempo.
-    if (isOn(kDlyLMode)) {
-        set(kDlyLNum);
-        set(kDlyLDen);
-    } else {
-        set(kDlyLRange);
-        set(kDlyLTime);
-    }
-    if (isOn(kDlyRMode)) {
-        set(kDlyRNum);
-        set(kDlyRDen);
-    } else {
-        set(kDlyRRange);
-        set(kDlyRTime);
-    }
+    const auto setLine = [&](int32_t mode, int32_t num, int32_t den, int32_t range, int32_t time) {
+        const bool note = isOn(mode);
+        set(note ? num : range);
+        set(note ? den : time);
+    };
+    setLine(kDlyLMode, kDlyLNum, kDlyLDen, kDlyLRange, kDlyLTime);
+    setLine(kDlyRMode, kDlyRNum, kDlyRDen, kDlyRRange, kDlyRTime);
     set(kModLfoMode);
     if (isOn(kModLfoMode)) {
         set(kModLfoNum);
