@@ -73,8 +73,10 @@ void CorvaneEffect::processReplacing(float** inputs, float** outputs, int32_t fr
 }
 
 int32_t CorvaneEffect::processEvents(vst::VstEvents* events) {
+    // The list holds numEvents pointers, more than the two it is declared with.
+    vst::VstEvent* const* list = events->events;
     for (int32_t i = 0; i < events->numEvents; ++i) {
-        const vst::VstEvent* event = events->events[i];
+        const vst::VstEvent* event = list[i];
         if (!event || event->type != vst::kVstMidiType) continue;
         const auto* midi = reinterpret_cast<const vst::VstMidiEvent*>(event);
         const auto status = static_cast<uint8_t>(midi->midiData[0]);
