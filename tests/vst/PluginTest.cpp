@@ -1,6 +1,7 @@
 // What a host sees of the built plug-in, through the binary interface only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -308,6 +309,48 @@ TEST_F(LoadedEffect, AccumulatingProcessAddsToTheOutput) {
         EXPECT_EQ(outRight[i], 0.5f);
     }
 }
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Every factory program, fed with decaying noise bursts, gives a bounded,
+// audible result that differs from its input.
+class FactorySound : public LoadedEffect, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(FactorySound, StaysBoundedAndAudible) {
+    constexpr int32_t kRate = 44100, kFrames = 2 * kRate, kBlock = 512;
+    effect->setSampleRate(kRate);
+    effect->setTempo(120.0);
+    effect->setProgram(GetParam());
+    effect->resume();
+    std::vector<float> left(kFrames), right(kFrames), outLeft(kFrames), outRight(kFrames);
+    uint32_t state = 1;
+    for (int32_t i = 0; i < kFrames; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+        left[i] = right[i] = 0.5f * noise * std::exp(-static_cast<float>(i % kRate) / 2000.0f);
+    }
+    for (int32_t start = 0; start < kFrames; start += kBlock) {
+        float* in[2] = {left.data() + start, right.data() + start};
+        float* out[2] = {outLeft.data() + start, outRight.data() + start};
+        effect->processReplacing(in, out, std::min(kBlock, kFrames - start));
+    }
+    float peak = 0.0f, difference = 0.0f;
+    for (int32_t i = 0; i < kFrames; ++i) {
+        ASSERT_TRUE(std::isfinite(outLeft[i]) && std::isfinite(outRight[i])) << i;
+        peak = std::max({peak, std::fabs(outLeft[i]), std::fabs(outRight[i])});
+        difference = std::max({difference, std::fabs(outLeft[i] - left[i]), std::fabs(outRight[i] - right[i])});
+    }
+    const std::string name = *effect->programNameIndexed(GetParam());
+    EXPECT_LT(peak, 2.0f) << name;
+    EXPECT_GT(peak, 0.05f) << name;
+    EXPECT_GT(difference, 0.01f) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FactorySound, ::testing::Range(0, 61));
 
 }  // namespace
 }  // namespace corvane
