@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include "LoadedEffect.h"
 #include "Parameters.h"
 
@@ -45,6 +47,15 @@ TEST(PluginEntry, HostWithoutVersionGetsNoEffect) {
     vst::HostedEffect::Settings silent;
     silent.hostVersion = 0;
     EXPECT_FALSE(vst::HostedEffect::create(*library, silent, error));
+}
+
+TEST(PluginEntry, ExportsMainAndVstPluginMainAsOneEntry) {
+    void* handle = dlopen(CORVANE_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    void* main = dlsym(handle, "main");
+    EXPECT_NE(main, nullptr);
+    EXPECT_EQ(main, dlsym(handle, "VSTPluginMain"));
+    dlclose(handle);
 }
 
 TEST_F(LoadedEffect, NamesAndLabelsOfEveryParameter) {
