@@ -1,13 +1,10 @@
 #include "CorvaneEffect.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "MidiControl.h"
 #include "ParameterText.h"
-
-#ifndef CORVANE_VENDOR
-#define CORVANE_VENDOR "corvane.audio"
-#endif
 
 namespace corvane {
 
@@ -46,16 +43,17 @@ float CorvaneEffect::getParameter(int32_t index) const { return engine_.getParam
 
 HostTime CorvaneEffect::fetchHostTime(bool withPosition) {
     HostTime time;
-    // Each record is read at once: the next host call may reuse it.
+    // Each record is read at once: the next host call may reuse it. Only
+    // what the host marks valid, and finite, is taken.
     if (const vst::VstTimeInfo* info = getTimeInfo(vst::kVstTempoValid)) {
-        if (info->flags & vst::kVstTempoValid) {
+        if ((info->flags & vst::kVstTempoValid) && std::isfinite(info->tempo)) {
             time.hasTempo = true;
             time.tempoBpm = static_cast<float>(info->tempo);
         }
     }
     if (withPosition) {
         if (const vst::VstTimeInfo* info = getTimeInfo(vst::kVstPpqPosValid)) {
-            if (info->flags & vst::kVstPpqPosValid) {
+            if ((info->flags & vst::kVstPpqPosValid) && std::isfinite(info->ppqPos)) {
                 time.hasPosition = true;
                 time.positionQuarters = info->ppqPos;
             }

@@ -261,6 +261,11 @@ TEST_F(LoadedEffect, TempoStaysWhenTheHostGivesNone) {
     effect->setSongPosition(8.0);
     settle(*effect);
     EXPECT_FLOAT_EQ(effect->getParameter(kTempo), 0.6f);
+    // A tempo marked valid that is no number.
+    effect->setTempo(std::nan(""));
+    effect->setSongPosition(std::nan(""));
+    settle(*effect);
+    EXPECT_FLOAT_EQ(effect->getParameter(kTempo), 0.6f);
     EXPECT_GE(effect->timeRequests(), 4);
     EXPECT_TRUE(effect->wantsMidi());
 }
