@@ -107,7 +107,8 @@ public:
     // and advances the phase by one sample. Returns the rescaled phase, from
     // which the steps take their times.
     float advance(float ratio) {
-        ratio = std::fmin(std::fmax(ratio, kMinRatio), kMaxRatio);
+        ratio = ratio < kMaxRatio ? ratio : kMaxRatio;  // NaN lands here too
+        ratio = ratio > kMinRatio ? ratio : kMinRatio;
         const float previous = ratio_;
         ratio_ = ratio;
         inverseRatio_ = 1.0f / ratio;
@@ -117,9 +118,9 @@ public:
     }
 
     // Runs the clock steps due in this sample and returns the line's output.
-    float run(DelayLine& line, float r) {
-        float* ring = line.data();
-        const int32_t len = line.length();
+    float run(DelayLine::Cursor& line, float r) {
+        float* ring = line.ring;
+        const int32_t len = line.length;
         for (int32_t k = 0; accumulator_ >= 1.0f; ++k) {
             const float t = (1.0f - r + static_cast<float>(k)) * inverseRatio_;
             accumulator_ -= 1.0f;
@@ -132,6 +133,15 @@ public:
             if (++line.write == len) line.write = 0;
         }
         return catmullRom(read_[0], read_[1], read_[2], read_[3], accumulator_);
+    }
+
+    // Takes the last four sends from a line that ran in plain mode.
+    void recall(const DelayLine::Cursor& line) {
+        for (int32_t k = 0; k < 4; ++k) {
+            int32_t at = line.write - 4 + k;
+            if (at < 0) at += line.length;
+            written_[k] = line.ring[at];
+        }
     }
 
     float ratio() const { return ratio_; }

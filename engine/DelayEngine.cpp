@@ -30,6 +30,9 @@ float rangeMsFor(float rangeValue) {
 
 float bipolar(float v) { return (v - 0.5f) * 2.0f; }
 
+// min(x, limit) without the library call that std::fmin becomes.
+inline float atMost(float x, float limit) { return x < limit ? x : limit; }
+
 }  // namespace
 
 DelayEngine::DelayEngine() {
@@ -369,170 +372,150 @@ void DelayEngine::passThrough(const float* const* inputs, float* const* outputs,
         }
 }
 
-template <bool kAdding>
-void DelayEngine::render(const float* const* inputs, float* const* outputs, int32_t frames,
-                         const HostTime& time) {
-    if (frames < 0) frames = 0;
-    if (!buffersReady_) {
-        passThrough<kAdding>(inputs, outputs, frames);
-        return;
-    }
-
-    // Prologue. A pending feedback-sign change fades that line's feedback out
-    // over this block; the sign flips at its end.
-    bool fading[2];
-    for (int32_t l = 0; l < 2; ++l) fading[l] = feedbackSignChange_[l].take();
-    drive_.beginBlock();
-    applyHostTempo(time);
-    lfoWave_.armRestart(time.hasPosition ? sampleHoldCountdown(time.positionQuarters, lfo_.numerator, tempoBpm_,
-                                                               static_cast<int32_t>(static_cast<float>(sampleRate_)))
-                                         : -1);
-    takeParameterRequests();
-
-    const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
-    Ramp inputGain = inputGain_.begin(invFrames);
-    Ramp outputGain = outputGain_.begin(invFrames);
-    Ramp mix = mix_.begin(invFrames);
-    Ramp feedback[2], pan[2];
-    for (int32_t l = 0; l < 2; ++l) {
-        feedback[l] = fading[l] ? feedback_[l].rampTo(0.0f, invFrames) : feedback_[l].begin(invFrames);
-        pan[l] = feedbackPan_[l].begin(invFrames);
-    }
-    Ramp source = sourceBlend_.begin(invFrames);
-    Ramp filterDepth = filterModDepth_.begin(invFrames);
-    Ramp cutoff = cutoff_.begin(invFrames);
-    Ramp resonance = resonance_.begin(invFrames);
-    Ramp clockDepth = clockModDepth_.begin(invFrames);
-    Ramp driveGain = driveGain_.begin(invFrames);
-
-    const bool filterOn = filterOn_, driveOn = driveOn_, modulationOn = modulationOn_;
-    const bool clocked = clocked_, reverbOn = reverbOn_ && reverb_, bypass = bypass_;
-    const bool reverbTakesDry = reverbTakesDry_;
-    const auto filterType = static_cast<FilterType>(static_cast<int32_t>(filterType_));
-    const auto filterPlace = static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_));
-    const auto wave = static_cast<LfoWave>(static_cast<int32_t>(lfo_.wave));
-    const float lfoIncrement = lfo_.increment;
-    const float vcoManual = vcoManual_;
-    const float envelopeA = envelopeA_, envelopeB = envelopeB_;
-    const float reverbAmount = reverbAmount_;
-    const float rate = sampleRate_;
-    const float detectorLength = static_cast<float>(drive_.length());
-    bool signWaiting[2] = {outputSignChange_[0].raised(), outputSignChange_[1].raised()};
-    float sendL = lastSend_[0], sendR = lastSend_[1];
-
-    InputMeter::Peaks peaks = meter_.beginBlock();
+template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
+void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
+    // The loop works on local copies of the audio state, which the compiler
+    // can keep in registers: stores into the rings cannot touch them.
+    InputMeter::Cursor meter = meter_.beginBlock();
+    DelayLine::Cursor left = line_[0].cursor();
+    DelayLine::Cursor right = line_[1].cursor();
+    Drive drive = drive_;
+    EnvelopeFollower envelope = envelope_;
+    Lfo lfo = lfoWave_;
+    StateVariableFilter filter = filter_;
+    AntiAlias antiAlias = antiAlias_;
+    ClockedLine clock[2] = {clock_[0], clock_[1]};
+    float tap[2] = {feedbackTap_[0], feedbackTap_[1]};
+    float previousOut[2] = {previousOut_[0], previousOut_[1]};
+    float previousWet[2] = {previousWet_[0], previousWet_[1]};
+    const float feedbackSign[2] = {feedbackSign_[0], feedbackSign_[1]};
+    float outputSign[2] = {outputSign_[0], outputSign_[1]};
     float antiDenormal = antiDenormal_;
     float cutoffFactor = cutoffFactor_;
     int32_t jumpCounter = jumpCounter_;
+    float sendL = lastSend_[0], sendR = lastSend_[1];
+    const int32_t jumpLength = jumpLength_;
     const float jumpCoefficient = jumpCoefficient_;
+    const float slowCoefficient = slowCoefficient_;
+    const float cutoffCeiling = cutoffCeiling_;
+    const float rate = sampleRate_;
+    const float detectorLength = static_cast<float>(drive.length());
+    // Without a change in this block every smoothed value is a constant.
+    Ramp inputGain = b.inputGain, outputGain = b.outputGain, mix = b.mix;
+    Ramp feedback0 = b.feedback[0], feedback1 = b.feedback[1], pan0Ramp = b.pan[0], pan1Ramp = b.pan[1];
+    Ramp source = b.source, filterDepth = b.filterDepth, cutoff = b.cutoff, resonance = b.resonance;
+    Ramp clockDepth = b.clockDepth, driveGain = b.driveGain;
+    auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
+    // A lean block has filter, drive, modulation and reverb off, and a loop
+    // of its own without them.
+    const bool filterOn = !kLean && b.filterOn, driveOn = !kLean && b.driveOn;
+    const bool modulationOn = !kLean && b.modulationOn, reverbOn = !kLean && b.reverbOn;
+    const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
+    const FilterType filterType = b.filterType;
+    const FilterPlace filterPlace = b.filterPlace;
+    bool signWaiting[2] = {b.signWaiting[0], b.signWaiting[1]};
 
     for (int32_t i = 0; i < frames; ++i) {
         const float inL = inputs[0][i];
         const float inR = inputs[1][i];
         antiDenormal = -antiDenormal;
-        const float gIn = inputGain.next();
-        const float gOut = outputGain.next();
-        const float wetShare = mix.next();
-        const float fb0 = feedback[0].next(), fb1 = feedback[1].next();
-        const float pan0 = pan[0].next(), pan1 = pan[1].next();
-        const float blend = source.next();
-        const float fDepth = filterDepth.next();
-        const float fCutoff = cutoff.next();
-        const float fRes = resonance.next();
-        const float cDepth = clockDepth.next();
-        const float dGain = driveGain.next();
+        const float gIn = next(inputGain);
+        const float gOut = next(outputGain);
+        const float wetShare = next(mix);
+        const float fb0 = next(feedback0), fb1 = next(feedback1);
+        const float pan0 = next(pan0Ramp), pan1 = next(pan1Ramp);
+        const float blend = next(source);
+        const float fDepth = next(filterDepth);
+        const float fCutoff = next(cutoff);
+        const float fRes = next(resonance);
+        const float cDepth = next(clockDepth);
+        const float dGain = next(driveGain);
 
         // A new delay from the parameter path is in place from this sample.
-        if (line_[0].takeRequest()) jumpCounter = jumpLength_;
-        if (line_[1].takeRequest()) jumpCounter = jumpLength_;
+        if (line_[0].takeRequest(left) | line_[1].takeRequest(right)) jumpCounter = jumpLength;
 
         float dryL = inL * gIn;
         float dryR = inR * gIn;
-        meter_.tick(dryL, dryR, peaks);
+        meter.tick(dryL, dryR);
 
         // The cutoff follows the modulation of the previous sample.
         if (filterOn) {
-            filter_.flushDenormals();
-            filter_.setCoefficients(std::fmin(fCutoff * cutoffFactor, cutoffCeiling_), fRes, rate);
+            filter.flushDenormals();
+            filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes, rate);
             if (filterPlace == FilterPlace::Input) {
-                dryL = filter_.process(dryL, 0, filterType);
-                dryR = filter_.process(dryR, 1, filterType);
+                dryL = filter.process(dryL, 0, filterType);
+                dryR = filter.process(dryR, 1, filterType);
             }
         }
 
-        const float lineL = clocked ? antiAlias_.process(dryL, 0) : dryL;
-        const float lineR = clocked ? antiAlias_.process(dryR, 1) : dryR;
+        const float lineL = kClocked ? antiAlias.process(dryL, 0) : dryL;
+        const float lineR = kClocked ? antiAlias.process(dryR, 1) : dryR;
 
         // Feedback matrix: pan moves each line's feedback towards the other.
-        const float fbL = flushTiny(feedbackTap_[0] * fb0);
-        const float fbR = flushTiny(feedbackTap_[1] * fb1);
+        const float fbL = flushTiny(tap[0] * fb0);
+        const float fbR = flushTiny(tap[1] * fb1);
         const float cross = pan0 * fbL + pan1 * fbR;
         sendL = lineL + fbL + fbR - cross;
         sendR = lineR + cross;
 
-        drive_.detect(sendL, sendR, dGain);
+        drive.detect(sendL, sendR, dGain);
         if (driveOn) {
-            sendL *= drive_.gain(0);
-            sendR *= drive_.gain(1);
+            sendL *= drive.gain(0);
+            sendR *= drive.gain(1);
         }
-        envelope_.tick(drive_.sum, envelopeA, envelopeB, blend);
+        envelope.tick(drive.sum, b.envelopeA, b.envelopeB);
 
         float clockL = 1.0f, clockR = 1.0f;
         cutoffFactor = 1.0f;
         if (modulationOn) {
-            lfoWave_.tick(wave, lfoIncrement, slowCoefficient_);
+            envelope.blend(blend);
+            lfo.tick(b.wave, b.lfoIncrement, slowCoefficient, sineTable_);
             const float lfoShare = 1.0f - blend;
-            const float mL = std::fmin(lfoWave_.left() * lfoShare + envelope_.modulation(0) / detectorLength, 1.0f);
-            const float mR = std::fmin(lfoWave_.right() * lfoShare + envelope_.modulation(1) / detectorLength, 1.0f);
+            const float mL = atMost(lfo.left() * lfoShare + envelope.modulation(0) / detectorLength, 1.0f);
+            const float mR = atMost(lfo.right() * lfoShare + envelope.modulation(1) / detectorLength, 1.0f);
             clockL = std::exp2(mL * cDepth);
             clockR = std::exp2(mR * cDepth);
-            cutoffFactor = std::exp2((envelope_.modulation(0) + lfoWave_.left() * lfoShare) * 3.0f * fDepth);
+            cutoffFactor = std::exp2((envelope.modulation(0) + lfo.left() * lfoShare) * 3.0f * fDepth);
         }
 
-        clock_[0].push(sendL);
-        clock_[1].push(sendR);
         float out[2];
-        if (clocked) {
-            const float base = std::exp2((1.0f - cDepth) * vcoManual);
-            const float rL = clock_[0].advance(clockL * base);
-            const float rR = clock_[1].advance(clockR * base);
-            out[0] = clock_[0].run(line_[0], rL);
-            out[1] = clock_[1].run(line_[1], rR);
+        if (kClocked) {
+            clock[0].push(sendL);
+            clock[1].push(sendR);
+            const float base = std::exp2((1.0f - cDepth) * b.vcoManual);
+            const float rL = clock[0].advance(clockL * base);
+            const float rR = clock[1].advance(clockR * base);
+            out[0] = clock[0].run(left, rL);
+            out[1] = clock[1].run(right, rR);
         } else {
-            out[0] = line_[0].tick(sendL);
-            out[1] = line_[1].tick(sendR);
+            out[0] = left.tick(sendL);
+            out[1] = right.tick(sendR);
         }
 
         // A waiting output inversion flips where the line's output crosses zero.
         for (int32_t l = 0; l < 2; ++l) {
-            if (signWaiting[l] && std::copysign(previousOut_[l], out[l]) != previousOut_[l]) {
+            if (signWaiting[l] && std::copysign(previousOut[l], out[l]) != previousOut[l]) {
                 signWaiting[l] = false;
-                if (outputSignChange_[l].take()) outputSign_[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+                if (outputSignChange_[l].take()) outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
             }
         }
 
-        float wet[2];
+        float wet[2] = {out[0], out[1]};
         float tapped[2] = {out[0], out[1]};
         if (filterOn && filterPlace != FilterPlace::Input) {
-            const float f0 = filter_.process(out[0], 0, filterType);
-            const float f1 = filter_.process(out[1], 1, filterType);
-            wet[0] = f0;
-            wet[1] = f1;
+            wet[0] = filter.process(out[0], 0, filterType);
+            wet[1] = filter.process(out[1], 1, filterType);
             if (filterPlace == FilterPlace::Feedback) {
-                tapped[0] = f0;
-                tapped[1] = f1;
+                tapped[0] = wet[0];
+                tapped[1] = wet[1];
             }
-        } else {
-            wet[0] = out[0];
-            wet[1] = out[1];
         }
         for (int32_t l = 0; l < 2; ++l) {
-            float tap = feedbackSign_[l] * tapped[l];
+            const float t = feedbackSign[l] * tapped[l];
             // Without the drive the loop is held by clipping the taps.
-            if (!driveOn) tap = std::fmax(std::fmin(tap, 1.0f), -1.0f);
-            feedbackTap_[l] = tap;
-            wet[l] *= outputSign_[l];
-            previousOut_[l] = out[l];
+            tap[l] = driveOn ? t : t > 1.0f ? 1.0f : t < -1.0f ? -1.0f : t;
+            wet[l] *= outputSign[l];
+            previousOut[l] = out[l];
         }
 
         const float dryShare = 1.0f - wetShare;
@@ -544,16 +527,16 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
         }
         mL += antiDenormal;
         mR += antiDenormal;
-        if (reverbOn) reverb_.process(mL, mR, reverbAmount);
+        if (reverbOn) reverb_.process(mL, mR, b.reverbAmount);
 
         // Glide from the old echo to the new one after a delay change.
         if (jumpCounter > 0) {
-            mL = jumpCoefficient * previousWet_[0] + (1.0f - jumpCoefficient) * mL;
-            mR = jumpCoefficient * previousWet_[1] + (1.0f - jumpCoefficient) * mR;
+            mL = jumpCoefficient * previousWet[0] + (1.0f - jumpCoefficient) * mL;
+            mR = jumpCoefficient * previousWet[1] + (1.0f - jumpCoefficient) * mR;
             --jumpCounter;
         }
-        previousWet_[0] = mL;
-        previousWet_[1] = mR;
+        previousWet[0] = mL;
+        previousWet[1] = mR;
         if (!reverbTakesDry) {
             mL += dryShare * dryL;
             mR += dryShare * dryR;
@@ -574,14 +557,97 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
         }
     }
 
-    meter_.endBlock(peaks);
+    meter_.endBlock(meter);
+    line_[0].keep(left);
+    line_[1].keep(right);
+    drive_ = drive;
+    envelope_ = envelope;
+    lfoWave_ = lfo;
+    filter_ = filter;
+    antiAlias_ = antiAlias;
+    for (int32_t l = 0; l < 2; ++l) {
+        clock_[l] = clock[l];
+        feedbackTap_[l] = tap[l];
+        previousOut_[l] = previousOut[l];
+        previousWet_[l] = previousWet[l];
+        outputSign_[l] = outputSign[l];
+    }
     antiDenormal_ = antiDenormal;
     cutoffFactor_ = cutoffFactor;
     jumpCounter_ = jumpCounter;
-    if (frames > 0) {
-        lastSend_[0] = sendL;
-        lastSend_[1] = sendR;
+    lastSend_[0] = sendL;
+    lastSend_[1] = sendR;
+    // In plain mode the line itself holds the sends that clocked mode
+    // interpolates between: the history is read back once per block.
+    if (!kClocked && frames > 0)
+        for (int32_t l = 0; l < 2; ++l) clock_[l].recall(line_[l].cursor());
+}
+
+template <bool kAdding>
+void DelayEngine::render(const float* const* inputs, float* const* outputs, int32_t frames,
+                         const HostTime& time) {
+    if (frames < 0) frames = 0;
+    if (!buffersReady_) {
+        passThrough<kAdding>(inputs, outputs, frames);
+        return;
     }
+
+    // Prologue. A pending feedback-sign change fades that line's feedback out
+    // over this block; the sign flips at its end.
+    bool fading[2];
+    for (int32_t l = 0; l < 2; ++l) fading[l] = feedbackSignChange_[l].take();
+    drive_.beginBlock();
+    applyHostTempo(time);
+    lfoWave_.armRestart(time.hasPosition ? sampleHoldCountdown(time.positionQuarters, lfo_.numerator, tempoBpm_,
+                                                               static_cast<int32_t>(static_cast<float>(sampleRate_)))
+                                         : -1);
+    takeParameterRequests();
+
+    Block b;
+    const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
+    b.inputGain = inputGain_.begin(invFrames);
+    b.outputGain = outputGain_.begin(invFrames);
+    b.mix = mix_.begin(invFrames);
+    for (int32_t l = 0; l < 2; ++l) {
+        b.feedback[l] = fading[l] ? feedback_[l].rampTo(0.0f, invFrames) : feedback_[l].begin(invFrames);
+        b.pan[l] = feedbackPan_[l].begin(invFrames);
+    }
+    b.source = sourceBlend_.begin(invFrames);
+    b.filterDepth = filterModDepth_.begin(invFrames);
+    b.cutoff = cutoff_.begin(invFrames);
+    b.resonance = resonance_.begin(invFrames);
+    b.clockDepth = clockModDepth_.begin(invFrames);
+    b.driveGain = driveGain_.begin(invFrames);
+    bool ramping = false;
+    for (const Ramp* r : {&b.inputGain, &b.outputGain, &b.mix, &b.feedback[0], &b.feedback[1], &b.pan[0], &b.pan[1],
+                          &b.source, &b.filterDepth, &b.cutoff, &b.resonance, &b.clockDepth, &b.driveGain})
+        ramping = ramping || r->step != 0.0f;
+
+    b.filterOn = filterOn_;
+    b.driveOn = driveOn_;
+    b.modulationOn = modulationOn_;
+    b.reverbOn = reverbOn_ && reverb_;
+    b.bypass = bypass_;
+    b.reverbTakesDry = reverbTakesDry_;
+    b.filterType = static_cast<FilterType>(static_cast<int32_t>(filterType_));
+    b.filterPlace = static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_));
+    b.wave = static_cast<LfoWave>(static_cast<int32_t>(lfo_.wave));
+    b.lfoIncrement = lfo_.increment;
+    b.vcoManual = vcoManual_;
+    b.envelopeA = envelopeA_;
+    b.envelopeB = envelopeB_;
+    b.reverbAmount = reverbAmount_;
+    for (int32_t l = 0; l < 2; ++l) b.signWaiting[l] = outputSignChange_[l].raised();
+
+    const bool clocked = clocked_;
+    const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
+    using Run = void (DelayEngine::*)(const float* const*, float* const*, int32_t, Block);
+    static constexpr Run kRuns[2][2][2] = {
+        {{&DelayEngine::runFrames<kAdding, false, false, false>, &DelayEngine::runFrames<kAdding, false, false, true>},
+         {&DelayEngine::runFrames<kAdding, false, true, false>, &DelayEngine::runFrames<kAdding, false, true, true>}},
+        {{&DelayEngine::runFrames<kAdding, true, false, false>, &DelayEngine::runFrames<kAdding, true, false, true>},
+         {&DelayEngine::runFrames<kAdding, true, true, false>, &DelayEngine::runFrames<kAdding, true, true, true>}}};
+    (this->*kRuns[ramping][clocked][lean])(inputs, outputs, frames, b);
 
     // Epilogue.
     for (int32_t l = 0; l < 2; ++l)

@@ -101,6 +101,19 @@ private:
 
     template <bool kAdding>
     void render(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time);
+    // What a block takes over from the parameter path when it starts.
+    struct Block {
+        Ramp inputGain, outputGain, mix, feedback[2], pan[2];
+        Ramp source, filterDepth, cutoff, resonance, clockDepth, driveGain;
+        bool filterOn, driveOn, modulationOn, reverbOn, bypass, reverbTakesDry;
+        FilterType filterType;
+        FilterPlace filterPlace;
+        LfoWave wave;
+        float lfoIncrement, vcoManual, envelopeA, envelopeB, reverbAmount;
+        bool signWaiting[2];
+    };
+    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
+    void runFrames(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
     template <bool kAdding>
     void passThrough(const float* const* inputs, float* const* outputs, int32_t frames);
 
@@ -164,6 +177,7 @@ private:
     InputMeter meter_;
     AntiAlias antiAlias_;
     ClockedLine clock_[2];
+    SineTable sineTable_;
     Lfo lfoWave_;
     EnvelopeFollower envelope_;
     StateVariableFilter filter_;

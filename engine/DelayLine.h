@@ -16,7 +16,7 @@ public:
     static constexpr int32_t kNoRequest = -1;
 
     bool allocate(int32_t length) {
-        write = read = 0;
+        write_ = read_ = 0;
         return ring_.allocate(length);
     }
     void clear() { ring_.clear(); }
@@ -27,39 +27,53 @@ public:
     // Any thread.
     void requestDelay(int32_t samples) { request_.publish(samples); }
 
+    // The ring and its indices as a block's locals.
+    struct Cursor {
+        float* ring;
+        int32_t length;
+        int32_t write;
+        int32_t read;
+
+        void placeRead(int32_t delay) {
+            if (length == 0) return;
+            delay = delay < 0 ? 0 : delay >= length ? length - 1 : delay;
+            read = write - delay;
+            if (read < 0) read += length;
+        }
+        // One plain-mode sample: write, then read, then advance both.
+        float tick(float in) {
+            ring[write] = in;
+            const float out = ring[read];
+            if (++write == length) write = 0;
+            if (++read == length) read = 0;
+            return out;
+        }
+    };
+
+    Cursor cursor() { return {ring_.data(), ring_.size(), write_, read_}; }
+    void keep(const Cursor& c) {
+        write_ = c.write;
+        read_ = c.read;
+    }
+
     // Audio thread, or the host thread while no block renders. Returns
     // whether a request was taken over.
-    bool takeRequest() {
+    bool takeRequest(Cursor& c) {
         if (request_ == kNoRequest) return false;
-        placeRead(request_.take(kNoRequest));
+        c.placeRead(request_.take(kNoRequest));
         return true;
     }
-
-    void placeRead(int32_t delay) {
-        const int32_t len = ring_.size();
-        if (len == 0) return;
-        if (delay < 0) delay = 0;
-        if (delay >= len) delay = len - 1;
-        read = write - delay;
-        if (read < 0) read += len;
+    bool takeRequest() {
+        Cursor c = cursor();
+        const bool taken = takeRequest(c);
+        keep(c);
+        return taken;
     }
-
-    // One plain-mode sample: write, then read, then advance both.
-    float tick(float in) {
-        float* ring = ring_.data();
-        const int32_t len = ring_.size();
-        ring[write] = in;
-        const float out = ring[read];
-        if (++write == len) write = 0;
-        if (++read == len) read = 0;
-        return out;
-    }
-
-    int32_t write = 0;
-    int32_t read = 0;
 
 private:
     Buffer ring_;
+    int32_t write_ = 0;
+    int32_t read_ = 0;
     Shared<int32_t> request_{kNoRequest};
 };
 

@@ -76,7 +76,9 @@ private:
     // band-pass state is held where the soft limit still works. Input up to
     // full scale never reaches the bound.
     static constexpr float kBandPassLimit = 4.0f;
-    static float limited(float bp) { return std::fmin(std::fmax(bp, -kBandPassLimit), kBandPassLimit); }
+    static float limited(float bp) {
+        return bp > kBandPassLimit ? kBandPassLimit : bp < -kBandPassLimit ? -kBandPassLimit : bp;
+    }
 
     static float flushed(float x) {
         uint32_t bits;

@@ -25,26 +25,34 @@ public:
         for (auto& p : peaks_) p = 0.0f;
     }
 
-    struct Peaks {
+    // Audio thread: the rings, their index and the peaks as a block's locals.
+    struct Cursor {
+        float* left;
+        float* right;
+        int32_t length;
+        int32_t index;
         float largest[2];
         float smallest[2];
+
+        void tick(float l, float r) {
+            left[index] = l;
+            right[index] = r;
+            if (++index == length) index = 0;
+            measure(left[index], largest[0], smallest[0]);
+            measure(right[index], largest[1], smallest[1]);
+        }
     };
 
-    // Audio thread: peaks are kept in locals for a block.
-    Peaks beginBlock() const { return {{peaks_[0], peaks_[1]}, {peaks_[2], peaks_[3]}}; }
-    void endBlock(const Peaks& p) {
-        peaks_[0] = p.largest[0];
-        peaks_[1] = p.largest[1];
-        peaks_[2] = p.smallest[0];
-        peaks_[3] = p.smallest[1];
+    Cursor beginBlock() {
+        return {history_[0].data(), history_[1].data(), history_[0].size(), index_,
+                {peaks_[0], peaks_[1]}, {peaks_[2], peaks_[3]}};
     }
-
-    void tick(float left, float right, Peaks& p) {
-        history_[0][index_] = left;
-        history_[1][index_] = right;
-        if (++index_ == history_[0].size()) index_ = 0;
-        measure(history_[0][index_], p.largest[0], p.smallest[0]);
-        measure(history_[1][index_], p.largest[1], p.smallest[1]);
+    void endBlock(const Cursor& c) {
+        index_ = c.index;
+        peaks_[0] = c.largest[0];
+        peaks_[1] = c.largest[1];
+        peaks_[2] = c.smallest[0];
+        peaks_[3] = c.smallest[1];
     }
 
     // User-interface thread.

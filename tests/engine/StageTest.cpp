@@ -167,20 +167,22 @@ TEST(Reverb, SpringEchoArrivesAfterTheFirstTap) {
     EXPECT_GT(energyAfter, 1e-6f);
 }
 
+const SineTable table;
+
 TEST(Lfo, SineStartsAtZeroAndFalls) {
     Lfo lfo;
     lfo.reset(0.0f);
-    lfo.tick(LfoWave::Sine, 0.01f, 0.99f);
+    lfo.tick(LfoWave::Sine, 0.01f, 0.99f, table);
     const float first = lfo.left();
     EXPECT_NEAR(first, 0.0f, 0.01f);
-    for (int i = 0; i < 50; ++i) lfo.tick(LfoWave::Sine, 0.01f, 0.99f);
+    for (int i = 0; i < 50; ++i) lfo.tick(LfoWave::Sine, 0.01f, 0.99f, table);
     EXPECT_LT(lfo.left(), first - 0.3f);
 }
 
 TEST(Lfo, SquareTargetsMinusOneAtPhaseZero) {
     Lfo lfo;
     lfo.reset(0.0f);
-    lfo.tick(LfoWave::Square, 0.0f, 0.9f);
+    lfo.tick(LfoWave::Square, 0.0f, 0.9f, table);
     EXPECT_NEAR(lfo.left(), -0.1f, 1e-6f);
 }
 
@@ -188,7 +190,7 @@ TEST(Lfo, OffsetSpreadsThePhasesAroundTheMainPhase) {
     Lfo lfo;
     lfo.reset(kHalfPi);
     EXPECT_FLOAT_EQ(lfo.rightPhase() - lfo.leftPhase(), kPi);
-    for (int i = 0; i < 10; ++i) lfo.tick(LfoWave::Triangle, 0.5f, 0.0f);
+    for (int i = 0; i < 10; ++i) lfo.tick(LfoWave::Triangle, 0.5f, 0.0f, table);
     lfo.spread(0.0f);
     EXPECT_EQ(lfo.leftPhase(), lfo.mainPhase());
     EXPECT_EQ(lfo.rightPhase(), lfo.mainPhase());
@@ -198,14 +200,14 @@ TEST(SampleAndHold, EqualPhasesGiveTheSameValueOnBothSides) {
     Lfo lfo;
     lfo.reset(0.0f);
     for (int i = 0; i < 1000; ++i) {
-        lfo.tick(LfoWave::SampleHold, 0.01f, 0.0f);
+        lfo.tick(LfoWave::SampleHold, 0.01f, 0.0f, table);
         ASSERT_EQ(lfo.left(), lfo.right());
     }
     Lfo spread;
     spread.reset(kHalfPi);
     int differ = 0;
     for (int i = 0; i < 1000; ++i) {
-        spread.tick(LfoWave::SampleHold, 0.01f, 0.0f);
+        spread.tick(LfoWave::SampleHold, 0.01f, 0.0f, table);
         differ += spread.left() != spread.right();
     }
     EXPECT_GT(differ, 0);
@@ -222,14 +224,14 @@ TEST(SampleAndHold, ArmedRestartDrawsOnTheCountdownsLastSample) {
     Lfo lfo;
     lfo.reset(0.0f);
     const float increment = 1e-6f;  // no free-running draw within the test
-    lfo.tick(LfoWave::SampleHold, increment, 0.0f);
+    lfo.tick(LfoWave::SampleHold, increment, 0.0f, table);
     const float held = lfo.left();
     lfo.armRestart(11025);
     for (int i = 1; i < 11025; ++i) {
-        lfo.tick(LfoWave::SampleHold, increment, 0.0f);
+        lfo.tick(LfoWave::SampleHold, increment, 0.0f, table);
         ASSERT_EQ(lfo.left(), held) << i;
     }
-    lfo.tick(LfoWave::SampleHold, increment, 0.0f);
+    lfo.tick(LfoWave::SampleHold, increment, 0.0f, table);
     EXPECT_NE(lfo.left(), held);
 }
 

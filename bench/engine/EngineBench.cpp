@@ -1,0 +1,90 @@
+// Nanoseconds per stereo frame at 44100 Hz in blocks of 512, for the plain
+// delay, the default settings, every stage at once, and a copy loop as the
+// yardstick of the same run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "DelayEngine.h"
+
+namespace corvane {
+namespace {
+
+constexpr int32_t kBlock = 512;
+
+struct Signal {
+    std::vector<float> left, right, outLeft, outRight;
+    Signal() : left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            left[i] = 0.5f * std::sin(0.031f * i);
+            right[i] = 0.5f * std::sin(0.017f * i + 1.0f);
+        }
+    }
+};
+
+void perFrame(benchmark::State& state) {
+    state.counters["ns/frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/frame"] = benchmark::Counter(state.counters["ns/frame"] * 1e9);
+}
+
+void runEngine(benchmark::State& state, DelayEngine& engine) {
+    engine.resume(44100.0f, 1024);
+    Signal s;
+    const float* in[2] = {s.left.data(), s.right.data()};
+    float* out[2] = {s.outLeft.data(), s.outRight.data()};
+    for (int i = 0; i < 200; ++i) engine.processReplacing(in, out, kBlock);
+    for (auto _ : state) {
+        engine.processReplacing(in, out, kBlock);
+        benchmark::DoNotOptimize(s.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+    perFrame(state);
+}
+
+void CopyLoop(benchmark::State& state) {
+    Signal s;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            s.outLeft[i] = s.left[i];
+            s.outRight[i] = s.right[i];
+        }
+        benchmark::DoNotOptimize(s.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+    perFrame(state);
+}
+BENCHMARK(CopyLoop);
+
+void BasicDelay(benchmark::State& state) {
+    DelayEngine engine;
+    engine.setParameter(kVcoOn, 0.0f);
+    engine.setParameter(kDlyLFb, 0.5f);
+    engine.setParameter(kDlyRFb, 0.5f);
+    runEngine(state, engine);
+}
+BENCHMARK(BasicDelay);
+
+void DefaultProgram(benchmark::State& state) {
+    DelayEngine engine;
+    runEngine(state, engine);
+}
+BENCHMARK(DefaultProgram);
+
+void EveryStage(benchmark::State& state) {
+    DelayEngine engine;
+    for (auto [index, value] : {std::pair{kVcoOn, 1.0f}, {kModOn, 1.0f}, {kModSource, 0.4f}, {kVcoMod, 0.7f},
+                                {kFltOn, 1.0f}, {kFltMode, 0.5f}, {kFltMod, 0.8f}, {kFltRes, 0.4f},
+                                {kDrvOn, 1.0f}, {kDrvGain, 0.4f}, {kRvbOn, 1.0f}, {kRvbType, 1.0f},
+                                {kDlyLFb, 0.6f}, {kDlyRFb, 0.6f}})
+        engine.setParameter(index, value);
+    runEngine(state, engine);
+}
+BENCHMARK(EveryStage);
+
+}  // namespace
+}  // namespace corvane
+
+BENCHMARK_MAIN();
