@@ -23,8 +23,9 @@ template <typename... Args>
 void print(char* text, const char* pattern, Args... args) {
     char line[32];
     std::snprintf(line, sizeof line, pattern, args...);
-    std::strncpy(text, line, kMaxDisplayLength);
-    text[kMaxDisplayLength] = '\0';
+    const std::size_t length = std::min(std::strlen(line), kMaxDisplayLength);
+    std::memcpy(text, line, length);
+    text[length] = '\0';
 }
 
 // Truncation towards zero that stays defined for any float.
