@@ -1,0 +1,183 @@
+#include "CorvaneEffect.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "MidiControl.h"
+#include "ParameterText.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int32_t kControlChangeStatus = 0xB0;
+
+void copyText(char* destination, const char* text, int32_t size) {
+    std::strncpy(destination, text, static_cast<std::size_t>(size) - 1);
+    destination[size - 1] = '\0';
+}
+
+void setFloatSteps(vst::VstParameterProperties* p, float step, float smallStep, float largeStep) {
+    p->stepFloat = step;
+    p->smallStepFloat = smallStep;
+    p->largeStepFloat = largeStep;
+    p->flags = vst::kVstParameterUsesFloatStep;
+}
+
+}  // namespace
+
+CorvaneEffect::CorvaneEffect(vst::HostCallback host) : AudioEffectX(host, kNumPrograms, kNumParams) {
+    setNumInputs(2);
+    setNumOutputs(2);
+    setUniqueID(kUniqueId);
+    canMono(true);
+    canProcessReplacing(true);
+    bank_.applyAll(*this);
+    bank_.select(0, *this);
+    engine_.suspend();
+}
+
+void CorvaneEffect::setParameter(int32_t index, float value) { engine_.setParameter(index, value); }
+
+float CorvaneEffect::getParameter(int32_t index) const { return engine_.getParameter(index); }
+
+HostTime CorvaneEffect::fetchHostTime(bool withPosition) {
+    HostTime time;
+    // Each record is read at once: the next host call may reuse it. Only
+    // what the host marks valid, and finite, is taken.
+    if (const vst::VstTimeInfo* info = getTimeInfo(vst::kVstTempoValid)) {
+        if ((info->flags & vst::kVstTempoValid) && std::isfinite(info->tempo)) {
+            time.hasTempo = true;
+            time.tempoBpm = static_cast<float>(info->tempo);
+        }
+    }
+    if (withPosition) {
+        if (const vst::VstTimeInfo* info = getTimeInfo(vst::kVstPpqPosValid)) {
+            if ((info->flags & vst::kVstPpqPosValid) && std::isfinite(info->ppqPos)) {
+                time.hasPosition = true;
+                time.positionQuarters = info->ppqPos;
+            }
+        }
+    }
+    return time;
+}
+
+void CorvaneEffect::process(float** inputs, float** outputs, int32_t frames) {
+    engine_.process(inputs, outputs, frames, fetchHostTime(true));
+}
+
+void CorvaneEffect::processReplacing(float** inputs, float** outputs, int32_t frames) {
+    engine_.processReplacing(inputs, outputs, frames, fetchHostTime(true));
+}
+
+int32_t CorvaneEffect::processEvents(vst::VstEvents* events) {
+    // The list holds numEvents pointers, more than the two it is declared with.
+    vst::VstEvent* const* list = events->events;
+    for (int32_t i = 0; i < events->numEvents; ++i) {
+        const vst::VstEvent* event = list[i];
+        if (!event || event->type != vst::kVstMidiType) continue;
+        const auto* midi = reinterpret_cast<const vst::VstMidiEvent*>(event);
+        const auto status = static_cast<uint8_t>(midi->midiData[0]);
+        const auto controller = static_cast<uint8_t>(midi->midiData[1]);
+        const auto value = static_cast<uint8_t>(midi->midiData[2]);
+        // Data bytes have the top bit clear; anything else is not a message.
+        if ((status & 0xF0) != kControlChangeStatus || controller > 127 || value > 127) continue;
+        applyController(controller, value);
+    }
+    return 1;
+}
+
+void CorvaneEffect::applyController(int32_t controller, int32_t n) {
+    const int32_t index = parameterOfController(controller);
+    if (index < 0) return;
+    const float value = controllerValue(index, n);
+    setParameterAutomated(index, value);
+    const int32_t partner = linkPartner(index);
+    if (partner >= 0 && getParameter(kDlyLink) == 1.0f) setParameterAutomated(partner, partnerValue(index, value));
+}
+
+void CorvaneEffect::suspend() { engine_.suspend(); }
+
+void CorvaneEffect::resume() {
+    wantEvents(1);
+    const HostTime time = fetchHostTime(false);
+    engine_.resume(getSampleRate(), getOutputLatency(), time);
+}
+
+void CorvaneEffect::setProgram(int32_t program) { bank_.select(program, *this); }
+
+void CorvaneEffect::setProgramName(const char* name) { bank_.renameCurrent(name); }
+
+void CorvaneEffect::getProgramName(char* name) { bank_.currentName(name); }
+
+bool CorvaneEffect::getProgramNameIndexed(int32_t, int32_t index, char* text) {
+    return bank_.nameIndexed(index, text);
+}
+
+bool CorvaneEffect::copyProgram(int32_t destination) { return bank_.copyCurrentTo(destination); }
+
+void CorvaneEffect::getParameterLabel(int32_t index, char* label) { parameterLabel(index, label); }
+
+void CorvaneEffect::getParameterDisplay(int32_t index, char* text) {
+    DisplayContext context;
+    context.sampleRate = engine_.sampleRate();
+    context.delayTimeMs[0] = engine_.delayTimeMs(0);
+    context.delayTimeMs[1] = engine_.delayTimeMs(1);
+    parameterDisplay(index, getParameter(index), context, text);
+}
+
+void CorvaneEffect::getParameterName(int32_t index, char* text) { parameterName(index, text); }
+
+bool CorvaneEffect::canParameterBeAutomated(int32_t index) { return isParam(index) && index != kDlyLink; }
+
+bool CorvaneEffect::getParameterProperties(int32_t index, vst::VstParameterProperties* p) {
+    if (!isParam(index)) return false;
+    switch (index) {
+        case kDlyLTime:
+        case kDlyRTime: setFloatSteps(p, 0.0001f, 0.0001f, 0.1f); return true;
+        case kTempo: setFloatSteps(p, 0.005f, 0.001f, 0.005f); return true;
+        case kModEnvSpeed: setFloatSteps(p, 1.0f / 900.0f, 1.0f / 900.0f, 1.0f / 90.0f); return true;
+        default: break;
+    }
+    const ParameterInfo& info = kParameters[index];
+    switch (info.kind) {
+        case ParamKind::Switch:
+        case ParamKind::Trigger:
+            p->minInteger = 0;
+            p->maxInteger = 1;
+            p->stepInteger = 1;
+            p->largeStepInteger = 1;
+            p->flags = vst::kVstParameterIsSwitch | vst::kVstParameterUsesIntegerMinMax |
+                       vst::kVstParameterUsesIntStep;
+            return true;
+        case ParamKind::Stepped:
+            p->minInteger = 1;
+            p->maxInteger = info.steps;
+            p->stepInteger = 1;
+            p->flags = 0;
+            return true;
+        case ParamKind::Continuous: return false;
+    }
+    return false;
+}
+
+bool CorvaneEffect::getEffectName(char* name) {
+    copyText(name, "Corvane", vst::kMaxEffectNameLength);
+    return true;
+}
+
+bool CorvaneEffect::getVendorString(char* text) {
+    copyText(text, CORVANE_VENDOR, vst::kMaxVendorLength);
+    return true;
+}
+
+bool CorvaneEffect::getProductString(char* text) {
+    copyText(text, "Corvane - modern classic", vst::kMaxProductLength);
+    return true;
+}
+
+int32_t CorvaneEffect::canDo(const char* text) {
+    return std::strcmp(text, "receiveVstMidiEvent") == 0 && canHostDo("sendVstMidiEvent") ? 1 : 0;
+}
+
+}  // namespace corvane
