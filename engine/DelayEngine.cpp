@@ -811,13 +811,21 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
 
     const bool clocked = clocked_;
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
-    using Run = void (DelayEngine::*)(const float* const*, float* const*, int32_t, Block);
-    static constexpr Run kRuns[2][2][2] = {
-        {{&DelayEngine::runFrames<kAdding, false, false>, &DelayEngine::runLean<kAdding, false, false>},
-         {&DelayEngine::runFrames<kAdding, false, true>, &DelayEngine::runLean<kAdding, false, true>}},
-        {{&DelayEngine::runFrames<kAdding, true, false>, &DelayEngine::runLean<kAdding, true, false>},
-         {&DelayEngine::runFrames<kAdding, true, true>, &DelayEngine::runLean<kAdding, true, true>}}};
-    (this->*kRuns[ramping][clocked][lean])(inputs, outputs, frames, b);
+    if (lean) {
+        if (ramping)
+            clocked ? runLean<kAdding, true, true>(inputs, outputs, frames, b)
+                    : runLean<kAdding, true, false>(inputs, outputs, frames, b);
+        else
+            clocked ? runLean<kAdding, false, true>(inputs, outputs, frames, b)
+                    : runLean<kAdding, false, false>(inputs, outputs, frames, b);
+    } else {
+        if (ramping)
+            clocked ? runFrames<kAdding, true, true>(inputs, outputs, frames, b)
+                    : runFrames<kAdding, true, false>(inputs, outputs, frames, b);
+        else
+            clocked ? runFrames<kAdding, false, true>(inputs, outputs, frames, b)
+                    : runFrames<kAdding, false, false>(inputs, outputs, frames, b);
+    }
 
     // Epilogue.
     for (int32_t l = 0; l < 2; ++l)
