@@ -401,6 +401,7 @@ void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, i
     const float rate = sampleRate_;
     const float detectorLength = static_cast<float>(drive.length());
     // Without a change in this block every smoothed value is a constant.
+    const float steadyBase = std::exp2((1.0f - b.clockDepth.value) * b.vcoManual);
     Ramp inputGain = b.inputGain, outputGain = b.outputGain, mix = b.mix;
     Ramp feedback0 = b.feedback[0], feedback1 = b.feedback[1], pan0Ramp = b.pan[0], pan1Ramp = b.pan[1];
     Ramp source = b.source, filterDepth = b.filterDepth, cutoff = b.cutoff, resonance = b.resonance;
@@ -479,7 +480,7 @@ void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, i
         if (kClocked) {
             clock[0].push(sendL);
             clock[1].push(sendR);
-            const float base = std::exp2((1.0f - cDepth) * b.vcoManual);
+            const float base = kRamping ? std::exp2((1.0f - cDepth) * b.vcoManual) : steadyBase;
             const float rL = clock[0].advance(clockL * base);
             const float rR = clock[1].advance(clockR * base);
             out[0] = clock[0].run(left, rL);

@@ -20,20 +20,21 @@ public:
     }
 
     // Coefficients for this sample's cutoff (Hz) and resonance (0.05 .. 1).
-    // Recomputed only when an input changed: the sine and the fourth root are
-    // the costly part.
+    // Each part is recomputed only when its input changed: under modulation
+    // the cutoff moves every sample, the resonance rarely.
     void setCoefficients(float cutoffHz, float resonance, float sampleRate) {
         if (cutoffHz != lastCutoff_ || sampleRate != lastRate_) {
             lastCutoff_ = cutoffHz;
             lastRate_ = sampleRate;
-            f_ = 2.0f * std::sin(6.2831855f * cutoffHz / sampleRate * 0.25f);
-            qMax_ = std::fmin(2.0f / f_ - 0.5f * f_, 2.0f);
-            lastResonance_ = -1.0f;
+            f_ = 2.0f * sineOfSmallAngle(6.2831855f * cutoffHz / sampleRate * 0.25f);
+            const float qMax = 2.0f / f_ - 0.5f * f_;
+            qMax_ = qMax < 2.0f ? qMax : 2.0f;
         }
         if (resonance != lastResonance_) {
             lastResonance_ = resonance;
-            q_ = std::fmin((1.0f - std::sqrt(std::sqrt(resonance))) * 2.0f, qMax_);
+            damping_ = (1.0f - std::sqrt(std::sqrt(resonance))) * 2.0f;
         }
+        q_ = damping_ < qMax_ ? damping_ : qMax_;
     }
 
     // Zero the integrators that hold a denormal before they are used.
@@ -87,7 +88,16 @@ private:
     }
 
     State state_[2];
-    float f_ = 0.0f, q_ = 0.0f, qMax_ = 0.0f;
+    // sin(x) for 0 <= x <= pi/4, where the cutoff ceiling keeps the angle:
+    // the odd series to x^11 is exact to float precision there.
+    static float sineOfSmallAngle(float x) {
+        const double x2 = static_cast<double>(x) * x;
+        const double series =
+            1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 - x2 / 39916800))));
+        return static_cast<float>(x * series);
+    }
+
+    float f_ = 0.0f, q_ = 0.0f, qMax_ = 0.0f, damping_ = 0.0f;
     float lastCutoff_ = -1.0f, lastResonance_ = -1.0f, lastRate_ = 0.0f;
 };
 

@@ -1,12 +1,13 @@
 // Nanoseconds per stereo frame at 44100 Hz in blocks of 512, for the plain
-// delay, the default settings, every stage at once, and a copy loop as the
-// yardstick of the same run.
+// delay, the default settings, every stage at once and each factory program,
+// with a copy loop as the yardstick of the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "DelayEngine.h"
+#include "Programs.h"
 
 namespace corvane {
 namespace {
@@ -23,11 +24,10 @@ struct Signal {
     }
 };
 
+// Nanoseconds per frame: the inverse of a rate counted in billions of frames.
 void perFrame(benchmark::State& state) {
-    state.counters["ns/frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns/frame"] = benchmark::Counter(state.counters["ns/frame"] * 1e9);
+    state.counters["ns/frame"] = benchmark::Counter(
+        kBlock * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void runEngine(benchmark::State& state, DelayEngine& engine) {
@@ -83,6 +83,15 @@ void EveryStage(benchmark::State& state) {
     runEngine(state, engine);
 }
 BENCHMARK(EveryStage);
+
+void FactoryProgram(benchmark::State& state) {
+    DelayEngine engine;
+    const OrvoProgram program = factoryProgram(static_cast<int32_t>(state.range(0)));
+    state.SetLabel(program.name);
+    for (int32_t i = 0; i < kNumParams; ++i) engine.setParameter(i, program.values[i]);
+    runEngine(state, engine);
+}
+BENCHMARK(FactoryProgram)->DenseRange(0, kNumFactoryPrograms - 1);
 
 }  // namespace
 }  // namespace corvane

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the engine benchmark and prints the median ns per frame of each case
+# with its ratio to the copy loop of the same run.
+# Usage: bench/engine-figures.sh [BUILD_DIR] [extra benchmark options...]
+set -euo pipefail
+build=${1:-build}
+shift || true
+"$build/bench/engine/engine_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json "$@" 2>/dev/null | python3 -c '
+import json, sys
+rows = [b for b in json.load(sys.stdin)["benchmarks"] if b.get("aggregate_name") == "median"]
+copy = next(b["ns/frame"] for b in rows if b["run_name"] == "CopyLoop")
+print("%-44s %9s %8s" % ("case", "ns/frame", "x copy"))
+for b in rows:
+    name = b["run_name"] + (" " + b["label"] if b.get("label") else "")
+    print("%-44s %9.2f %8.1f" % (name, b["ns/frame"], b["ns/frame"] / copy))
+'
