@@ -78,7 +78,6 @@ void DelayEngine::setParameter(int32_t index, float v) {
 }
 
 void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) {
-    const float rate = sampleRate_;
     switch (index) {
         case kMainIn: inputGain_.target = 4.0f * v * v; break;
         case kMainOut: outputGain_.target = 4.0f * v * v; break;
@@ -94,14 +93,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kModLfoWave:
             if (changed) lfo_.wave = stepOf(index, q);
             break;
-        case kModLfoRate: {
-            // Rates past half the sample rate only arrive from values outside
-            // 0..1; limiting them keeps the phase wrap to one step.
-            const float hz = std::fmin(std::fmax(std::pow(16.0f, v) - 1.0f, kMinLfoRateHz), 0.5f * rate);
-            lfo_.rateHz = hz;
-            lfo_.increment = hz * kTwoPi / rate;
-            break;
-        }
+        case kModLfoRate: setLfoRate(); break;
         case kModLfoOffset:
             lfo_.offset = (v - 0.5f) * kPi;
             lfo_.spread.raise();
@@ -112,9 +104,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kFltType:
             if (changed) filterType_ = stepOf(index, q);
             break;
-        case kFltCutoff:
-            cutoff_.target = std::fmin(std::fmin(std::exp2(8.0f * v) * 64.0f - 14.0f, kCutoffLimitHz), 0.5f * rate);
-            break;
+        case kFltCutoff: setCutoffTarget(); break;
         case kFltRes: resonance_.target = std::fmax(v, kMinResonance); break;
         case kVcoManual: vcoManual_ = bipolar(v); break;
         case kVcoMod: clockModDepth_.target = bipolar(v); break;
@@ -213,6 +203,20 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
     }
 }
 
+void DelayEngine::setLfoRate() {
+    const float rate = sampleRate_;
+    // Rates past half the sample rate only arrive from values outside 0..1;
+    // limiting them keeps the phase wrap to one step.
+    const float hz = std::fmin(std::fmax(std::pow(16.0f, stored_[kModLfoRate]) - 1.0f, kMinLfoRateHz), 0.5f * rate);
+    lfo_.rateHz = hz;
+    lfo_.increment = hz * kTwoPi / rate;
+}
+
+void DelayEngine::setCutoffTarget() {
+    const float hz = std::exp2(8.0f * stored_[kFltCutoff]) * 64.0f - 14.0f;
+    cutoff_.target = std::fmin(std::fmin(hz, kCutoffLimitHz), 0.5f * sampleRate_);
+}
+
 void DelayEngine::setEnvelopeSpeed() {
     const float speedMs = 900.0f * stored_[kModEnvSpeed] + 100.0f;
     const float a = std::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
@@ -298,8 +302,9 @@ void DelayEngine::resume(float rate, int32_t latency, const HostTime& time) {
         ready = allocateLines() && ready;
         // Replaces what was asked at the old rate; placed when the state clears.
         for (int32_t l = 0; l < 2; ++l) line_[l].requestDelay(delaySamples(l));
-        // Rate-dependent parameter values follow the new rate.
-        setParameter(kModLfoRate, stored_[kModLfoRate]);
+        // Values derived with the old rate follow the new one.
+        setLfoRate();
+        setCutoffTarget();
         setEnvelopeSpeed();
     }
     if (latency < 1 || latency > kMaxLatency) latency = kDefaultLatency;

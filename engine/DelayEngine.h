@@ -123,6 +123,8 @@ private:
     void recomputeTempoValues(int32_t which);
     void recomputeLine(int32_t line);
     void applyHostTempo(const HostTime& time);
+    void setLfoRate();
+    void setCutoffTarget();
     void setEnvelopeSpeed();
     void setSampleRateValues(float sampleRate);
     bool allocateLines();

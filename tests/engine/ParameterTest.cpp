@@ -87,6 +87,8 @@ TEST(ParameterMapping, ContinuousValuesBeyondOneFollowTheirFormulas) {
     engine.resume(22050, 1024);
     engine.setParameter(kFltCutoff, 1.0f);
     EXPECT_FLOAT_EQ(engine.filterCutoffHz(), 11025.0f);
+    engine.resume(44100, 1024);  // the half-rate limit follows the rate
+    EXPECT_FLOAT_EQ(engine.filterCutoffHz(), 16000.0f);
     engine.setParameter(kModLfoRate, 0.0f);
     EXPECT_FLOAT_EQ(engine.lfoRateHz(), 0.01f);
 }
