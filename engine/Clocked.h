@@ -109,6 +109,13 @@ public:
     float advance(float ratio) {
         ratio = ratio < kMaxRatio ? ratio : kMaxRatio;  // NaN lands here too
         ratio = ratio > kMinRatio ? ratio : kMinRatio;
+        // A steady unit clock is its own fixed point (r = 0, one step a
+        // sample); taking it as such spares the chain of divisions that would
+        // arrive at the same values.
+        if (ratio == 1.0f && ratio_ == 1.0f && accumulator_ == 0.0f) {
+            accumulator_ = 1.0f;
+            return 0.0f;
+        }
         const float previous = ratio_;
         ratio_ = ratio;
         inverseRatio_ = 1.0f / ratio;
