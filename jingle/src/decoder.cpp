@@ -463,6 +463,7 @@ struct BitCache {
     int count;
     const uint8_t* next;
     const uint8_t* end;
+    long zerosRead;  // bytes read past `end`
 };
 
 inline void cache_refill(BitCache& c) {
@@ -475,8 +476,8 @@ inline void cache_refill(BitCache& c) {
         c.count += bytes * 8;
     } else {
         while (c.count <= 56) {
-            const uint64_t byte = c.next < c.end ? *c.next++ : 0;
-            c.bits |= byte << (56 - c.count);
+            if (c.next < c.end) c.bits |= static_cast<uint64_t>(*c.next++) << (56 - c.count);
+            else ++c.zerosRead;
             c.count += 8;
         }
     }
@@ -495,7 +496,7 @@ inline unsigned cache_read(BitCache& c, int count) {
 
 // Bit position from `base`, for comparison with the granule's end.
 inline long cache_position(const BitCache& c, const uint8_t* base) {
-    return static_cast<long>(c.next - base) * 8 - c.count;
+    return (static_cast<long>(c.next - base) + c.zerosRead) * 8 - c.count;
 }
 
 inline uint32_t cache_decode(const BitCache& c, const uint32_t* pool, const HuffmanTable& table) {
@@ -1169,7 +1170,7 @@ int L3_decodeFrame(Decoder& d, uint8_t* output, size_t* produced) {
                 std::fill(c.xr, c.xr + 576, 0.0f);
                 c.nonzero = 0;
             } else {
-                BitCache cache{0, 0, buffer + (part3Start >> 3), buffer + mainEnd};
+                BitCache cache{0, 0, buffer + (part3Start >> 3), buffer + mainEnd, 0};
                 cache_refill(cache);
                 cache_skip(cache, static_cast<int>(part3Start & 7));
                 L3_huffman(t, g, h.tableIndex, cache, buffer, end, lineGain, c);
