@@ -67,10 +67,11 @@ struct BitCursor {
     const std::vector<uint8_t>& bytes;
     size_t bit;
     int get(int n) {
-        int v = 0;
-        for (int i = 0; i < n; ++i, ++bit) v = v << 1 | ((bytes[bit >> 3] >> (7 - (bit & 7))) & 1);
-        return v;
+        unsigned v = 0;
+        for (int i = 0; i < n; ++i, ++bit) v = v << 1 | ((bytes[bit >> 3] >> (7 - (bit & 7))) & 1u);
+        return static_cast<int>(v);
     }
+    void skip(int n) { bit += static_cast<size_t>(n); }
 };
 
 struct BlockCount {
@@ -83,22 +84,22 @@ BlockCount blockTypes(std::vector<uint8_t>& s, bool markMixed) {
     BlockCount count;
     for (const FrameWalk& f : walkFrames(s)) {
         BitCursor c{s, (f.offset + 4 + (f.crc ? 2 : 0)) * 8};
-        c.get(f.lsf ? 8 + f.channels : 9 + (f.channels == 1 ? 5 : 3) + 4 * f.channels);
+        c.skip(f.lsf ? 8 + f.channels : 9 + (f.channels == 1 ? 5 : 3) + 4 * f.channels);
         for (int gr = 0; gr < (f.lsf ? 1 : 2); ++gr) {
             for (int ch = 0; ch < f.channels; ++ch) {
-                c.get(12 + 9 + 8 + (f.lsf ? 9 : 4));
+                c.skip(12 + 9 + 8 + (f.lsf ? 9 : 4));
                 if (c.get(1)) {
                     const int type = c.get(2);
                     if (type == 2 && markMixed) s[c.bit >> 3] |= static_cast<uint8_t>(0x80 >> (c.bit & 7));
                     const int mixed = c.get(1);
-                    c.get(10 + 9);
+                    c.skip(10 + 9);
                     if (mixed) ++count.mixed;
                     (type == 1 ? count.start : type == 2 ? count.shortBlocks : count.stop)++;
                 } else {
-                    c.get(15 + 7);
+                    c.skip(15 + 7);
                     ++count.longBlocks;
                 }
-                c.get(f.lsf ? 2 : 3);
+                c.skip(f.lsf ? 2 : 3);
             }
         }
     }
