@@ -161,8 +161,12 @@ struct DecoderTables {
     float aliasCs[8];
     float aliasCa[8];
     float imdctWindow[4][36];
-    float cos18[18][18];  // 18-point DCT-IV, [input][output]
-    float cos6[6][6];
+    // The 18-point DCT-IV of the long transform, by way of two 9-point
+    // DCT-IIs: input twiddles, odd-half twiddles, and the 9-point cosines.
+    float dct4Twiddle[18];
+    float dct4Odd[9];
+    float dct9[4][9];
+    float cos6[6][6];  // 6-point DCT-IV of the short transform, [input][output]
     float dctTwiddle[6][16];  // 2 cos(pi (2k+1) / 2N) for N = 2, 4, ..., 32 by log2 N
     float intensityMpeg1[7][2];
     float intensityMpeg2[2][32][2];
@@ -295,9 +299,11 @@ void tables_build(DecoderTables& t) {
         t.imdctWindow[2][i] = i < 12 ? static_cast<float>(std::sin(kPi / 12.0 * (i + 0.5))) : 0.0f;
     }
     for (int k = 0; k < 18; ++k) {
-        for (int m = 0; m < 18; ++m) {
-            t.cos18[k][m] = static_cast<float>(std::cos(kPi / 18.0 * (m + 0.5) * (k + 0.5)));
-        }
+        t.dct4Twiddle[k] = static_cast<float>(2.0 * std::cos(kPi * (2 * k + 1) / 72.0));
+    }
+    for (int k = 0; k < 9; ++k) t.dct4Odd[k] = static_cast<float>(2.0 * std::cos(kPi * (2 * k + 1) / 36.0));
+    for (int k = 0; k < 4; ++k) {
+        for (int m = 0; m < 9; ++m) t.dct9[k][m] = static_cast<float>(std::cos(kPi * (2 * k + 1) * m / 18.0));
     }
     for (int k = 0; k < 6; ++k) {
         for (int m = 0; m < 6; ++m) {
@@ -928,54 +934,124 @@ void hybrid_alias(const DecoderTables& t, float* xr, int boundaries) {
     }
 }
 
-// 36-point inverse transform of one subband, windowed and overlapped.
-void hybrid_long(const DecoderTables& t, const float* in, const float* window, float* overlap,
-                 float* out) {
-    float y[18] = {};
-    for (int k = 0; k < 18; ++k) {
-        const float v = in[k];
-        const float* row = t.cos18[k];
-        for (int m = 0; m < 18; ++m) y[m] += v * row[m];
+// The hybrid filter bank works on all subbands at once: arrays of
+// [line or time slot][subband], the inner loops running over subbands.
+using Lanes = float[32];
+
+// 9-point DCT-II: out[m] = sum over k of in[k] cos(pi (2k+1) m / 18), using
+// the symmetry of lines k and 8-k.
+void hybrid_dct9(const DecoderTables& t, const Lanes* in, Lanes* out, int from, int to) {
+    Lanes sum[4];
+    Lanes difference[4];
+    for (int k = 0; k < 4; ++k) {
+        for (int s = from; s < to; ++s) {
+            sum[k][s] = in[k][s] + in[8 - k][s];
+            difference[k][s] = in[k][s] - in[8 - k][s];
+        }
     }
-    for (int i = 0; i < 9; ++i) {
-        out[i] = overlap[i] + window[i] * y[9 + i];
-        out[9 + i] = overlap[9 + i] - window[9 + i] * y[17 - i];
-    }
-    for (int i = 0; i < 9; ++i) {
-        overlap[i] = -window[18 + i] * y[8 - i];
-        overlap[9 + i] = -window[27 + i] * y[i];
+    for (int m = 0; m < 9; ++m) {
+        const Lanes* terms = m & 1 ? difference : sum;
+        // Line 4 meets cos(pi m / 2): 1, 0, -1, 0, ...
+        const float middle = m & 1 ? 0.0f : (m & 2 ? -1.0f : 1.0f);
+        for (int s = from; s < to; ++s) {
+            out[m][s] = middle * in[4][s] + terms[0][s] * t.dct9[0][m] + terms[1][s] * t.dct9[1][m] +
+                        terms[2][s] * t.dct9[2][m] + terms[3][s] * t.dct9[3][m];
+        }
     }
 }
 
-// Three 12-point transforms of one subband's short windows (inputs
+// 18-point DCT-IV, y[m] = sum over k of x[k] cos(pi (2m+1) (2k+1) / 72).
+// Twiddled by 2 cos(pi (2k+1) / 72), the input's DCT-II gives y[m] + y[m-1];
+// that DCT-II of 18 splits into two of 9 the same way.
+void hybrid_dct4(const DecoderTables& t, const Lanes* x, Lanes* y, int from, int to) {
+    Lanes even[9];
+    Lanes odd[9];
+    for (int k = 0; k < 9; ++k) {
+        for (int s = from; s < to; ++s) {
+            const float a = x[k][s] * t.dct4Twiddle[k];
+            const float b = x[17 - k][s] * t.dct4Twiddle[17 - k];
+            even[k][s] = a + b;
+            odd[k][s] = (a - b) * t.dct4Odd[k];
+        }
+    }
+    Lanes evenOut[9];
+    Lanes oddOut[9];
+    hybrid_dct9(t, even, evenOut, from, to);
+    hybrid_dct9(t, odd, oddOut, from, to);
+    Lanes z[18];
+    for (int s = from; s < to; ++s) {
+        z[0][s] = evenOut[0][s];
+        z[1][s] = 0.5f * oddOut[0][s];
+    }
+    for (int m = 1; m < 9; ++m) {
+        for (int s = from; s < to; ++s) {
+            z[2 * m][s] = evenOut[m][s];
+            z[2 * m + 1][s] = oddOut[m][s] - z[2 * m - 1][s];
+        }
+    }
+    for (int s = from; s < to; ++s) y[0][s] = 0.5f * z[0][s];
+    for (int m = 1; m < 18; ++m) {
+        for (int s = from; s < to; ++s) y[m][s] = z[m][s] - y[m - 1][s];
+    }
+}
+
+// 36-point inverse transforms of subbands [from, to), windowed and
+// overlapped.
+void hybrid_long(const DecoderTables& t, const Lanes* in, const float* window, Lanes* overlap, Lanes* out,
+                 int from, int to) {
+    Lanes y[18];
+    hybrid_dct4(t, in, y, from, to);
+    for (int i = 0; i < 9; ++i) {
+        for (int s = from; s < to; ++s) {
+            out[i][s] = overlap[i][s] + window[i] * y[9 + i][s];
+            out[9 + i][s] = overlap[9 + i][s] - window[9 + i] * y[17 - i][s];
+            overlap[i][s] = -window[18 + i] * y[8 - i][s];
+            overlap[9 + i][s] = -window[27 + i] * y[i][s];
+        }
+    }
+}
+
+// Three 12-point transforms per subband, one per short window (inputs
 // interleaved by window), overlapped.
-void hybrid_short(const DecoderTables& t, const float* in, float* overlap, float* out) {
-    float z[36] = {};
+void hybrid_short(const DecoderTables& t, const Lanes* in, Lanes* overlap, Lanes* out, int from, int to) {
+    Lanes z[36];
+    for (int i = 0; i < 36; ++i) {
+        for (int s = from; s < to; ++s) z[i][s] = 0.0f;
+    }
     const float* window = t.imdctWindow[2];
     for (int w = 0; w < 3; ++w) {
-        float y[6] = {};
-        for (int k = 0; k < 6; ++k) {
-            const float v = in[3 * k + w];
-            for (int m = 0; m < 6; ++m) y[m] += v * t.cos6[k][m];
+        Lanes y[6];
+        for (int m = 0; m < 6; ++m) {
+            for (int s = from; s < to; ++s) y[m][s] = 0.0f;
         }
-        float* dst = z + 6 + 6 * w;
+        for (int k = 0; k < 6; ++k) {
+            for (int m = 0; m < 6; ++m) {
+                const float c = t.cos6[k][m];
+                for (int s = from; s < to; ++s) y[m][s] += in[3 * k + w][s] * c;
+            }
+        }
+        Lanes* dst = z + 6 + 6 * w;
         for (int i = 0; i < 3; ++i) {
-            dst[i] += window[i] * y[3 + i];
-            dst[3 + i] -= window[3 + i] * y[5 - i];
-            dst[6 + i] -= window[6 + i] * y[2 - i];
-            dst[9 + i] -= window[9 + i] * y[i];
+            for (int s = from; s < to; ++s) {
+                dst[i][s] += window[i] * y[3 + i][s];
+                dst[3 + i][s] -= window[3 + i] * y[5 - i][s];
+                dst[6 + i][s] -= window[6 + i] * y[2 - i][s];
+                dst[9 + i][s] -= window[9 + i] * y[i][s];
+            }
         }
     }
     for (int i = 0; i < 18; ++i) {
-        out[i] = overlap[i] + z[i];
-        overlap[i] = z[18 + i];
+        for (int s = from; s < to; ++s) {
+            out[i][s] = overlap[i][s] + z[i][s];
+            overlap[i][s] = z[18 + i][s];
+        }
     }
 }
 
-// Runs the hybrid filter bank of one channel and writes the subband samples
-// time slot by time slot: samples[slot][subband].
-void hybrid_run(const DecoderTables& t, int tableIndex, bool lsf, ChannelData& c,
-                float (*overlap)[18], float (*samples)[32]) {
+// Runs the hybrid filter bank of one channel: `samples[slot][subband]` for
+// the polyphase synthesis.
+void hybrid_run(const DecoderTables& t, int tableIndex, bool lsf, ChannelData& c, Lanes* overlap,
+                Lanes* samples) {
     float* xr = c.xr;
     int limit = c.nonzero;
     int longSubbands = 32;
@@ -999,22 +1075,26 @@ void hybrid_run(const DecoderTables& t, int tableIndex, bool lsf, ChannelData& c
     if (aliasBoundaries > 0) hybrid_alias(t, xr, aliasBoundaries);
     // The butterflies reach one subband beyond the last nonzero line.
     const int active = std::max(used, aliasBoundaries > 0 ? aliasBoundaries + 1 : 0);
-    for (int sb = 0; sb < 32; ++sb) {
-        float out[18];
-        if (sb >= active) {
-            std::copy(overlap[sb], overlap[sb] + 18, out);
-            std::fill(overlap[sb], overlap[sb] + 18, 0.0f);
-        } else if (sb < longSubbands) {
-            const int type = c.kind == kLongBlocks ? c.blockType : 0;
-            hybrid_long(t, xr + 18 * sb, t.imdctWindow[type], overlap[sb], out);
-        } else {
-            hybrid_short(t, xr + 18 * sb, overlap[sb], out);
+    const int longEnd = std::min(active, longSubbands);
+
+    Lanes in[18];
+    for (int k = 0; k < 18; ++k) {
+        for (int s = 0; s < active; ++s) in[k][s] = xr[18 * s + k];
+    }
+    if (longEnd > 0) {
+        const float* window = t.imdctWindow[c.kind == kLongBlocks ? c.blockType : 0];
+        hybrid_long(t, in, window, overlap, samples, 0, longEnd);
+    }
+    if (active > longEnd) hybrid_short(t, in, overlap, samples, longEnd, active);
+    for (int i = 0; i < 18; ++i) {
+        for (int s = active; s < 32; ++s) {
+            samples[i][s] = overlap[i][s];
+            overlap[i][s] = 0.0f;
         }
-        // Odd subbands come out frequency-inverted: every other sample negated.
-        if (sb & 1) {
-            for (int i = 1; i < 18; i += 2) out[i] = -out[i];
-        }
-        for (int i = 0; i < 18; ++i) samples[i][sb] = out[i];
+    }
+    // Odd subbands come out frequency-inverted: every other sample negated.
+    for (int i = 1; i < 18; i += 2) {
+        for (int s = 1; s < 32; s += 2) samples[i][s] = -samples[i][s];
     }
 }
 
@@ -1046,20 +1126,35 @@ void synth_dct(const DecoderTables& t, const float* in, float* out) {
     }
 }
 
-inline int16_t synth_toPcm(float v, unsigned long& clipped) {
-    if (v > 32767.0f) {
-        ++clipped;
-        return 32767;
+// Rounds to the nearest 16-bit value, clamping and counting what lies outside.
+void synth_toPcm(const float* in, int16_t* out, unsigned long& clipped) {
+    int count = 0;
+    for (int j = 0; j < 32; ++j) {
+        float v = in[j];
+        count += v > 32767.0f;
+        count += v < -32768.0f;
+        v = v < -32768.0f ? -32768.0f : v;
+        v = v > 32767.0f ? 32767.0f : v;
+        // Adding 1.5 * 2^23 rounds to a whole number, which then converts exactly.
+        out[j] = static_cast<int16_t>(static_cast<int>(v + 12582912.0f) - 12582912);
     }
-    if (v < -32768.0f) {
-        ++clipped;
-        return -32768;
+    clipped += static_cast<unsigned long>(count);
+}
+
+// The 512-tap window over the 16 most recent steps, the newest at
+// `position`: even ages take the first half of a step, odd ages the second.
+void synth_window(const float* window, const float (*ring)[64], int position, float* out) {
+    for (int j = 0; j < 32; ++j) out[j] = 0.0f;
+    for (int n = 0; n < 16; ++n) {
+        const float* __restrict w = window + 32 * n;
+        const float* __restrict v = ring[(position + n) & 15] + (n & 1 ? 32 : 0);
+        float* __restrict acc = out;
+        for (int j = 0; j < 32; ++j) acc[j] += w[j] * v[j];
     }
-    return static_cast<int16_t>(std::lrint(v));
 }
 
 // Filters the 18 time slots of one channel into PCM, `stride` samples apart.
-void synth_run(Decoder& d, int ch, const float (*samples)[32], uint8_t* output, int stride) {
+void synth_run(Decoder& d, int ch, const Lanes* samples, uint8_t* output, int stride) {
     const DecoderTables& t = *d.tables;
     float (*ring)[64] = d.synthesis[ch];
     int position = d.synthesisPosition;
@@ -1081,17 +1176,14 @@ void synth_run(Decoder& d, int ch, const float (*samples)[32], uint8_t* output, 
             a[j] = -x[48 - j];
             b[j] = -x[j - 16];
         }
-        float acc[32] = {};
-        for (int n = 0; n < 16; ++n) {
-            const float* w = t.window + 32 * n;
-            const float* v = ring[(position + n) & 15] + (n & 1 ? 32 : 0);
-            for (int j = 0; j < 32; ++j) acc[j] += w[j] * v[j];
-        }
+        float acc[32];
+        synth_window(t.window, ring, position, acc);
+        int16_t pcm[32];
+        synth_toPcm(acc, pcm, d.clippedSamples);
         uint8_t* dst = output + static_cast<size_t>(slot) * 32 * stride * 2;
         for (int j = 0; j < 32; ++j) {
-            const int16_t s = synth_toPcm(acc[j], d.clippedSamples);
-            dst[j * stride * 2] = static_cast<uint8_t>(s & 0xFF);
-            dst[j * stride * 2 + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
+            dst[j * stride * 2] = static_cast<uint8_t>(pcm[j] & 0xFF);
+            dst[j * stride * 2 + 1] = static_cast<uint8_t>((pcm[j] >> 8) & 0xFF);
         }
     }
 }

@@ -66,7 +66,7 @@ struct Decoder {
     const uint8_t* bitPointer;
     int bitOffset;
 
-    float overlap[2][32][18];
+    float overlap[2][18][32];  // [channel][time slot][subband]
     // Per channel, 16 steps of the synthesis history, each the two 32-value
     // halves that the window reads.
     float synthesis[2][16][64];
