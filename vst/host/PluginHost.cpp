@@ -58,8 +58,12 @@ std::unique_ptr<HostedEffect> HostedEffect::create(const PluginLibrary& library,
     creating = host.get();
     AEffect* effect = library.entry()(&HostedEffect::callback);
     creating = nullptr;
-    if (!effect || effect->magic != kEffectMagic) {
+    if (!effect) {
         error = "the entry point gave no effect";
+        return nullptr;
+    }
+    if (effect->magic != kEffectMagic) {
+        error = "the entry point gave a record that is not a VST 2 effect";
         return nullptr;
     }
     effect->resvd1 = reinterpret_cast<intptr_t>(host.get());
