@@ -57,20 +57,24 @@ public:
 
     void processReplacing(float* const* inputs, float* const* outputs, int32_t frames,
                           const BlockTime& time) override {
-        offer(time);
-        float* in[2] = {inputs[0], inputs[1]};
-        float* out[2] = {outputs[0], outputs[1]};
-        effect_->processReplacing(in, out, frames);
+        processWith(&vst::HostedEffect::processReplacing, inputs, outputs, frames, time);
     }
     void processAdding(float* const* inputs, float* const* outputs, int32_t frames,
                        const BlockTime& time) override {
-        offer(time);
-        float* in[2] = {inputs[0], inputs[1]};
-        float* out[2] = {outputs[0], outputs[1]};
-        effect_->process(in, out, frames);
+        processWith(&vst::HostedEffect::process, inputs, outputs, frames, time);
     }
 
 private:
+    using ProcessCall = void (vst::HostedEffect::*)(float** inputs, float** outputs, int32_t frames);
+
+    void processWith(ProcessCall call, float* const* inputs, float* const* outputs, int32_t frames,
+                     const BlockTime& time) {
+        offer(time);
+        float* in[2] = {inputs[0], inputs[1]};
+        float* out[2] = {outputs[0], outputs[1]};
+        ((*effect_).*call)(in, out, frames);
+    }
+
     // What the host callback answers to the effect's time requests until the next call.
     void offer(const BlockTime& time) {
         effect_->setTempo(time.hasTempo ? std::optional<double>(time.tempoBpm) : std::nullopt);
