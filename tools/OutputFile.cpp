@@ -1,17 +1,37 @@
 #include "OutputFile.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <vector>
+#include <filesystem>
+#include <random>
+#include <system_error>
 
 namespace corvane::render {
 
 namespace {
+
+#if defined(_WIN32)
+constexpr int kBinary = _O_BINARY;
+int removeFile(const char* path) { return _unlink(path); }
+#else
+constexpr int kBinary = 0;
+int removeFile(const char* path) { return unlink(path); }
+#endif
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM,
+#if defined(SIGHUP)
+                               SIGHUP
+#endif
+};
 
 // The temporary file an interrupt must remove; a fixed buffer, because the
 // signal handler may only use async-signal-safe calls.
@@ -19,7 +39,7 @@ char pendingPath[4096];
 std::atomic<bool> pendingSet{false};
 
 extern "C" void removePendingAndExit(int signal) {
-    if (pendingSet.load()) unlink(pendingPath);
+    if (pendingSet.load()) removeFile(pendingPath);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -28,12 +48,31 @@ void watchForInterrupts(const std::string& path) {
     if (path.size() >= sizeof pendingPath) return;
     std::memcpy(pendingPath, path.c_str(), path.size() + 1);
     pendingSet.store(true);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removePendingAndExit);
+    for (const int signal : kInterrupts) std::signal(signal, removePendingAndExit);
 }
 
 void stopWatching() {
     pendingSet.store(false);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+    for (const int signal : kInterrupts) std::signal(signal, SIG_DFL);
+}
+
+std::string randomSuffix() {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string suffix(8, ' ');
+    for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+// A new file, never an existing one; with the permissions any new file gets.
+int createExclusive(const std::filesystem::path& target, std::string& created) {
+    const std::string stem = (target.parent_path() / ("." + target.filename().string() + ".")).string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = stem + randomSuffix();
+        const int fd = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | kBinary, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -42,28 +81,19 @@ OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::create(const std::string& path, std::string& error) {
     discard();
-    struct stat existing;
-    if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
         error = "is a folder";
         return false;
     }
     path_ = path;
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = folder + "." + base + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    std::string created;
+    const int fd = createExclusive(path, created);
     if (fd < 0) {
         error = std::string("cannot create a file next to it: ") + std::strerror(errno);
         return false;
     }
-    temporaryPath_ = name.data();
-    // mkstemp makes the file private; give it the permissions a new file gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    temporaryPath_ = created;
     stream_ = fdopen(fd, "wb");
     if (!stream_) {
         error = std::string("cannot write: ") + std::strerror(errno);
@@ -78,8 +108,16 @@ bool OutputFile::create(const std::string& path, std::string& error) {
 bool OutputFile::commit(std::string& error) {
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    if (!closed || std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    if (!closed) {
         error = std::string("cannot write: ") + std::strerror(errno);
+        discard();
+        return false;
+    }
+    // Replaces an existing file in one step, also on Windows, where std::rename refuses to.
+    std::error_code renameError;
+    std::filesystem::rename(temporaryPath_, path_, renameError);
+    if (renameError) {
+        error = "cannot write: " + renameError.message();
         discard();
         return false;
     }
@@ -93,7 +131,7 @@ void OutputFile::discard() {
     stream_ = nullptr;
     if (!temporaryPath_.empty()) {
         stopWatching();
-        unlink(temporaryPath_.c_str());
+        removeFile(temporaryPath_.c_str());
         temporaryPath_.clear();
     }
 }

@@ -51,6 +51,8 @@ BlockTime RenderJob::timeAt(uint64_t frame) const {
     return time;
 }
 
+int32_t RenderJob::largestBlock() const { return *std::max_element(blockPattern.begin(), blockPattern.end()); }
+
 bool resolveParameter(const RenderEffect& effect, const std::string& text, int32_t& index, std::string& error) {
     return resolveNumberOrName(
         text, effect.numParameters(), [&](int32_t i) { return effect.parameterName(i); }, "parameter", index, error);
@@ -78,17 +80,24 @@ bool buildRenderJob(const RenderOptions& options, const RenderEffect& effect, ui
     }
     job.tailFrames = static_cast<uint64_t>(tail);
 
+    const auto withinRender = [&](const char* option, uint64_t frame) {
+        if (frame < job.totalFrames()) return true;
+        error = std::string(option) + " frame " + std::to_string(frame) + " is past the end of the render (" +
+                std::to_string(job.totalFrames()) + " frames)";
+        return false;
+    };
     for (const TimedSetting& timed : options.changes) {
-        if (timed.frame >= job.totalFrames()) {
-            error = "--at frame " + std::to_string(timed.frame) + " is past the end of the render (" +
-                    std::to_string(job.totalFrames()) + " frames)";
-            return false;
-        }
+        if (!withinRender("--at", timed.frame)) return false;
         job.changes.emplace_back();
         if (!resolveSetting(effect, timed.setting, timed.frame, job.changes.back(), error)) return false;
     }
+    for (const TimedControlChange& timed : options.controlChanges)
+        if (!withinRender("--midi", timed.frame)) return false;
+    job.controlChanges = options.controlChanges;
     std::stable_sort(job.changes.begin(), job.changes.end(),
                      [](const ParameterChange& a, const ParameterChange& b) { return a.frame < b.frame; });
+    std::stable_sort(job.controlChanges.begin(), job.controlChanges.end(),
+                     [](const TimedControlChange& a, const TimedControlChange& b) { return a.frame < b.frame; });
 
     job.effectRate = static_cast<float>(options.sampleRate.value_or(inputRate));
     job.latency = options.latency;
@@ -99,20 +108,20 @@ bool buildRenderJob(const RenderOptions& options, const RenderEffect& effect, ui
     return true;
 }
 
-void applyStartingState(RenderEffect& effect, const RenderJob& job) {
-    effect.applyProgram(job.program);
+void setUpEffect(RenderEffect& effect, const RenderJob& job) {
+    effect.setProcessing(job.effectRate, job.largestBlock());
+    effect.setProgram(job.program);
     for (const ParameterChange& setting : job.settings) effect.setParameter(setting.index, setting.value);
 }
 
 bool renderBlocks(RenderEffect& effect, const RenderJob& job, const StereoAudio& input, const BlockSink& sink,
                   const ProgressSink& progress) {
-    effect.resume(job.effectRate, job.latency, job.timeAt(0));
+    effect.resume(job.latency, job.timeAt(0));
 
     const uint64_t total = job.totalFrames();
-    const int32_t largestBlock = *std::max_element(job.blockPattern.begin(), job.blockPattern.end());
-    const size_t scratch = static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(largestBlock, total)));
+    const size_t scratch = static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(job.largestBlock(), total)));
     std::vector<float> inLeft(scratch), inRight(scratch), outLeft(scratch), outRight(scratch);
-    const float* inputs[2] = {inLeft.data(), inRight.data()};
+    float* inputs[2] = {inLeft.data(), inRight.data()};
     float* outputs[2] = {outLeft.data(), outRight.data()};
 
     const auto processPiece = [&](uint64_t start, int32_t frames) {
@@ -135,22 +144,31 @@ bool renderBlocks(RenderEffect& effect, const RenderJob& job, const StereoAudio&
     };
 
     auto nextChange = job.changes.begin();
+    auto nextControl = job.controlChanges.begin();
+    std::vector<ControlChange> events;
     uint64_t position = 0;
-    for (size_t slot = 0; position < total; ++slot) {
+    bool sinkTookAll = true;
+    for (size_t slot = 0; sinkTookAll && position < total; ++slot) {
         const int32_t size = job.blockPattern[slot % job.blockPattern.size()];
         const uint64_t blockEnd = std::min<uint64_t>(position + static_cast<uint64_t>(size), total);
         // A change inside the block splits it; the pieces keep the block's slot in the pattern.
         do {
             for (; nextChange != job.changes.end() && nextChange->frame <= position; ++nextChange)
                 effect.setParameter(nextChange->index, nextChange->value);
-            const uint64_t pieceEnd =
-                nextChange != job.changes.end() ? std::min(blockEnd, nextChange->frame) : blockEnd;
-            if (!processPiece(position, static_cast<int32_t>(pieceEnd - position))) return false;
+            events.clear();
+            for (; nextControl != job.controlChanges.end() && nextControl->frame <= position; ++nextControl)
+                events.push_back(nextControl->change);
+            if (!events.empty()) effect.sendControlChanges(events);
+            uint64_t pieceEnd = blockEnd;
+            if (nextChange != job.changes.end()) pieceEnd = std::min(pieceEnd, nextChange->frame);
+            if (nextControl != job.controlChanges.end()) pieceEnd = std::min(pieceEnd, nextControl->frame);
+            sinkTookAll = processPiece(position, static_cast<int32_t>(pieceEnd - position));
             position = pieceEnd;
             if (progress) progress(position);
-        } while (position < blockEnd);
+        } while (sinkTookAll && position < blockEnd);
     }
-    return true;
+    effect.suspend();
+    return sinkTookAll;
 }
 
 }  // namespace corvane::render

@@ -24,6 +24,7 @@ struct RenderJob {
     int32_t program = 0;
     std::vector<ParameterChange> settings;  // in command-line order
     std::vector<ParameterChange> changes;   // by frame, in command-line order within a frame
+    std::vector<TimedControlChange> controlChanges;  // likewise
     float effectRate = 44100.0f;
     int32_t latency = 1024;
     std::optional<double> tempoBpm;
@@ -34,6 +35,7 @@ struct RenderJob {
     uint64_t tailFrames = 0;
 
     uint64_t totalFrames() const { return inputFrames + tailFrames; }
+    int32_t largestBlock() const;
     // Host time at a frame of the render: the position advances with the tempo.
     BlockTime timeAt(uint64_t frame) const;
 };
@@ -48,15 +50,15 @@ bool resolveProgram(const RenderEffect& effect, const std::string& text, int32_t
 bool buildRenderJob(const RenderOptions& options, const RenderEffect& effect, uint32_t inputRate,
                     uint64_t inputFrames, RenderJob& job, std::string& error);
 
-// The program, then the starting settings in order.
-void applyStartingState(RenderEffect& effect, const RenderJob& job);
+// Sample rate and largest block, the program, then the starting settings in order.
+void setUpEffect(RenderEffect& effect, const RenderJob& job);
 
 // Receives each rendered piece; false stops the render.
 using BlockSink = std::function<bool(const float* left, const float* right, int32_t frames)>;
 using ProgressSink = std::function<void(uint64_t framesDone)>;
 
-// Resumes the effect and renders the input followed by the tail. False when
-// the sink stopped it.
+// Resumes the effect, renders the input followed by the tail and suspends
+// the effect again. False when the sink stopped it.
 bool renderBlocks(RenderEffect& effect, const RenderJob& job, const StereoAudio& input, const BlockSink& sink,
                   const ProgressSink& progress = {});
 

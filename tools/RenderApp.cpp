@@ -22,14 +22,19 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
+void listPrograms(const RenderEffect& effect) {
+    for (int32_t i = 0; i < effect.numPrograms(); ++i) std::printf("%d\t%s\n", i, effect.programName(i).c_str());
+}
+
 void listParameters(const RenderEffect& effect) {
     for (int32_t i = 0; i < effect.numParameters(); ++i)
-        std::printf("%d\t%s\t%.9g\n", i, effect.parameterName(i).c_str(), effect.getParameter(i));
+        std::printf("%d\t%s\t%.9g\t%s\t%s\n", i, effect.parameterName(i).c_str(), effect.getParameter(i),
+                    effect.parameterDisplay(i).c_str(), effect.parameterLabel(i).c_str());
 }
 
 }  // namespace
 
-int runRender(int argc, const char* const* argv, const EffectFactory& makeEffect) {
+int runRender(int argc, const char* const* argv, const std::string& defaultPlugin, const EffectLoader& load) {
     RenderOptions options;
     std::string error;
     if (!parseRenderOptions(argc, argv, options, error)) return fail(kExitBadInput, error);
@@ -45,11 +50,13 @@ int runRender(int argc, const char* const* argv, const EffectFactory& makeEffect
         return fail(kExitBadInput, options.inputPath + ": " + error);
     }
 
-    std::unique_ptr<RenderEffect> effect = makeEffect();
+    const std::unique_ptr<RenderEffect> effect =
+        load(options.pluginPath.empty() ? defaultPlugin : options.pluginPath, error);
+    if (!effect) return fail(kExitBadInput, error);
     RenderJob job;
     if (!buildRenderJob(options, *effect, input.sampleRate, input.frames(), job, error))
         return fail(kExitBadInput, error);
-    applyStartingState(*effect, job);
+    setUpEffect(*effect, job);
 
     if (options.renders()) {
         OutputFile output;
@@ -68,6 +75,7 @@ int runRender(int argc, const char* const* argv, const EffectFactory& makeEffect
         if (!written || !writer.finish()) return fail(kExitWriteFailed, options.outputPath + ": write failed");
         if (!output.commit(error)) return fail(kExitWriteFailed, options.outputPath + ": " + error);
     }
+    if (options.listPrograms) listPrograms(*effect);
     if (options.listParams) listParameters(*effect);
     return 0;
 }

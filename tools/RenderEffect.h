@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace corvane::render {
 
@@ -16,29 +16,40 @@ struct BlockTime {
     double positionQuarters = 0.0;
 };
 
+// A MIDI control change on the first channel; both numbers 0..127.
+struct ControlChange {
+    int32_t controller = 0;
+    int32_t value = 0;
+};
+
 class RenderEffect {
 public:
     virtual ~RenderEffect() = default;
 
     virtual int32_t numPrograms() const = 0;
+    // Empty for a number the effect refuses.
     virtual std::string programName(int32_t program) const = 0;
-    virtual void applyProgram(int32_t program) = 0;
+    virtual void setProgram(int32_t program) = 0;
 
     virtual int32_t numParameters() const = 0;
     virtual std::string parameterName(int32_t index) const = 0;
+    virtual std::string parameterDisplay(int32_t index) const = 0;
+    virtual std::string parameterLabel(int32_t index) const = 0;
     virtual void setParameter(int32_t index, float value) = 0;
     virtual float getParameter(int32_t index) const = 0;
 
-    virtual void resume(float sampleRate, int32_t outputLatency, const BlockTime& time) = 0;
-    // Stereo in and out, two channel pointers each.
-    virtual void processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,
+    // While suspended: the rate and the largest block the effect will be given.
+    virtual void setProcessing(float sampleRate, int32_t largestBlock) = 0;
+    virtual void resume(int32_t outputLatency, const BlockTime& time) = 0;
+    virtual void suspend() = 0;
+    // Delivered as one event list, for the next block.
+    virtual void sendControlChanges(const std::vector<ControlChange>& changes) = 0;
+    // Stereo in and out, two channel pointers each; the effect may overwrite its inputs.
+    virtual void processReplacing(float* const* inputs, float* const* outputs, int32_t frames,
                                   const BlockTime& time) = 0;
     // Adds the effect's output to what outputs hold.
-    virtual void processAdding(const float* const* inputs, float* const* outputs, int32_t frames,
+    virtual void processAdding(float* const* inputs, float* const* outputs, int32_t frames,
                                const BlockTime& time) = 0;
 };
-
-// The delay engine driven directly.
-std::unique_ptr<RenderEffect> makeEngineEffect();
 
 }  // namespace corvane::render

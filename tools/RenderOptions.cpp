@@ -13,9 +13,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: corvane-render [options] IN.wav OUT.wav\n"
     "       corvane-render [options] --demo OUT.wav\n"
-    "       corvane-render [options] --list-params\n"
-    "Renders a WAV file through the Corvane delay; the output is stereo at the\n"
-    "input's sample rate.\n"
+    "       corvane-render [options] --list-programs | --list-params\n"
+    "Renders a WAV file through the Corvane delay, loaded as a VST 2 plug-in; the\n"
+    "output is stereo at the input's sample rate.\n"
+    "  --plugin PATH      the plug-in library (default: the one beside this tool)\n"
     "  --demo             a built-in demo phrase (44100 Hz) as input\n"
     "  --rate HZ          sample rate told to the effect (default: the input's);\n"
     "                     the audio is not resampled, so echo times scale\n"
@@ -25,19 +26,25 @@ constexpr const char* kUsage =
     "  --tempo BPM        host tempo supplied with every block (default: none)\n"
     "  --ppq Q            host song position at the first frame in quarter notes,\n"
     "                     advancing with the tempo; needs --tempo (default: none)\n"
-    "  --program N|NAME   factory program applied first (default 0, \"Default\")\n"
+    "  --program N|NAME   program selected first, by number or exact name (default 0)\n"
     "  --set P=V          parameter P (index or exact name) set to the normalised\n"
     "                     value V before processing starts; repeatable, in order\n"
     "  --at FRAME:P=V     parameter change applied before that output frame; the\n"
     "                     block is split there; repeatable\n"
+    "  --midi FRAME:CC=N  MIDI control change CC to value N (both 0..127) sent\n"
+    "                     before that output frame; the block is split there;\n"
+    "                     repeatable\n"
     "  --add              call the adding process instead of the replacing one, on\n"
     "                     outputs that start at zero\n"
     "  --tail SEC         seconds of silence rendered after the input (default 0)\n"
     "  --format F         output sample format: f32, s16 or s24 (default f32)\n"
-    "  --list-params      print index, name and stored value of every parameter\n"
-    "                     after the options are applied (after the render, if any)\n"
+    "  --list-programs    print number and name of every program\n"
+    "  --list-params      print index, name, stored value, display text and label\n"
+    "                     of every parameter after the options are applied (after\n"
+    "                     the render, if any)\n"
     "  --help             print this text\n"
-    "Exit status: 0 done, 2 bad command line or input, 1 output could not be written.\n";
+    "Exit status: 0 done, 2 bad command line, input or plug-in, 1 output could not\n"
+    "be written.\n";
 
 bool parseWhole(const char* text, int64_t minimum, int64_t maximum, int64_t& value) {
     if (*text == '\0' || std::strchr(" \t\n", *text)) return false;
@@ -59,6 +66,7 @@ bool parseReal(const char* text, double& value) {
 }
 
 constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
+constexpr int64_t kMaxMidiData = 127;
 
 bool parseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
     const size_t equals = text.rfind('=');
@@ -118,9 +126,11 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
         if (arg == "--demo") { options.demo = true; continue; }
         if (arg == "--add") { options.adding = true; continue; }
         if (arg == "--list-params") { options.listParams = true; continue; }
+        if (arg == "--list-programs") { options.listPrograms = true; continue; }
 
-        static const char* const kWithValue[] = {"--rate", "--block", "--blocks", "--latency", "--tempo",
-                                                 "--ppq", "--program", "--set", "--at", "--tail", "--format"};
+        static const char* const kWithValue[] = {"--plugin", "--rate", "--block", "--blocks", "--latency",
+                                                 "--tempo", "--ppq", "--program", "--set", "--at",
+                                                 "--midi", "--tail", "--format"};
         bool known = false;
         for (const char* name : kWithValue) known = known || arg == name;
         if (!known) {
@@ -138,7 +148,10 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
         };
         int64_t whole = 0;
         double real = 0.0;
-        if (arg == "--rate") {
+        if (arg == "--plugin") {
+            if (value.empty()) return bad("a plug-in library");
+            options.pluginPath = value;
+        } else if (arg == "--rate") {
             if (!parseReal(value.c_str(), real) || real <= 0.0) return bad("a sample rate above 0");
             options.sampleRate = real;
         } else if (arg == "--block") {
@@ -178,6 +191,25 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
                 return false;
             }
             options.changes.push_back(change);
+        } else if (arg == "--midi") {
+            const size_t colon = value.find(':');
+            const size_t equals = value.find('=', colon == std::string::npos ? 0 : colon);
+            if (colon == std::string::npos || equals == std::string::npos ||
+                !parseWhole(value.substr(0, colon).c_str(), 0, std::numeric_limits<int64_t>::max(), whole))
+                return bad("FRAME:CC=N with a frame of 0 or more");
+            const std::string controllerText = value.substr(colon + 1, equals - colon - 1);
+            const std::string numberText = value.substr(equals + 1);
+            int64_t controller = 0, number = 0;
+            if (!parseWhole(controllerText.c_str(), 0, kMaxMidiData, controller)) {
+                error = "--midi: '" + controllerText + "' is not a controller number (0..127)";
+                return false;
+            }
+            if (!parseWhole(numberText.c_str(), 0, kMaxMidiData, number)) {
+                error = "--midi: '" + numberText + "' is not a controller value (0..127)";
+                return false;
+            }
+            options.controlChanges.push_back(
+                {static_cast<uint64_t>(whole), {static_cast<int32_t>(controller), static_cast<int32_t>(number)}});
         } else if (arg == "--tail") {
             if (!parseReal(value.c_str(), real) || real < 0.0) return bad("a number of seconds of 0 or more");
             options.tailSeconds = real;
@@ -194,9 +226,10 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
         return false;
     }
     const size_t wanted = options.demo ? 1 : 2;
-    if (files.empty() && options.listParams && !options.demo) {
-        if (!options.changes.empty()) {
-            error = "--at needs a render (IN.wav OUT.wav or --demo OUT.wav)";
+    if (files.empty() && (options.listParams || options.listPrograms) && !options.demo) {
+        const char* timed = !options.changes.empty() ? "--at" : !options.controlChanges.empty() ? "--midi" : nullptr;
+        if (timed) {
+            error = std::string(timed) + " needs a render (IN.wav OUT.wav or --demo OUT.wav)";
             return false;
         }
         return true;

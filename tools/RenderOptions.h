@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RenderEffect.h"
 #include "Wav.h"
 
 namespace corvane::render {
@@ -22,7 +23,14 @@ struct TimedSetting {
     ParameterSetting setting;
 };
 
+// A control change sent before the frame it names.
+struct TimedControlChange {
+    uint64_t frame = 0;
+    ControlChange change;
+};
+
 struct RenderOptions {
+    std::string pluginPath;  // empty for the library beside the tool
     std::string inputPath;   // empty with --demo
     std::string outputPath;  // empty when only listing parameters
     bool demo = false;
@@ -34,9 +42,11 @@ struct RenderOptions {
     std::string program = "0";
     std::vector<ParameterSetting> settings;
     std::vector<TimedSetting> changes;
+    std::vector<TimedControlChange> controlChanges;
     bool adding = false;
     double tailSeconds = 0.0;
     SampleFormat format = SampleFormat::Float32;
+    bool listPrograms = false;
     bool listParams = false;
     bool help = false;
 

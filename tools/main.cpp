@@ -1,3 +1,7 @@
+#include "PluginEffect.h"
 #include "RenderApp.h"
 
-int main(int argc, char** argv) { return corvane::render::runRender(argc, argv, corvane::render::makeEngineEffect); }
+int main(int argc, char** argv) {
+    using namespace corvane::render;
+    return runRender(argc, argv, pluginBesideProgram(), loadPluginEffect);
+}

@@ -11,6 +11,7 @@ packages="g++ cmake make"
 
 build=$root/build-render
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null
+# The tool's target also builds the plug-in and puts a copy beside the tool, where it looks by default.
 cmake --build "$build" -j "$(nproc)" --target corvane-render
 mkdir -p "$(dirname "$out")"
 "$build/tools/corvane-render" --demo --tail 3 "$@" "$out"

@@ -1,9 +1,10 @@
-// corvane-render run as a program, driving the delay engine.
+// corvane-render run as a program, driving the Corvane plug-in built beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "TestFiles.h"
@@ -79,9 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CliError{"UnknownName", {"--set", "Main Mx=1"}, "unknown parameter name 'Main Mx'"},
                     CliError{"ValueNotANumber", {"--set", "Main Mix=half"}, "'half' is not a number"},
                     CliError{"IndexOutOfRange", {"--at", "10:50=1"}, "no parameter 50"},
-                    // Until the factory bank exists there is only program 0.
-                    CliError{"ProgramNumber", {"--program", "1"}, "no program 1 (0..0)"},
-                    CliError{"ProgramName", {"--program", "Spring Echo"}, "unknown program name"},
+                    CliError{"ProgramNumber", {"--program", "64"}, "no program 64 (0..63)"},
+                    CliError{"ProgramName", {"--program", "Spring Echo"}, "unknown program name 'Spring Echo'"},
+                    CliError{"ProgramNameWithoutItsTrailingBlank", {"--program", "3 16 Feedback"},
+                             "unknown program name '3 16 Feedback'"},
+                    CliError{"Controller128", {"--midi", "0:128=1"}, "'128' is not a controller number (0..127)"},
+                    CliError{"ControlChangeAfterTheEnd", {"--midi", "132300:89=1"}, "--midi frame 132300 is past"},
                     CliError{"NegativeBlock", {"--block", "-5"}, "--block: '-5'"},
                     CliError{"UnknownFormat", {"--format", "mp3"}, "--format: 'mp3'"},
                     CliError{"ChangeAfterTheEnd", {"--at", "132300:2=1"}, "past the end of the render (132300"}),
@@ -98,6 +102,46 @@ TEST(Cli, OutputThatCannotBeCreatedIsAnError) {
     expectOneLineError(tool({"--demo", folder.path("no/out.wav")}), "cannot create");
     expectOneLineError(tool({"--demo", folder.path("")}), "is a folder");
     EXPECT_EQ(folder.files(), std::vector<std::string>{});
+}
+
+struct PluginError {
+    const char* name;
+    std::string library;  // written as a text file when it does not exist
+    const char* reason;
+};
+
+class CliPluginError : public testing::TestWithParam<PluginError> {};
+
+TEST_P(CliPluginError, ExitsWithStatus2AndWritesNothing) {
+    TempFolder folder;
+    std::string library = GetParam().library;
+    if (library.find('/') == std::string::npos) {
+        library = folder.path(library);
+        writeBytes(library, Bytes{'n', 'o', 't', '\n'});
+    }
+    expectOneLineError(tool({"--plugin", library, "--demo", folder.path("out.wav")}), GetParam().reason);
+    expectOneLineError(tool({"--plugin", library, "--list-programs"}), GetParam().reason);
+    EXPECT_EQ(folder.files().size(), library.rfind(folder.path(""), 0) == 0 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliPluginError,
+    testing::Values(PluginError{"Missing", "/nonexistent/Corvane.so", "cannot load /nonexistent/Corvane.so"},
+                    PluginError{"NotALibrary", "Corvane.so", "cannot load"},
+                    PluginError{"NoEntryPoint", NO_ENTRY_LIBRARY_PATH, "has no VST entry point"},
+                    PluginError{"WrongMagic", WRONG_MAGIC_PLUGIN_PATH, "not a VST 2 effect"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cli, LoadsThePluginBesideItselfByDefault) {
+    TempFolder folder;
+    const std::string alone = folder.path("corvane-render");
+    std::filesystem::copy_file(CORVANE_RENDER_PATH, alone);
+    expectOneLineError(runCommand({alone, "--list-programs"}), "cannot load " + folder.path("Corvane.so"));
+
+    std::filesystem::copy_file(CORVANE_PLUGIN_PATH, folder.path("Corvane.so"));
+    const CommandResult r = runCommand({alone, "--list-programs"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, tool({"--plugin", CORVANE_PLUGIN_PATH, "--list-programs"}).out);
 }
 
 TEST(Cli, HelpPrintsUsage) {
@@ -143,6 +187,32 @@ TEST(Cli, ChangeTakesEffectAtItsFrameInsideABlock) {
 // agree when the starting settings leave the ramped values where the
 // engine starts them: here the delays' feedback (the lines start empty), the
 // modulation, the reverb and the host tempo and position.
+TEST(Cli, ControlChangeActsLikeItsParameterChangeAtItsFrame) {
+    TempFolder folder;
+    const std::string in = writeTestInput(folder);
+    // Controller 89 drives Main Bypass (43), a switch: 127 turns it on.
+    const CommandResult midi = tool({"--set", "Main Mix=1", "--midi", "1000:89=127", "--list-params", in,
+                                     folder.path("midi.wav")});
+    ASSERT_EQ(midi.status, 0) << midi.err;
+    ASSERT_EQ(tool({"--set", "Main Mix=1", "--at", "1000:43=1", in, folder.path("at.wav")}).status, 0);
+    ASSERT_EQ(tool({"--set", "Main Mix=1", in, folder.path("none.wav")}).status, 0);
+    EXPECT_EQ(readBytes(folder.path("midi.wav")), readBytes(folder.path("at.wav")));
+    EXPECT_NE(readBytes(folder.path("midi.wav")), readBytes(folder.path("none.wav")));
+    EXPECT_NE(midi.out.find("\n43\tMain Bypass\t1\t"), std::string::npos) << midi.out;
+}
+
+TEST(Cli, ProgramByNumberOrNameRendersTheSame) {
+    TempFolder folder;
+    const auto render = [&](const std::string& program, const std::string& name) {
+        EXPECT_EQ(tool({"--program", program, "--tail", "1", "--demo", folder.path(name)}).status, 0) << program;
+        return readBytes(folder.path(name));
+    };
+    const Bytes feedback = render("12", "12.wav");
+    EXPECT_EQ(render("3 16 Feedback ", "name.wav"), feedback);
+    EXPECT_NE(render("0", "0.wav"), feedback);
+    EXPECT_EQ(render("Init 62", "init.wav"), render("61", "61.wav"));
+}
+
 TEST(Cli, BlockPatternsRenderTheSame) {
     TempFolder folder;
     const std::string in = writeTestInput(folder);
@@ -189,13 +259,15 @@ TEST(Cli, ListParamsShowsStoredValuesAfterTheRender) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> list = lines(r.out);
     ASSERT_EQ(list.size(), 50u);
-    EXPECT_EQ(list[0], "0\tMain In\t0.5");
-    EXPECT_EQ(list[2], "2\tMain Mix\t1");
-    EXPECT_EQ(list[4], "4\tDlyR Fb\t0.25");
-    EXPECT_EQ(list[12], "12\tMod LfoInit\t0");  // a trigger keeps nothing
-    EXPECT_EQ(list[25], "25\tTempo\t0.5");      // the host's 150 BPM on the 50..250 scale
-    EXPECT_EQ(list[37], "37\tDlyL Time\t0.123000003");  // quantised to 1/1000
-    EXPECT_EQ(list[49], "49\tDly Link\t1");
+    // Index, name, stored value, display text and label, as the host sees them.
+    EXPECT_EQ(list[0], "0\tMain In\t0.5\t0.000000\tdB");
+    EXPECT_EQ(list[2], "2\tMain Mix\t1\tD:0<>100:W\t%");
+    EXPECT_EQ(list[4].rfind("4\tDlyR Fb\t0.25\t", 0), 0u) << list[4];
+    EXPECT_EQ(list[12].rfind("12\tMod LfoInit\t0\t", 0), 0u) << list[12];  // a trigger keeps nothing
+    // The host's 150 BPM on the 50..250 scale.
+    EXPECT_EQ(list[25], "25\tTempo\t0.5\t150.0000\tBPM");
+    EXPECT_EQ(list[37].rfind("37\tDlyL Time\t0.123000003\t", 0), 0u) << list[37];  // quantised to 1/1000
+    EXPECT_EQ(list[49].rfind("49\tDly Link\t1\t", 0), 0u) << list[49];
 }
 
 TEST(Cli, ListParamsAloneRendersNothing) {
@@ -203,7 +275,18 @@ TEST(Cli, ListParamsAloneRendersNothing) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> list = lines(r.out);
     ASSERT_EQ(list.size(), 50u);
-    EXPECT_EQ(list[3], "3\tDlyL Fb\t0.5");
+    EXPECT_EQ(list[3], "3\tDlyL Fb\t0.5\t-6.02059\tdB");
+}
+
+TEST(Cli, ListProgramsShowsTheBank) {
+    const CommandResult r = tool({"--list-programs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> list = lines(r.out);
+    ASSERT_EQ(list.size(), 64u);
+    EXPECT_EQ(list[0], "0\tDefault");
+    EXPECT_EQ(list[12], "12\t3 16 Feedback ");
+    EXPECT_EQ(list[61], "61\tInit 62");
+    EXPECT_EQ(list[63], "63\tInit 64");
 }
 
 // sox decodes a WAV file to raw 32-bit float, without dither.

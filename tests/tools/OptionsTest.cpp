@@ -17,8 +17,9 @@ TEST(Options, ReadsEveryOption) {
     std::string error;
     ASSERT_TRUE(parse({"--rate", "48000", "--blocks", "0,7,512", "--latency", "0", "--tempo", "92.5", "--ppq",
                        "-1.5", "--program", "Default", "--set", "Main Mix=1", "--set", "2=0.25", "--at",
-                       "44100:DlyL Time=0.5", "--add", "--tail", "2.5", "--format", "s24", "--list-params",
-                       "in.wav", "out.wav"},
+                       "44100:DlyL Time=0.5", "--midi", "300:127=0", "--midi", "12:20=127", "--plugin",
+                       "fx/Other.so", "--add", "--tail", "2.5", "--format", "s24", "--list-params",
+                       "--list-programs", "in.wav", "out.wav"},
                       o, error))
         << error;
     EXPECT_EQ(o.sampleRate, 48000.0);
@@ -35,10 +36,19 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(o.changes[0].frame, 44100u);
     EXPECT_EQ(o.changes[0].setting.parameter, "DlyL Time");
     EXPECT_EQ(o.changes[0].setting.value, 0.5f);
+    ASSERT_EQ(o.controlChanges.size(), 2u);
+    EXPECT_EQ(o.controlChanges[0].frame, 300u);
+    EXPECT_EQ(o.controlChanges[0].change.controller, 127);
+    EXPECT_EQ(o.controlChanges[0].change.value, 0);
+    EXPECT_EQ(o.controlChanges[1].frame, 12u);
+    EXPECT_EQ(o.controlChanges[1].change.controller, 20);
+    EXPECT_EQ(o.controlChanges[1].change.value, 127);
+    EXPECT_EQ(o.pluginPath, "fx/Other.so");
     EXPECT_TRUE(o.adding);
     EXPECT_EQ(o.tailSeconds, 2.5);
     EXPECT_EQ(o.format, SampleFormat::Int24);
     EXPECT_TRUE(o.listParams);
+    EXPECT_TRUE(o.listPrograms);
     EXPECT_EQ(o.inputPath, "in.wav");
     EXPECT_EQ(o.outputPath, "out.wav");
 }
@@ -53,12 +63,15 @@ TEST(Options, DefaultsAndFileForms) {
     EXPECT_EQ(o.blockPattern, (std::vector<int32_t>{512}));
     EXPECT_EQ(o.latency, 1024);
     EXPECT_EQ(o.program, "0");
+    EXPECT_EQ(o.pluginPath, "");
     EXPECT_FALSE(o.sampleRate || o.tempoBpm || o.positionQuarters);
     EXPECT_EQ(o.format, SampleFormat::Float32);
 
-    RenderOptions listOnly;
-    ASSERT_TRUE(parse({"--set", "0=1", "--list-params"}, listOnly, error)) << error;
-    EXPECT_FALSE(listOnly.renders());
+    for (const char* list : {"--list-params", "--list-programs"}) {
+        RenderOptions listOnly;
+        ASSERT_TRUE(parse({"--set", "0=1", list}, listOnly, error)) << error;
+        EXPECT_FALSE(listOnly.renders());
+    }
 
     RenderOptions help;
     ASSERT_TRUE(parse({"--block", "5", "--help", "--bogus"}, help, error));
@@ -110,6 +123,13 @@ const std::vector<BadLine> kBadLines = {
     {"DemoWithoutOutput", {"--demo"}, "--demo takes one file"},
     {"DemoWithTwoFiles", {"--demo", "a", "b"}, "--demo takes one file"},
     {"AtWithoutRender", {"--list-params", "--at", "5:2=1"}, "--at needs a render"},
+    {"MidiWithoutRender", {"--list-programs", "--midi", "5:2=1"}, "--midi needs a render"},
+    {"MidiController128", {"--midi", "0:128=1", "a", "b"}, "--midi: '128' is not a controller number (0..127)"},
+    {"MidiControllerNegative", {"--midi", "0:-1=1", "a", "b"}, "--midi: '-1' is not a controller number"},
+    {"MidiValue128", {"--midi", "0:7=128", "a", "b"}, "--midi: '128' is not a controller value (0..127)"},
+    {"MidiWithoutValue", {"--midi", "0:7", "a", "b"}, "--midi: '0:7' is not FRAME:CC=N"},
+    {"MidiWithoutFrame", {"--midi", "7=1", "a", "b"}, "--midi: '7=1' is not FRAME:CC=N"},
+    {"PluginEmpty", {"--plugin", "", "a", "b"}, "--plugin: '' is not a plug-in library"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionsError, testing::ValuesIn(kBadLines),

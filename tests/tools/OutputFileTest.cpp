@@ -1,6 +1,9 @@
 #include "OutputFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "TestFiles.h"
 
@@ -35,6 +38,26 @@ TEST(OutputFile, LeavesNothingWhenAbandonedAndKeepsAnOldFile) {
     }
     EXPECT_EQ(folder.files(), std::vector<std::string>{"out.wav"});
     EXPECT_EQ(readBytes(path), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST(OutputFile, CommitReplacesAnOldFileAndGivesTheUsualPermissions) {
+    TempFolder folder;
+    const std::string path = folder.path("out.wav");
+    writeBytes(path, Bytes{'o', 'l', 'd'});
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    const mode_t mask = umask(027);
+    std::string error;
+    OutputFile output;
+    const bool created = output.create(path, error);
+    umask(mask);
+    ASSERT_TRUE(created) << error;
+    std::fputs("new", output.stream());
+    ASSERT_TRUE(output.commit(error)) << error;
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"out.wav"});
+    EXPECT_EQ(readBytes(path), (Bytes{'n', 'e', 'w'}));
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              perms::owner_read | perms::owner_write | perms::group_read);
 }
 
 TEST(OutputFile, MissingFolderIsAnError) {

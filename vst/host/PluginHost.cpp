@@ -21,7 +21,17 @@ void* findSymbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
 void closeLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
-std::string loadError() { return "error " + std::to_string(GetLastError()); }
+std::string loadError() {
+    const DWORD code = GetLastError();
+    char text[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                   nullptr);
+    std::string reason = text;
+    // System messages end in a line break; the caller wants one line.
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return "error " + std::to_string(code) + (reason.empty() ? "" : ": " + reason);
+}
 #else
 void* openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
@@ -58,8 +68,12 @@ std::unique_ptr<HostedEffect> HostedEffect::create(const PluginLibrary& library,
     creating = host.get();
     AEffect* effect = library.entry()(&HostedEffect::callback);
     creating = nullptr;
-    if (!effect || effect->magic != kEffectMagic) {
+    if (!effect) {
         error = "the entry point gave no effect";
+        return nullptr;
+    }
+    if (effect->magic != kEffectMagic) {
+        error = "the entry point gave a record that is not a VST 2 effect";
         return nullptr;
     }
     effect->resvd1 = reinterpret_cast<intptr_t>(host.get());

@@ -6,7 +6,8 @@
 //                     [--rate HZ] [--seconds S] [--block FRAMES]
 //   corvane-vst-check --compare FILE FILE [--tolerance T]
 //
-// The output file holds interleaved stereo 32-bit floats.
+// The output file holds interleaved stereo 32-bit floats. --compare also
+// takes stereo 32-bit float WAV files, such as corvane-render writes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,13 +49,43 @@ void fillInput(std::vector<float>& left, std::vector<float>& right, float rate) 
     }
 }
 
+uint32_t littleEndian32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Where the samples of a stereo 32-bit float WAV file lie; false for any other WAV file.
+bool findFloatWavData(const std::vector<unsigned char>& bytes, std::size_t& start, std::size_t& size) {
+    bool isFloat = false;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const unsigned char* chunk = bytes.data() + at;
+        const std::size_t length = littleEndian32(chunk + 4);
+        if (length > bytes.size() - at - 8) return false;
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16)
+            isFloat = (chunk[8] | chunk[9] << 8) == 3 && (chunk[10] | chunk[11] << 8) == 2 &&
+                      (chunk[22] | chunk[23] << 8) == 32;
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            start = at + 8;
+            size = length;
+            return isFloat;
+        }
+        at += 8 + length + (length & 1);
+    }
+    return false;
+}
+
+// Interleaved stereo floats, raw or as a float WAV file.
 bool readFloats(const std::string& path, std::vector<float>& samples) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    samples.resize(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return bytes.size() % sizeof(float) == 0;
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = 0, size = bytes.size();
+    const bool isWav = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+                       std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+    if (isWav && !findFloatWavData(bytes, start, size)) return false;
+    samples.resize(size / sizeof(float));
+    std::memcpy(samples.data(), bytes.data() + start, samples.size() * sizeof(float));
+    return size % sizeof(float) == 0;
 }
 
 int compare(const std::string& a, const std::string& b, double tolerance) {

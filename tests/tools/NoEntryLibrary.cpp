@@ -1,0 +1,2 @@
+// A loadable library without a VST entry point.
+extern "C" int corvaneTestNothing() { return 0; }
