@@ -1,0 +1,10 @@
+#pragma once
+
+#include "../wave_image.h"
+
+namespace jingle {
+
+// The music built into the program: a Layer III stream or a RIFF/WAVE file.
+Bytes embeddedMusic();
+
+}  // namespace jingle
