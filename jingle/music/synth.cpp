@@ -85,7 +85,7 @@ struct Chord {
     int tones[4];
 };
 
-// Two bars each: Dmaj7, Bm7, Gmaj7, Asus4-A, Em7, F#m7, Gmaj7, A7.
+// Two bars each: Dmaj7, Bm7, Gmaj7, Asus4, Em7, F#m7, Gmaj7, A7.
 constexpr Chord kChords[8] = {
     {38, {62, 66, 69, 73}}, {35, {59, 62, 66, 69}}, {31, {55, 59, 62, 66}}, {33, {57, 62, 64, 69}},
     {40, {55, 59, 62, 64}}, {42, {57, 61, 64, 66}}, {31, {55, 59, 62, 66}}, {33, {55, 57, 61, 64}},
@@ -124,14 +124,15 @@ void renderBass(Stereo& out) {
     }
 }
 
-// FM bells arpeggiating the chord an octave up, through a ping-pong echo.
+// FM bells arpeggiating the chord an octave up, two octaves up at the end
+// of each four-bar phrase, through a ping-pong echo.
 void renderBells(Stereo& out) {
     constexpr int kOrder[8] = {0, 1, 2, 3, 2, 1, 3, 2};
     Stereo dry;
     for (int bar = 0; bar < kBars; ++bar) {
         const Chord& chord = kChords[bar / 2];
         for (int step = 0; step < 8; ++step) {
-            const int note = chord.tones[kOrder[step]] + 12 + (bar % 4 == 3 && step >= 6 ? 2 : 0);
+            const int note = chord.tones[kOrder[step]] + 12 + (bar % 4 == 3 && step >= 6 ? 12 : 0);
             const double f = noteFrequency(note);
             const double accent = step % 2 == 0 ? 1.0 : 0.7;
             addNote(dry, beatPosition(bar * 4.0 + step * 0.5), 1.4, step % 2 ? 0.65 : 0.35, [=](double t) {
