@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +170,8 @@ struct LoopCase {
     double copies;  // how many times over the recording is checked
 };
 
+void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.name; }
+
 class PlayerLoop : public Player, public testing::WithParamInterface<LoopCase> {};
 
 // The device receives the music's samples over and over, each copy right
@@ -214,6 +217,8 @@ struct SilentCase {
     const char* program;
     const char* device;  // empty: the recording device
 };
+
+void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.name; }
 
 class SilentPlayer : public Player, public testing::WithParamInterface<SilentCase> {};
 
