@@ -276,9 +276,9 @@ void DelayEngine::setSampleRateValues(float rate) {
     jumpCoefficient_ = std::exp(-kTwoPi * 15.0f / rate);
     slowCoefficient_ = std::exp(-kTwoPi * 30.0f / rate);
     cutoffCeiling_ = 0.36363637f * rate;
-    antiAlias_.design(rate);
+    voice_.antiAlias.design(rate);
     detectorLength_ = Drive::lengthForRate(intRate);
-    drive_.setLength(detectorLength_);
+    voice_.drive.setLength(detectorLength_);
 }
 
 bool DelayEngine::allocateLines() {
@@ -316,34 +316,34 @@ void DelayEngine::resume(float rate, int32_t latency, const HostTime& time) {
 void DelayEngine::suspend() { clearAudioState(); }
 
 void DelayEngine::clearAudioState() {
-    jumpCounter_ = 0;
+    voice_.jumpCounter = 0;
     for (int32_t l = 0; l < 2; ++l) {
         // A delay asked for meanwhile is in place from the first sample,
         // without the glide of a change under way.
         line_[l].takeRequest();
         if (line_[l]) line_[l].clear();
-        feedbackTap_[l] = previousOut_[l] = previousWet_[l] = 0.0f;
-        clock_[l].reset();
+        voice_.feedbackTap[l] = voice_.previousOut[l] = voice_.previousWet[l] = 0.0f;
+        voice_.clock[l].reset();
     }
     if (reverb_) reverb_.clear();
     if (meter_) meter_.clear();
-    drive_.reset();
-    envelope_.reset();
-    filter_.reset();
-    antiAlias_.reset();
-    lfoWave_.reset(lfo_.offset);
+    voice_.drive.reset();
+    voice_.envelope.reset();
+    voice_.filter.reset();
+    voice_.antiAlias.reset();
+    voice_.lfo.reset(lfo_.offset);
     lfo_.restart.take();
     lfo_.spread.take();
     for (int32_t l = 0; l < 2; ++l) {
         if (feedbackSignChange_[l].take()) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
-        if (outputSignChange_[l].take()) outputSign_[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+        if (outputSignChange_[l].take()) voice_.outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
     }
 }
 
 // Requests that the audio thread takes over at the start of a block.
 void DelayEngine::takeParameterRequests() {
-    if (lfo_.restart.take()) lfoWave_.restart(lfo_.offset);
-    if (lfo_.spread.take()) lfoWave_.spread(lfo_.offset);
+    if (lfo_.restart.take()) voice_.lfo.restart(lfo_.offset);
+    if (lfo_.spread.take()) voice_.lfo.spread(lfo_.offset);
     if (reverbRetune_.take()) {
         reverbDamping_.take();
         reverb_.configure(static_cast<ReverbType>(static_cast<int32_t>(reverbType_)), stored_[kRvbDamp],
@@ -377,28 +377,39 @@ void DelayEngine::passThrough(const float* const* inputs, float* const* outputs,
         }
 }
 
+// A block's audio state becomes the engine's. In plain mode the line itself
+// holds the sends that clocked mode interpolates between: the history is read
+// back once per block instead of kept per sample.
+template <bool kClocked>
+void DelayEngine::keepVoice(const Voice& v, int32_t frames) {
+    voice_ = v;
+    if (!kClocked && frames > 0)
+        for (int32_t l = 0; l < 2; ++l) voice_.clock[l].recall(line_[l].cursor());
+}
+
 template <bool kAdding, bool kRamping, bool kClocked>
 void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
-    // The loop works on local copies of the audio state, which the compiler
-    // can keep in registers: stores into the rings cannot touch them.
+    // The loop works on a local copy of the audio state, which the compiler
+    // can keep in registers: stores into the rings cannot touch it.
+    Voice v = voice_;
     InputMeter::Cursor meter = meter_.beginBlock();
     DelayLine::Cursor left = line_[0].cursor();
     DelayLine::Cursor right = line_[1].cursor();
-    Drive drive = drive_;
-    EnvelopeFollower envelope = envelope_;
-    Lfo lfo = lfoWave_;
-    StateVariableFilter filter = filter_;
-    AntiAlias antiAlias = antiAlias_;
-    ClockedLine clock[2] = {clock_[0], clock_[1]};
-    float tap[2] = {feedbackTap_[0], feedbackTap_[1]};
-    float previousOut[2] = {previousOut_[0], previousOut_[1]};
-    float previousWet[2] = {previousWet_[0], previousWet_[1]};
+    Drive& drive = v.drive;
+    EnvelopeFollower& envelope = v.envelope;
+    Lfo& lfo = v.lfo;
+    StateVariableFilter& filter = v.filter;
+    AntiAlias& antiAlias = v.antiAlias;
+    ClockedLine* clock = v.clock;
+    float* tap = v.feedbackTap;
+    float* previousOut = v.previousOut;
+    float* previousWet = v.previousWet;
+    float* outputSign = v.outputSign;
     const float feedbackSign[2] = {feedbackSign_[0], feedbackSign_[1]};
-    float outputSign[2] = {outputSign_[0], outputSign_[1]};
-    float antiDenormal = antiDenormal_;
-    float cutoffFactor = cutoffFactor_;
-    int32_t jumpCounter = jumpCounter_;
-    float sendL = lastSend_[0], sendR = lastSend_[1];
+    float antiDenormal = v.antiDenormal;
+    float cutoffFactor = v.cutoffFactor;
+    int32_t jumpCounter = v.jumpCounter;
+    float sendL = v.lastSend[0], sendR = v.lastSend[1];
     const int32_t jumpLength = jumpLength_;
     const float jumpCoefficient = jumpCoefficient_;
     const float slowCoefficient = slowCoefficient_;
@@ -563,27 +574,12 @@ void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, i
     meter_.endBlock(meter);
     line_[0].keep(left);
     line_[1].keep(right);
-    drive_ = drive;
-    envelope_ = envelope;
-    lfoWave_ = lfo;
-    filter_ = filter;
-    antiAlias_ = antiAlias;
-    for (int32_t l = 0; l < 2; ++l) {
-        clock_[l] = clock[l];
-        feedbackTap_[l] = tap[l];
-        previousOut_[l] = previousOut[l];
-        previousWet_[l] = previousWet[l];
-        outputSign_[l] = outputSign[l];
-    }
-    antiDenormal_ = antiDenormal;
-    cutoffFactor_ = cutoffFactor;
-    jumpCounter_ = jumpCounter;
-    lastSend_[0] = sendL;
-    lastSend_[1] = sendR;
-    // In plain mode the line itself holds the sends that clocked mode
-    // interpolates between: the history is read back once per block.
-    if (!kClocked && frames > 0)
-        for (int32_t l = 0; l < 2; ++l) clock_[l].recall(line_[l].cursor());
+    v.antiDenormal = antiDenormal;
+    v.cutoffFactor = cutoffFactor;
+    v.jumpCounter = jumpCounter;
+    v.lastSend[0] = sendL;
+    v.lastSend[1] = sendR;
+    keepVoice<kClocked>(v, frames);
 }
 
 // The same signal flow with filter, drive, modulation and reverb off, in
@@ -596,20 +592,21 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
     constexpr int32_t kPiece = 64;
     float dry[2][kPiece], wet[2][kPiece];
 
+    Voice v = voice_;
     InputMeter::Cursor meter = meter_.beginBlock();
     DelayLine::Cursor line[2] = {line_[0].cursor(), line_[1].cursor()};
-    Drive drive = drive_;
-    EnvelopeFollower envelope = envelope_;
-    AntiAlias antiAlias = antiAlias_;
-    ClockedLine clock[2] = {clock_[0], clock_[1]};
-    float tap0 = feedbackTap_[0], tap1 = feedbackTap_[1];
-    float previousOut[2] = {previousOut_[0], previousOut_[1]};
-    float previousWet0 = previousWet_[0], previousWet1 = previousWet_[1];
+    Drive& drive = v.drive;
+    EnvelopeFollower& envelope = v.envelope;
+    AntiAlias& antiAlias = v.antiAlias;
+    ClockedLine* clock = v.clock;
+    float* previousOut = v.previousOut;
+    float* outputSign = v.outputSign;
+    float tap0 = v.feedbackTap[0], tap1 = v.feedbackTap[1];
+    float previousWet0 = v.previousWet[0], previousWet1 = v.previousWet[1];
     const float feedbackSign0 = feedbackSign_[0], feedbackSign1 = feedbackSign_[1];
-    float outputSign[2] = {outputSign_[0], outputSign_[1]};
-    float antiDenormal = antiDenormal_;
-    int32_t jumpCounter = jumpCounter_;
-    float sendL = lastSend_[0], sendR = lastSend_[1];
+    float antiDenormal = v.antiDenormal;
+    int32_t jumpCounter = v.jumpCounter;
+    float sendL = v.lastSend[0], sendR = v.lastSend[1];
     const int32_t jumpLength = jumpLength_;
     const float jumpCoefficient = jumpCoefficient_;
     const float envelopeA = b.envelopeA, envelopeB = b.envelopeB;
@@ -738,25 +735,16 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
     meter_.endBlock(meter);
     line_[0].keep(line[0]);
     line_[1].keep(line[1]);
-    drive_ = drive;
-    envelope_ = envelope;
-    antiAlias_ = antiAlias;
-    feedbackTap_[0] = tap0;
-    feedbackTap_[1] = tap1;
-    previousWet_[0] = previousWet0;
-    previousWet_[1] = previousWet1;
-    for (int32_t l = 0; l < 2; ++l) {
-        clock_[l] = clock[l];
-        previousOut_[l] = previousOut[l];
-        outputSign_[l] = outputSign[l];
-    }
-    antiDenormal_ = antiDenormal;
-    cutoffFactor_ = 1.0f;
-    jumpCounter_ = jumpCounter;
-    lastSend_[0] = sendL;
-    lastSend_[1] = sendR;
-    if (!kClocked && frames > 0)
-        for (int32_t l = 0; l < 2; ++l) clock_[l].recall(line_[l].cursor());
+    v.feedbackTap[0] = tap0;
+    v.feedbackTap[1] = tap1;
+    v.previousWet[0] = previousWet0;
+    v.previousWet[1] = previousWet1;
+    v.antiDenormal = antiDenormal;
+    v.cutoffFactor = 1.0f;
+    v.jumpCounter = jumpCounter;
+    v.lastSend[0] = sendL;
+    v.lastSend[1] = sendR;
+    keepVoice<kClocked>(v, frames);
 }
 
 template <bool kAdding>
@@ -772,9 +760,9 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
     // over this block; the sign flips at its end.
     bool fading[2];
     for (int32_t l = 0; l < 2; ++l) fading[l] = feedbackSignChange_[l].take();
-    drive_.beginBlock();
+    voice_.drive.beginBlock();
     applyHostTempo(time);
-    lfoWave_.armRestart(time.hasPosition ? sampleHoldCountdown(time.positionQuarters, lfo_.numerator, tempoBpm_,
+    voice_.lfo.armRestart(time.hasPosition ? sampleHoldCountdown(time.positionQuarters, lfo_.numerator, tempoBpm_,
                                                                static_cast<int32_t>(static_cast<float>(sampleRate_)))
                                          : -1);
     takeParameterRequests();
@@ -839,8 +827,8 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
     // A plain-mode block leaves the anti-alias filter settled on the send,
     // so that clocked mode starts without a transient.
     if (!clocked) {
-        antiAlias_.settle(0, lastSend_[0]);
-        antiAlias_.settle(1, lastSend_[1]);
+        voice_.antiAlias.settle(0, voice_.lastSend[0]);
+        voice_.antiAlias.settle(1, voice_.lastSend[1]);
     }
     for (Smoothed* s : {&inputGain_, &outputGain_, &mix_, &feedback_[0], &feedback_[1], &feedbackPan_[0],
                         &feedbackPan_[1], &sourceBlend_, &filterModDepth_, &cutoff_, &resonance_, &clockModDepth_,

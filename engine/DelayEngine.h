@@ -69,8 +69,8 @@ public:
     // Cutoff the filter glides to, before modulation.
     float filterCutoffHz() const { return cutoff_.target; }
     // Audio-thread state, for inspection between blocks.
-    const StateVariableFilter& filterStage() const { return filter_; }
-    const ClockedLine& clockStage(int32_t line) const { return clock_[line & 1]; }
+    const StateVariableFilter& filterStage() const { return voice_.filter; }
+    const ClockedLine& clockStage(int32_t line) const { return voice_.clock[line & 1]; }
     // False after a buffer could not be allocated: the engine then passes
     // its input through until a resume succeeds.
     bool buffersReady() const { return buffersReady_; }
@@ -166,26 +166,32 @@ private:
     float cutoffCeiling_ = 0.0f;
     bool buffersReady_ = false;
 
-    // Audio state.
+    // Audio state. What the per-sample loops change, apart from the rings,
+    // is one plain struct that a block copies into its locals and back.
+    struct Voice {
+        Drive drive;
+        EnvelopeFollower envelope;
+        Lfo lfo;
+        StateVariableFilter filter;
+        AntiAlias antiAlias;
+        ClockedLine clock[2];
+        float feedbackTap[2] = {0.0f, 0.0f};
+        float previousOut[2] = {0.0f, 0.0f};
+        float previousWet[2] = {0.0f, 0.0f};
+        float outputSign[2] = {1.0f, 1.0f};
+        float lastSend[2] = {0.0f, 0.0f};
+        float antiDenormal = 1e-8f;
+        float cutoffFactor = 1.0f;
+        int32_t jumpCounter = 0;
+    };
+    template <bool kClocked>
+    void keepVoice(const Voice& voice, int32_t frames);
+
+    Voice voice_;
     DelayLine line_[2];
     float feedbackSign_[2] = {1.0f, 1.0f};
-    float outputSign_[2] = {1.0f, 1.0f};
-    float feedbackTap_[2] = {0.0f, 0.0f};
-    float previousOut_[2] = {0.0f, 0.0f};
-    int32_t jumpCounter_ = 0;
-    float previousWet_[2] = {0.0f, 0.0f};
-    float antiDenormal_ = 1e-8f;
-    float cutoffFactor_ = 1.0f;
-    float lastSend_[2] = {0.0f, 0.0f};
-
     InputMeter meter_;
-    AntiAlias antiAlias_;
-    ClockedLine clock_[2];
     SineTable sineTable_;
-    Lfo lfoWave_;
-    EnvelopeFollower envelope_;
-    StateVariableFilter filter_;
-    Drive drive_;
     Reverb reverb_;
 };
 

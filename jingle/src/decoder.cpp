@@ -135,6 +135,18 @@ const double kWindowHalf[257] = {
 // Full scale of the 16-bit output.
 constexpr double kOutputScale = 32768.0;
 
+// Four floats at a time: GCC and Clang keep these in SIMD registers where
+// their loop vectoriser would not reliably do so.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
 struct HuffmanTable {
     int root;  // offset of the root table in the pool; -1 for no table
     int rootBits;
@@ -167,7 +179,8 @@ struct DecoderTables {
     float dct4Odd[9];
     float dct9[4][9];
     float cos6[6][6];  // 6-point DCT-IV of the short transform, [input][output]
-    float dctTwiddle[6][16];  // 2 cos(pi (2k+1) / 2N) for N = 2, 4, ..., 32 by log2 N
+    float dctTwiddle[5][8];  // 2 cos(pi (2k+1) / 2N) for N = 2, 4, 8, 16 by log2 N
+    float dctOdd32[16][16];  // cos(pi (2k+1) (2m+1) / 64)
     float intensityMpeg1[7][2];
     float intensityMpeg2[2][32][2];
     BandLayout layouts[9][3];
@@ -310,10 +323,15 @@ void tables_build(DecoderTables& t) {
             t.cos6[k][m] = static_cast<float>(std::cos(kPi / 6.0 * (m + 0.5) * (k + 0.5)));
         }
     }
-    for (int level = 1; level <= 5; ++level) {
+    for (int level = 1; level <= 4; ++level) {
         const int n = 1 << level;
         for (int k = 0; k < n / 2; ++k) {
             t.dctTwiddle[level][k] = static_cast<float>(2.0 * std::cos(kPi * (2 * k + 1) / (2.0 * n)));
+        }
+    }
+    for (int k = 0; k < 16; ++k) {
+        for (int m = 0; m < 16; ++m) {
+            t.dctOdd32[k][m] = static_cast<float>(std::cos(kPi * (2 * k + 1) * (2 * m + 1) / 64.0));
         }
     }
     for (int position = 0; position < 7; ++position) {
@@ -1100,29 +1118,72 @@ void hybrid_run(const DecoderTables& t, int tableIndex, bool lsf, ChannelData& c
 
 // --- polyphase synthesis ------------------------------------------------------
 
-// out[m] = sum over k of in[k] cos(pi (2k+1) m / 2N), split into halves.
+// The 18 time slots of a granule, side by side: the synthesis DCT runs on
+// all of them at once.
+constexpr int kSlots = 18;
+constexpr int kSlotVectors = (kSlots + 3) / 4;
+using Slots = Float4[kSlotVectors];
+
+inline float& slotValue(Slots& s, int slot) { return reinterpret_cast<float*>(s)[slot]; }
+
+// out[m] = sum over k of in[k] cos(pi (2k+1) m / 2N), split into halves:
+// the even outputs are the DCT of the folded sums, the odd ones follow from
+// the DCT of the twiddled differences by a recurrence.
 template <int N>
-void synth_dct(const DecoderTables& t, const float* in, float* out) {
+void synth_dct(const DecoderTables& t, const Slots* in, Slots* out) {
     if constexpr (N == 1) {
-        out[0] = in[0];
+        for (int q = 0; q < kSlotVectors; ++q) out[0][q] = in[0][q];
     } else {
         constexpr int kHalf = N / 2;
-        constexpr int kLevel = N == 2 ? 1 : N == 4 ? 2 : N == 8 ? 3 : N == 16 ? 4 : 5;
-        float sum[kHalf];
-        float difference[kHalf];
+        constexpr int kLevel = N == 2 ? 1 : N == 4 ? 2 : N == 8 ? 3 : 4;
+        Slots sum[kHalf];
+        Slots difference[kHalf];
         for (int k = 0; k < kHalf; ++k) {
-            const float a = in[k];
-            const float b = in[N - 1 - k];
-            sum[k] = a + b;
-            difference[k] = (a - b) * t.dctTwiddle[kLevel][k];
+            const float twiddle = t.dctTwiddle[kLevel][k];
+            for (int q = 0; q < kSlotVectors; ++q) {
+                const Float4 a = in[k][q];
+                const Float4 b = in[N - 1 - k][q];
+                sum[k][q] = a + b;
+                difference[k][q] = (a - b) * twiddle;
+            }
         }
-        float even[kHalf];
-        float odd[kHalf];
+        Slots even[kHalf];
+        Slots odd[kHalf];
         synth_dct<kHalf>(t, sum, even);
         synth_dct<kHalf>(t, difference, odd);
-        for (int m = 0; m < kHalf; ++m) out[2 * m] = even[m];
-        out[1] = odd[0] * 0.5f;
-        for (int m = 1; m < kHalf; ++m) out[2 * m + 1] = odd[m] - out[2 * m - 1];
+        for (int m = 0; m < kHalf; ++m) {
+            for (int q = 0; q < kSlotVectors; ++q) out[2 * m][q] = even[m][q];
+        }
+        for (int q = 0; q < kSlotVectors; ++q) out[1][q] = odd[0][q] * 0.5f;
+        for (int m = 1; m < kHalf; ++m) {
+            for (int q = 0; q < kSlotVectors; ++q) out[2 * m + 1][q] = odd[m][q] - out[2 * m - 1][q];
+        }
+    }
+}
+
+// The 32-point DCT of the synthesis. Its odd half is summed directly: the
+// recurrence above, 16 steps long here, would add audible rounding noise.
+void synth_dct32(const DecoderTables& t, const Slots* in, Slots* out) {
+    Slots sum[16];
+    Slots difference[16];
+    for (int k = 0; k < 16; ++k) {
+        for (int q = 0; q < kSlotVectors; ++q) {
+            sum[k][q] = in[k][q] + in[31 - k][q];
+            difference[k][q] = in[k][q] - in[31 - k][q];
+        }
+    }
+    Slots even[16];
+    synth_dct<16>(t, sum, even);
+    for (int m = 0; m < 16; ++m) {
+        Float4 acc[kSlotVectors] = {};
+        for (int k = 0; k < 16; ++k) {
+            const float c = t.dctOdd32[k][m];
+            for (int q = 0; q < kSlotVectors; ++q) acc[q] += difference[k][q] * c;
+        }
+        for (int q = 0; q < kSlotVectors; ++q) {
+            out[2 * m][q] = even[m][q];
+            out[2 * m + 1][q] = acc[q];
+        }
     }
 }
 
@@ -1141,45 +1202,62 @@ void synth_toPcm(const float* in, int16_t* out, unsigned long& clipped) {
     clipped += static_cast<unsigned long>(count);
 }
 
-// The 512-tap window over the 16 most recent steps, the newest at
-// `position`: even ages take the first half of a step, odd ages the second.
-void synth_window(const float* window, const float (*ring)[64], int position, float* out) {
-    for (int j = 0; j < 32; ++j) out[j] = 0.0f;
-    for (int n = 0; n < 16; ++n) {
-        const float* __restrict w = window + 32 * n;
-        const float* __restrict v = ring[(position + n) & 15] + (n & 1 ? 32 : 0);
-        float* __restrict acc = out;
-        for (int j = 0; j < 32; ++j) acc[j] += w[j] * v[j];
-    }
+// The window reads 64 values per step; each row below holds one of them for
+// the 15 steps before this granule and then for its 18, oldest first, so
+// that the 18 slots of a granule are filtered side by side.
+constexpr int kHistory = 15;
+constexpr int kRowLength = kHistory + 4 * kSlotVectors + 1;
+using Row = float[kRowLength];
+
+inline void storeSlots(float* row, const Slots& values, float sign) {
+    for (int q = 0; q < kSlotVectors; ++q) store4(row + 4 * q, values[q] * sign);
 }
 
 // Filters the 18 time slots of one channel into PCM, `stride` samples apart.
 void synth_run(Decoder& d, int ch, const Lanes* samples, uint8_t* output, int stride) {
     const DecoderTables& t = *d.tables;
-    float (*ring)[64] = d.synthesis[ch];
-    int position = d.synthesisPosition;
-    for (int slot = 0; slot < 18; ++slot) {
-        position = (position + 15) & 15;
-        float x[32];
-        synth_dct<32>(t, samples[slot], x);
-        // The two halves of the 64 values the window reads, from the DCT's
-        // symmetries.
-        float* a = ring[position];
-        float* b = ring[position] + 32;
-        for (int j = 0; j < 16; ++j) {
-            a[j] = x[16 + j];
-            b[j] = -x[16 - j];
+    Slots subbands[32] = {};
+    for (int slot = 0; slot < kSlots; ++slot) {
+        for (int sb = 0; sb < 32; ++sb) slotValue(subbands[sb], slot) = samples[slot][sb];
+    }
+    Slots x[32];
+    synth_dct32(t, subbands, x);
+
+    // Rows 0..31 and 32..63: the two halves of the 64 values, from the DCT's
+    // symmetries.
+    Row rows[64];
+    float (*history)[kHistory] = d.synthesis[ch];
+    for (int r = 0; r < 64; ++r) std::memcpy(rows[r], history[r], sizeof history[r]);
+    const Slots zero = {};
+    for (int j = 0; j < 16; ++j) {
+        storeSlots(rows[j] + kHistory, x[16 + j], 1.0f);
+        storeSlots(rows[32 + j] + kHistory, x[16 - j], -1.0f);
+    }
+    storeSlots(rows[16] + kHistory, zero, 1.0f);
+    storeSlots(rows[48] + kHistory, x[0], -1.0f);
+    for (int j = 17; j < 32; ++j) {
+        storeSlots(rows[j] + kHistory, x[48 - j], -1.0f);
+        storeSlots(rows[32 + j] + kHistory, x[j - 16], -1.0f);
+    }
+    for (int r = 0; r < 64; ++r) std::memcpy(history[r], rows[r] + kSlots, sizeof history[r]);
+
+    // The 512-tap window: slot s reads the 16 steps up to its own, the first
+    // half of a step at even ages, the second at odd ones.
+    Slots acc[32];
+    for (int j = 0; j < 32; ++j) {
+        Float4 sum[kSlotVectors] = {};
+        for (int n = 0; n < 16; ++n) {
+            const float w = t.window[32 * n + j];
+            const float* row = rows[(n & 1) * 32 + j] + kHistory - n;
+            for (int q = 0; q < kSlotVectors; ++q) sum[q] += w * load4(row + 4 * q);
         }
-        a[16] = 0.0f;
-        b[16] = -x[0];
-        for (int j = 17; j < 32; ++j) {
-            a[j] = -x[48 - j];
-            b[j] = -x[j - 16];
-        }
-        float acc[32];
-        synth_window(t.window, ring, position, acc);
+        for (int q = 0; q < kSlotVectors; ++q) acc[j][q] = sum[q];
+    }
+    for (int slot = 0; slot < kSlots; ++slot) {
+        float values[32];
+        for (int j = 0; j < 32; ++j) values[j] = slotValue(acc[j], slot);
         int16_t pcm[32];
-        synth_toPcm(acc, pcm, d.clippedSamples);
+        synth_toPcm(values, pcm, d.clippedSamples);
         uint8_t* dst = output + static_cast<size_t>(slot) * 32 * stride * 2;
         for (int j = 0; j < 32; ++j) {
             dst[j * stride * 2] = static_cast<uint8_t>(pcm[j] & 0xFF);
@@ -1289,7 +1367,6 @@ int L3_decodeFrame(Decoder& d, uint8_t* output, size_t* produced) {
             hybrid_run(t, h.tableIndex, lsf, data[ch], d.overlap[ch], samples);
             synth_run(d, ch, samples, pcm + ch * 2, stride);
         }
-        d.synthesisPosition = (d.synthesisPosition + 18 * 15) & 15;
     }
     *produced = static_cast<size_t>(granules) * 576 * channels * 2;
     return 0;
@@ -1302,7 +1379,6 @@ int L3_decodeFrame(Decoder& d, uint8_t* output, size_t* produced) {
 int start(Decoder& decoder) {
     std::memset(&decoder, 0, sizeof decoder);
     decoder.previousFrameLength = -1;
-    decoder.synthesisPosition = 1;
     decoder.tables = &tables_get();
     return 1;
 }

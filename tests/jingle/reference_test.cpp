@@ -6,6 +6,7 @@
 
 #include "jingle/convert.h"
 #include "jingle/decoder.h"
+#include "stream_writer.h"
 #include "support.h"
 
 namespace jingle {
@@ -212,6 +213,30 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"mpeg1_44k_intensity_ms", 44100, 2, "-b 96", Edit::intensity, Reference::mpg123},
         Stream{"mpeg1_44k_intensity", 44100, 2, "-b 128", Edit::intensity, Reference::ffmpeg}),
     [](const testing::TestParamInfo<Stream>& info) { return std::string(info.param.name); });
+
+// MPEG-2 intensity stereo, from written streams: long blocks whose right
+// channel is silent above a random band, with and without mid/side.
+class WrittenIntensity : public testing::TestWithParam<bool> {};
+
+TEST_P(WrittenIntensity, SamplesMatchMpg123WithinOneStep) {
+    if (!test::toolAvailable("mpg123")) GTEST_SKIP() << "mpg123 is not installed";
+    const std::string dir = test::scratchDirectory();
+    const auto stream = test::writeIntensityStream(200, GetParam(), 11);
+    test::writeFile(dir + "/stream.mp3", stream);
+    std::vector<uint8_t> image;
+    ASSERT_EQ(convert(stream.data(), stream.size(), image), ConvertStatus::ok);
+    const auto mine = test::samples(image, kWaveHeaderSize);
+    const auto theirs = test::samples(referenceDecode(Reference::mpg123, dir, dir + "/stream.mp3"));
+    EXPECT_EQ(mine.size(), 200u * 576 * 2);
+    EXPECT_EQ(mine.size(), theirs.size());
+    const test::Difference d = test::compare(mine, theirs);
+    std::cout << "figures mpeg2_22k_intensity" << (GetParam() ? "_ms" : "") << " vs mpg123: max " << d.max
+              << " rms " << d.rms << " differing " << d.fraction * 100 << "%\n";
+    EXPECT_LE(d.max, 1);
+    EXPECT_LE(d.rms, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(MidSide, WrittenIntensity, testing::Bool());
 
 }  // namespace
 }  // namespace jingle

@@ -67,10 +67,9 @@ struct Decoder {
     int bitOffset;
 
     float overlap[2][18][32];  // [channel][time slot][subband]
-    // Per channel, 16 steps of the synthesis history, each the two 32-value
-    // halves that the window reads.
-    float synthesis[2][16][64];
-    int synthesisPosition;
+    // Per channel, the polyphase window's inputs of the last 15 steps: for
+    // each of the 64 values a step has, its 15 latest, oldest first.
+    float synthesis[2][64][15];
 
     LayerRoutine layerRoutine;
     const DecoderTables* tables;
