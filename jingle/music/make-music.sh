@@ -22,4 +22,6 @@ cmake --build "$build" --target jingle-synth >/dev/null
 samples=$(soxi -s "$work/loop.wav")
 sox "$work/loop.wav" "$work/encoder-input.wav" trim 1105s "$((samples - 1152))s"
 lame -t --quiet -b 112 "$work/encoder-input.wav" "$work/loop.mp3"
-mv "$work/loop.mp3" "$here/loop.mp3"
+# Renamed within its folder, so that loop.mp3 is never half written.
+cp "$work/loop.mp3" "$here/loop.mp3.tmp"
+mv "$here/loop.mp3.tmp" "$here/loop.mp3"

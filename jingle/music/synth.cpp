@@ -206,28 +206,28 @@ double loopPointGain(int i) {
     return 1.0;
 }
 
-void put16(std::string& out, uint32_t value, int bytes) {
+void putLittleEndian(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 bool writeWave(const char* path, const Stereo& music) {
     std::string bytes = "RIFF";
     const uint32_t dataBytes = kLoopLength * 4u;
-    put16(bytes, 36 + dataBytes, 4);
+    putLittleEndian(bytes, 36 + dataBytes, 4);
     bytes += "WAVEfmt ";
-    put16(bytes, 16, 4);
-    put16(bytes, 1, 2);
-    put16(bytes, 2, 2);
-    put16(bytes, kRate, 4);
-    put16(bytes, kRate * 4, 4);
-    put16(bytes, 4, 2);
-    put16(bytes, 16, 2);
+    putLittleEndian(bytes, 16, 4);
+    putLittleEndian(bytes, 1, 2);
+    putLittleEndian(bytes, 2, 2);
+    putLittleEndian(bytes, kRate, 4);
+    putLittleEndian(bytes, kRate * 4, 4);
+    putLittleEndian(bytes, 4, 2);
+    putLittleEndian(bytes, 16, 2);
     bytes += "data";
-    put16(bytes, dataBytes, 4);
+    putLittleEndian(bytes, dataBytes, 4);
     for (int i = 0; i < kLoopLength; ++i) {
         for (double value : {music.left[i], music.right[i]}) {
             const double shaped = std::tanh(value * loopPointGain(i));
-            put16(bytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(shaped * 30000.0))), 2);
+            putLittleEndian(bytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(shaped * 30000.0))), 2);
         }
     }
     const std::string temporary = std::string(path) + ".tmp";
