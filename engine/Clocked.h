@@ -37,17 +37,18 @@ public:
     // Every state of a channel to one value, as if the input had long been
     // steady there.
     void settle(int32_t channel, float value) {
-        for (Section& s : sections_[channel]) s = {value, value, value, value};
+        for (Section& s : sections_) s.x1[channel] = s.x2[channel] = s.y1[channel] = s.y2[channel] = value;
     }
 
-    float process(float x, int32_t channel) {
-        Section& s1 = sections_[channel][0];
-        Section& s2 = sections_[channel][1];
-        const float y1 = flushTiny(step(s1, x));
-        s1.y1 = y1;
-        const float y2 = step(s2, y1);
-        s2.y1 = y2;
-        return y2;
+    // Both channels at once, one in each lane: the same operations as one
+    // channel at a time, in half the instructions.
+    void process(float& left, float& right) {
+        const Pair y1 = flushed(step(sections_[0], Pair{left, right}));
+        sections_[0].y1 = y1;
+        const Pair y2 = step(sections_[1], y1);
+        sections_[1].y1 = y2;
+        left = y2[0];
+        right = y2[1];
     }
 
     float a0() const { return a0_; }
@@ -55,20 +56,26 @@ public:
     float b2() const { return b2_; }
 
 private:
+    using Pair = float __attribute__((vector_size(8)));
+
     struct Section {
-        float x1, x2, y1, y2;
+        Pair x1, x2, y1, y2;
     };
 
     // Computes the output and shifts the history; the caller stores y1.
-    float step(Section& s, float x) const {
-        const float y = a0_ * x + a1_ * s.x1 + a2_ * s.x2 - b1_ * s.y1 - b2_ * s.y2;
+    Pair step(Section& s, Pair x) const {
+        const Pair y = a0_ * x + a1_ * s.x1 + a2_ * s.x2 - b1_ * s.y1 - b2_ * s.y2;
         s.x2 = s.x1;
         s.x1 = x;
         s.y2 = s.y1;
         return y;
     }
+    static Pair flushed(Pair x) {
+        const Pair tiny = {1e-18f, 1e-18f};
+        return (x + tiny) - tiny;
+    }
 
-    Section sections_[2][2] = {};
+    Section sections_[2] = {};
     float a0_ = 0, a1_ = 0, a2_ = 0, b1_ = 0, b2_ = 0;
 };
 

@@ -462,8 +462,8 @@ void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, i
             }
         }
 
-        const float lineL = kClocked ? antiAlias.process(dryL, 0) : dryL;
-        const float lineR = kClocked ? antiAlias.process(dryR, 1) : dryR;
+        float lineL = dryL, lineR = dryR;
+        if (kClocked) antiAlias.process(lineL, lineR);
 
         // Feedback matrix: pan moves each line's feedback towards the other.
         const float fbL = flushTiny(tap[0] * fb0);
@@ -638,8 +638,10 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
             const float fbL = flushTiny(tap0 * fb0);
             const float fbR = flushTiny(tap1 * fb1);
             const float cross = pan0 * fbL + pan1 * fbR;
-            sendL = (kClocked ? antiAlias.process(dry[0][i], 0) : dry[0][i]) + fbL + fbR - cross;
-            sendR = (kClocked ? antiAlias.process(dry[1][i], 1) : dry[1][i]) + cross;
+            float lineL = dry[0][i], lineR = dry[1][i];
+            if (kClocked) antiAlias.process(lineL, lineR);
+            sendL = lineL + fbL + fbR - cross;
+            sendR = lineR + cross;
             drive.detect(sendL, sendR, dGain);
             envelope.tick(drive.sum, envelopeA, envelopeB);
 

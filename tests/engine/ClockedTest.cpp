@@ -25,7 +25,8 @@ TEST(ClockedLines, RatioOneIsThePlainDelayOfTheFilteredInputPlusThreeSamples) {
     filter.design(44100.0f);
     filter.reset();
     for (size_t i = 0; i < 2000; ++i) {
-        const float expected = filter.process(i == 0 ? 1.0f : 0.0f, 0);
+        float expected = i == 0 ? 1.0f : 0.0f, unused = 0.0f;
+        filter.process(expected, unused);
         if (i + 444 < 2000) {
             EXPECT_NEAR(out.left[i + 444], expected, 1e-6f) << i;
         }
@@ -112,9 +113,14 @@ TEST(AntiAlias, ButterworthCoefficientsAt44100) {
     EXPECT_NEAR(filter.b2(), (k * k - std::sqrt(2.0) * k + 1.0) * norm, 1e-7);
     // Unity gain at DC.
     filter.reset();
-    float y = 0.0f;
-    for (int i = 0; i < 1000; ++i) y = filter.process(1.0f, 0);
-    EXPECT_NEAR(y, 1.0f, 1e-5f);
+    float left = 0.0f, right = 0.0f;
+    for (int i = 0; i < 1000; ++i) {
+        left = 1.0f;
+        right = -1.0f;
+        filter.process(left, right);
+    }
+    EXPECT_NEAR(left, 1.0f, 1e-5f);
+    EXPECT_NEAR(right, -1.0f, 1e-5f);
 }
 
 }  // namespace
