@@ -139,14 +139,39 @@ public:
             const float t = (1.0f - r + static_cast<float>(k)) * inverseRatio_;
             accumulator_ -= 1.0f;
             ring[line.write] = catmullRom(written_[0], written_[1], written_[2], written_[3], t);
-            read_[0] = read_[1];
-            read_[1] = read_[2];
-            read_[2] = read_[3];
-            read_[3] = ring[line.read];
+            shiftIn(ring[line.read]);
             if (++line.read == len) line.read = 0;
             if (++line.write == len) line.write = 0;
         }
         return catmullRom(read_[0], read_[1], read_[2], read_[3], accumulator_);
+    }
+
+    // Two lines on one clock, the same ratio and phase, as both lines run
+    // without modulation: one clock serves both and their steps share a loop,
+    // with the results of running them one after the other.
+    bool sharesClockWith(const ClockedLine& other) const {
+        return ratio_ == other.ratio_ && accumulator_ == other.accumulator_;
+    }
+    static void runTogether(ClockedLine& a, ClockedLine& b, DelayLine::Cursor& la, DelayLine::Cursor& lb,
+                            float ratio, float& outA, float& outB) {
+        const float r = a.advance(ratio);
+        b.ratio_ = a.ratio_;
+        b.inverseRatio_ = a.inverseRatio_;
+        for (int32_t k = 0; a.accumulator_ >= 1.0f; ++k) {
+            const float t = (1.0f - r + static_cast<float>(k)) * a.inverseRatio_;
+            a.accumulator_ -= 1.0f;
+            la.ring[la.write] = catmullRom(a.written_[0], a.written_[1], a.written_[2], a.written_[3], t);
+            lb.ring[lb.write] = catmullRom(b.written_[0], b.written_[1], b.written_[2], b.written_[3], t);
+            a.shiftIn(la.ring[la.read]);
+            b.shiftIn(lb.ring[lb.read]);
+            for (DelayLine::Cursor* line : {&la, &lb}) {
+                if (++line->read == line->length) line->read = 0;
+                if (++line->write == line->length) line->write = 0;
+            }
+        }
+        b.accumulator_ = a.accumulator_;
+        outA = catmullRom(a.read_[0], a.read_[1], a.read_[2], a.read_[3], a.accumulator_);
+        outB = catmullRom(b.read_[0], b.read_[1], b.read_[2], b.read_[3], a.accumulator_);
     }
 
     // Takes the last four sends from a line that ran in plain mode.
@@ -161,6 +186,13 @@ public:
     float ratio() const { return ratio_; }
 
 private:
+    void shiftIn(float read) {
+        read_[0] = read_[1];
+        read_[1] = read_[2];
+        read_[2] = read_[3];
+        read_[3] = read;
+    }
+
     float ratio_ = 1.0f, inverseRatio_ = 1.0f;
     float accumulator_ = 0.0f;
     float written_[4] = {};  // oldest first

@@ -613,8 +613,10 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
     const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
     bool signWaiting[2] = {b.signWaiting[0], b.signWaiting[1]};
     auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
-    // Without modulation the clock runs at the manual ratio.
+    // Without modulation the clock runs at the manual ratio, the same for
+    // both lines: once in step, they stay so.
     const float steadyBase = std::exp2((1.0f - b.clockDepth.value) * b.vcoManual);
+    const bool oneClock = clock[0].sharesClockWith(clock[1]);
 
     for (int32_t start = 0; start < frames; start += kPiece) {
         const int32_t n = frames - start < kPiece ? frames - start : kPiece;
@@ -650,10 +652,14 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
                 clock[0].push(sendL);
                 clock[1].push(sendR);
                 const float base = kRamping ? std::exp2((1.0f - cDepth) * b.vcoManual) : steadyBase;
-                const float rL = clock[0].advance(base);
-                const float rR = clock[1].advance(base);
-                outL = clock[0].run(line[0], rL);
-                outR = clock[1].run(line[1], rR);
+                if (oneClock) {
+                    ClockedLine::runTogether(clock[0], clock[1], line[0], line[1], base, outL, outR);
+                } else {
+                    const float rL = clock[0].advance(base);
+                    const float rR = clock[1].advance(base);
+                    outL = clock[0].run(line[0], rL);
+                    outR = clock[1].run(line[1], rR);
+                }
             } else {
                 outL = line[0].tick(sendL);
                 outR = line[1].tick(sendR);
