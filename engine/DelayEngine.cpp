@@ -296,9 +296,7 @@ void DelayEngine::resume(float rate, int32_t latency, const HostTime& time) {
     if (rate != sampleRate_ || !ready) {
         setSampleRateValues(rate);
         ready = reverb_.allocate(Reverb::maskForRate(rate));
-        reverb_.configure(static_cast<ReverbType>(static_cast<int32_t>(reverbType_)), stored_[kRvbDamp], rate);
-        reverbRetune_.take();
-        reverbDamping_.take();
+        retuneReverb();
         ready = allocateLines() && ready;
         // Replaces what was asked at the old rate; placed when the state clears.
         for (int32_t l = 0; l < 2; ++l) line_[l].requestDelay(delaySamples(l));
@@ -344,13 +342,18 @@ void DelayEngine::clearAudioState() {
 void DelayEngine::takeParameterRequests() {
     if (lfo_.restart.take()) voice_.lfo.restart(lfo_.offset);
     if (lfo_.spread.take()) voice_.lfo.spread(lfo_.offset);
-    if (reverbRetune_.take()) {
-        reverbDamping_.take();
-        reverb_.configure(static_cast<ReverbType>(static_cast<int32_t>(reverbType_)), stored_[kRvbDamp],
-                          sampleRate_);
-    } else if (reverbDamping_.take()) {
+    if (reverbRetune_.raised())
+        retuneReverb();
+    else if (reverbDamping_.take())
         reverb_.setDamping(stored_[kRvbDamp]);
-    }
+}
+
+// Taps, band-pass and decay for the current type, damping and rate; this
+// answers any retune or damping request still waiting.
+void DelayEngine::retuneReverb() {
+    reverbRetune_.take();
+    reverbDamping_.take();
+    reverb_.configure(static_cast<ReverbType>(static_cast<int32_t>(reverbType_)), stored_[kRvbDamp], sampleRate_);
 }
 
 // ---------------------------------------------------------------------------

@@ -130,6 +130,7 @@ private:
     bool allocateLines();
     void clearAudioState();
     void takeParameterRequests();
+    void retuneReverb();
     int32_t delaySamples(int32_t line) const;
     void notify(int32_t index, float value) {
         if (listener_) listener_->parameterApplied(index, value);
