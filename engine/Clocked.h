@@ -174,6 +174,21 @@ public:
         outB = catmullRom(b.read_[0], b.read_[1], b.read_[2], b.read_[3], a.accumulator_);
     }
 
+    // A unit clock at rest takes one step per sample at phase 0: the line is
+    // then a plain delay whose writes interpolate at t = 1 and whose output
+    // at t = 0, which a caller can run over many samples at once.
+    bool atUnitRest() const { return ratio_ == 1.0f && accumulator_ == 0.0f; }
+    // The last four sends and reads, oldest first, and their replacement
+    // after such a run.
+    const float* sends() const { return written_; }
+    const float* reads() const { return read_; }
+    void keepHistories(const float* lastSends, const float* lastReads) {
+        for (int32_t k = 0; k < 4; ++k) {
+            written_[k] = lastSends[k];
+            read_[k] = lastReads[k];
+        }
+    }
+
     // Takes the last four sends from a line that ran in plain mode.
     void recall(const DelayLine::Cursor& line) {
         for (int32_t k = 0; k < 4; ++k) {

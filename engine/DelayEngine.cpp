@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace corvane {
 
@@ -412,7 +413,6 @@ void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, i
     float antiDenormal = v.antiDenormal;
     float cutoffFactor = v.cutoffFactor;
     int32_t jumpCounter = v.jumpCounter;
-    float sendL = v.lastSend[0], sendR = v.lastSend[1];
     const int32_t jumpLength = jumpLength_;
     const float jumpCoefficient = jumpCoefficient_;
     const float slowCoefficient = slowCoefficient_;
@@ -472,8 +472,8 @@ void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, i
         const float fbL = flushTiny(tap[0] * fb0);
         const float fbR = flushTiny(tap[1] * fb1);
         const float cross = pan0 * fbL + pan1 * fbR;
-        sendL = lineL + fbL + fbR - cross;
-        sendR = lineR + cross;
+        float sendL = lineL + fbL + fbR - cross;
+        float sendR = lineR + cross;
 
         drive.detect(sendL, sendR, dGain);
         if (driveOn) {
@@ -580,46 +580,149 @@ void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, i
     v.antiDenormal = antiDenormal;
     v.cutoffFactor = cutoffFactor;
     v.jumpCounter = jumpCounter;
-    v.lastSend[0] = sendL;
-    v.lastSend[1] = sendR;
     keepVoice<kClocked>(v, frames);
 }
 
 // The same signal flow with filter, drive, modulation and reverb off, in
-// passes over pieces of the block: input gain and meter, the loop through the
-// lines with the detector, then the mix to the outputs. Each pass keeps its
-// few values in registers, where the single loop of every stage cannot. A new
-// delay from the parameter path takes effect with the next piece.
+// passes over pieces of the block: input gain and meter, the anti-alias
+// filter, the loop through the lines, the detector and the envelope, then the
+// mix to the outputs. The loop through the lines goes in runs no longer than
+// the shorter delay, so that all a run reads from a line was written before
+// it: a run is then a few loops over arrays instead of one recursion per
+// sample. A new delay from the parameter path takes effect with the next
+// piece.
 template <bool kAdding, bool kRamping, bool kClocked>
 void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
-    constexpr int32_t kPiece = 64;
-    float dry[2][kPiece], wet[2][kPiece];
+    constexpr int32_t kPiece = RunWeights::kLongest;
+    constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
+    // Per channel: the dry signal, the same past the anti-alias filter, the
+    // raw line output.
+    float dry[2][kPiece], filtered[2][kPiece], wet[2][kPiece];
+    const float* lineIn[2] = {kClocked ? filtered[0] : dry[0], kClocked ? filtered[1] : dry[1]};
+    // Feedback taps of a run, the one from before the run first.
+    float taps[2][kPiece + 1];
+    // Detector levels after the older ones that their moving sums reach.
+    float levels[2][kOlderLevels + kPiece];
+    // A unit clock at rest: sends and reads, each after the three before.
+    float sent[2][3 + kPiece], got[2][3 + kPiece];
 
     Voice v = voice_;
     InputMeter::Cursor meter = meter_.beginBlock();
     DelayLine::Cursor line[2] = {line_[0].cursor(), line_[1].cursor()};
     Drive& drive = v.drive;
-    EnvelopeFollower& envelope = v.envelope;
-    AntiAlias& antiAlias = v.antiAlias;
     ClockedLine* clock = v.clock;
     float* previousOut = v.previousOut;
     float* outputSign = v.outputSign;
-    float tap0 = v.feedbackTap[0], tap1 = v.feedbackTap[1];
+    float* tap = v.feedbackTap;
     float previousWet0 = v.previousWet[0], previousWet1 = v.previousWet[1];
-    const float feedbackSign0 = feedbackSign_[0], feedbackSign1 = feedbackSign_[1];
+    const float feedbackSign[2] = {feedbackSign_[0], feedbackSign_[1]};
     float antiDenormal = v.antiDenormal;
     int32_t jumpCounter = v.jumpCounter;
-    float sendL = v.lastSend[0], sendR = v.lastSend[1];
     const int32_t jumpLength = jumpLength_;
     const float jumpCoefficient = jumpCoefficient_;
-    const float envelopeA = b.envelopeA, envelopeB = b.envelopeB;
+    const float envelopeB = b.envelopeB;
+    const int32_t detectorLength = drive.length();
     const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
     bool signWaiting[2] = {b.signWaiting[0], b.signWaiting[1]};
     auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
     // Without modulation the clock runs at the manual ratio, the same for
     // both lines: once in step, they stay so.
     const float steadyBase = std::exp2((1.0f - b.clockDepth.value) * b.vcoManual);
-    const bool oneClock = clock[0].sharesClockWith(clock[1]);
+    const bool unitClock = kRamping ? b.vcoManual == 0.0f : steadyBase == 1.0f;
+    envelopeWeights_.update(b.envelopeA, detectorLength);
+    float* level[2] = {levels[0] + kOlderLevels, levels[1] + kOlderLevels};
+
+    // Samples [at, at + n) of the piece into the lines: the feedback matrix
+    // with pan moving each line's feedback towards the other, the detector
+    // levels, the sends.
+    auto sendRun = [&](int32_t at, int32_t n, float* sendL, float* sendR) {
+        const float* inL = lineIn[0] + at;
+        const float* inR = lineIn[1] + at;
+        for (int32_t i = 0; i < n; ++i) {
+            const float fb0 = next(b.feedback[0]), fb1 = next(b.feedback[1]);
+            const float pan0 = next(b.pan[0]), pan1 = next(b.pan[1]);
+            const float dGain = next(b.driveGain);
+            const float fbL = flushTiny(taps[0][i] * fb0);
+            const float fbR = flushTiny(taps[1][i] * fb1);
+            const float cross = pan0 * fbL + pan1 * fbR;
+            const float sL = inL[i] + fbL + fbR - cross;
+            const float sR = inR[i] + cross;
+            sendL[i] = sL;
+            sendR[i] = sR;
+            level[0][at + i] = std::fabs(sL) * dGain;
+            level[1][at + i] = std::fabs(sR) * dGain;
+        }
+    };
+    // The raw outputs of a run and the taps they leave for the next samples.
+    // Without the drive the loop is held by clipping the taps.
+    auto tapRun = [&](int32_t c, int32_t at, int32_t n) {
+        const float* w = wet[c] + at;
+        float* t = taps[c] + 1;
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4) storeQuad(t + i, clippedToUnit(feedbackSign[c] * loadQuad(w + i)));
+        for (; i < n; ++i) t[i] = clippedToUnit(feedbackSign[c] * w[i]);
+    };
+    auto advance = [](DelayLine::Cursor& l, int32_t n) {
+        if ((l.read += n) == l.length) l.read = 0;
+        if ((l.write += n) == l.length) l.write = 0;
+    };
+    // Plain lines: each sample is written, then read.
+    auto plainRun = [&](int32_t at, int32_t n, bool sameSample) {
+        if (sameSample) sendRun(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
+        for (int32_t c = 0; c < 2; ++c) {
+            const float* from = line[c].ring + line[c].read;
+            for (int32_t i = 0; i < n; ++i) wet[c][at + i] = from[i];
+            tapRun(c, at, n);
+        }
+        if (!sameSample) sendRun(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
+    };
+    // A unit clock at rest: the step of each sample writes the send history
+    // at t = 1, then shifts in what it reads; the output is the read history
+    // at t = 0.
+    auto unitRun = [&](int32_t at, int32_t n, bool sameSample) {
+        auto writes = [&] {
+            for (int32_t c = 0; c < 2; ++c) {
+                float* to = line[c].ring + line[c].write;
+                const float* s = sent[c] + at;
+                for (int32_t i = 0; i < n; ++i) to[i] = catmullRom(s[i], s[i + 1], s[i + 2], s[i + 3], 1.0f);
+            }
+        };
+        if (sameSample) {
+            sendRun(at, n, sent[0] + 3 + at, sent[1] + 3 + at);
+            writes();
+        }
+        for (int32_t c = 0; c < 2; ++c) {
+            const float* from = line[c].ring + line[c].read;
+            float* q = got[c] + at;
+            for (int32_t i = 0; i < n; ++i) q[i + 3] = from[i];
+            for (int32_t i = 0; i < n; ++i) wet[c][at + i] = catmullRom(q[i], q[i + 1], q[i + 2], q[i + 3], 0.0f);
+            tapRun(c, at, n);
+        }
+        if (!sameSample) {
+            sendRun(at, n, sent[0] + 3 + at, sent[1] + 3 + at);
+            writes();
+        }
+    };
+    // Any other clock, one sample at a time.
+    auto clockedRun = [&](int32_t n) {
+        const bool oneClock = clock[0].sharesClockWith(clock[1]);
+        float send[2];
+        for (int32_t i = 0; i < n; ++i) {
+            sendRun(i, 1, &send[0], &send[1]);
+            clock[0].push(send[0]);
+            clock[1].push(send[1]);
+            const float base = kRamping ? std::exp2((1.0f - next(b.clockDepth)) * b.vcoManual) : steadyBase;
+            if (oneClock) {
+                ClockedLine::runTogether(clock[0], clock[1], line[0], line[1], base, wet[0][i], wet[1][i]);
+            } else {
+                const float rL = clock[0].advance(base);
+                const float rR = clock[1].advance(base);
+                wet[0][i] = clock[0].run(line[0], rL);
+                wet[1][i] = clock[1].run(line[1], rR);
+            }
+            for (int32_t c = 0; c < 2; ++c) taps[c][0] = clippedToUnit(feedbackSign[c] * wet[c][i]);
+        }
+    };
 
     for (int32_t start = 0; start < frames; start += kPiece) {
         const int32_t n = frames - start < kPiece ? frames - start : kPiece;
@@ -634,59 +737,67 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
         meter.run(dry[0], dry[1], n);
         if (line_[0].takeRequest(line[0]) | line_[1].takeRequest(line[1])) jumpCounter = jumpLength;
 
-        for (int32_t i = 0; i < n; ++i) {
-            const float fb0 = next(b.feedback[0]), fb1 = next(b.feedback[1]);
-            const float pan0 = next(b.pan[0]), pan1 = next(b.pan[1]);
-            const float cDepth = next(b.clockDepth);
-            const float dGain = next(b.driveGain);
-
-            const float fbL = flushTiny(tap0 * fb0);
-            const float fbR = flushTiny(tap1 * fb1);
-            const float cross = pan0 * fbL + pan1 * fbR;
-            float lineL = dry[0][i], lineR = dry[1][i];
-            if (kClocked) antiAlias.process(lineL, lineR);
-            sendL = lineL + fbL + fbR - cross;
-            sendR = lineR + cross;
-            drive.detect(sendL, sendR, dGain);
-            envelope.tick(drive.sum, envelopeA, envelopeB);
-
-            float outL, outR;
-            if (kClocked) {
-                clock[0].push(sendL);
-                clock[1].push(sendR);
-                const float base = kRamping ? std::exp2((1.0f - cDepth) * b.vcoManual) : steadyBase;
-                if (oneClock) {
-                    ClockedLine::runTogether(clock[0], clock[1], line[0], line[1], base, outL, outR);
-                } else {
-                    const float rL = clock[0].advance(base);
-                    const float rR = clock[1].advance(base);
-                    outL = clock[0].run(line[0], rL);
-                    outR = clock[1].run(line[1], rR);
-                }
-            } else {
-                outL = line[0].tick(sendL);
-                outR = line[1].tick(sendR);
+        if (kClocked)
+            for (int32_t i = 0; i < n; ++i) {
+                float l = dry[0][i], r = dry[1][i];
+                v.antiAlias.process(l, r);
+                filtered[0][i] = l;
+                filtered[1][i] = r;
             }
-            wet[0][i] = outL;
-            wet[1][i] = outR;
-            const float t0 = feedbackSign0 * outL;
-            const float t1 = feedbackSign1 * outR;
-            tap0 = t0 > 1.0f ? 1.0f : t0 < -1.0f ? -1.0f : t0;
-            tap1 = t1 > 1.0f ? 1.0f : t1 < -1.0f ? -1.0f : t1;
-        }
 
-        // A waiting output inversion flips where the raw output crosses zero.
+        // The lines, the clocks and the feedback taps.
+        taps[0][0] = tap[0];
+        taps[1][0] = tap[1];
+        const bool unitRest = kClocked && unitClock && clock[0].atUnitRest() && clock[1].atUnitRest();
+        if (kClocked && !unitRest) {
+            clockedRun(n);
+        } else {
+            if (unitRest)
+                for (int32_t c = 0; c < 2; ++c) {
+                    std::copy(clock[c].sends() + 1, clock[c].sends() + 4, sent[c]);
+                    std::copy(clock[c].reads() + 1, clock[c].reads() + 4, got[c]);
+                }
+            for (int32_t at = 0; at < n;) {
+                int32_t run = n - at;
+                bool sameSample = false;
+                for (const DelayLine::Cursor& l : line) {
+                    const int32_t delay = l.write >= l.read ? l.write - l.read : l.write - l.read + l.length;
+                    sameSample = sameSample || delay == 0;
+                    run = std::min({run, delay > 0 ? delay : 1, l.length - l.read, l.length - l.write});
+                }
+                unitRest ? unitRun(at, run, sameSample) : plainRun(at, run, sameSample);
+                for (int32_t c = 0; c < 2; ++c) {
+                    taps[c][0] = taps[c][run];
+                    advance(line[c], run);
+                }
+                at += run;
+            }
+            if (unitRest)
+                for (int32_t c = 0; c < 2; ++c) clock[c].keepHistories(sent[c] + n - 1, got[c] + n - 1);
+        }
+        tap[0] = taps[0][0];
+        tap[1] = taps[1][0];
+
+        // The envelope from the detector levels; the detector keeps the last.
+        for (int32_t c = 0; c < 2; ++c) drive.recent(c, level[c] - (detectorLength - 1));
+        v.envelope.follow(level[0], level[1], n, envelopeB, envelopeWeights_);
+        for (int32_t c = 0; c < 2; ++c) drive.keepNewest(c, level[c] + n - detectorLength);
+
+        // A waiting output inversion flips where the raw output crosses zero;
+        // without one the mix applies the output sign.
+        float mixSign[2];
         for (int32_t l = 0; l < 2; ++l) {
             float* w = wet[l];
-            int32_t flipAt = n;
-            if (signWaiting[l]) {
-                float before = previousOut[l];
-                for (int32_t i = 0; i < n && flipAt == n; ++i) {
-                    if (std::copysign(before, w[i]) != before) flipAt = i;
-                    before = w[i];
-                }
-            }
+            float before = previousOut[l];
             if (n > 0) previousOut[l] = w[n - 1];
+            mixSign[l] = outputSign[l];
+            if (!signWaiting[l]) continue;
+            mixSign[l] = 1.0f;
+            int32_t flipAt = n;
+            for (int32_t i = 0; i < n && flipAt == n; ++i) {
+                if (std::copysign(before, w[i]) != before) flipAt = i;
+                before = w[i];
+            }
             for (int32_t i = 0; i < flipAt; ++i) w[i] *= outputSign[l];
             if (flipAt < n) {
                 signWaiting[l] = false;
@@ -708,27 +819,31 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
                 }
             }
         }
-        for (int32_t i = 0; i < n; ++i) {
+        // The mix; the glide after a delay change is a recursion and runs on
+        // its own before the rest of the piece.
+        const float pieceDenormal = antiDenormal;
+        auto mixSample = [&](int32_t i, auto gliding) {
             const float gOut = next(b.outputGain);
             const float wetShare = next(b.mix);
             const float dryShare = 1.0f - wetShare;
-            antiDenormal = -antiDenormal;
-            float mL = wet[0][i] * wetShare;
-            float mR = wet[1][i] * wetShare;
+            const float denormal = (i & 1) ? pieceDenormal : -pieceDenormal;
+            float mL = wet[0][i] * (wetShare * mixSign[0]);
+            float mR = wet[1][i] * (wetShare * mixSign[1]);
             if (reverbTakesDry) {
                 mL += dryShare * dry[0][i];
                 mR += dryShare * dry[1][i];
             }
-            mL += antiDenormal;
-            mR += antiDenormal;
-            if (jumpCounter > 0) {
+            mL += denormal;
+            mR += denormal;
+            if constexpr (decltype(gliding)::value) {
                 mL = jumpCoefficient * previousWet0 + (1.0f - jumpCoefficient) * mL;
                 mR = jumpCoefficient * previousWet1 + (1.0f - jumpCoefficient) * mR;
-                --jumpCounter;
+                previousWet0 = mL;
+                previousWet1 = mR;
             }
-            previousWet0 = mL;
-            previousWet1 = mR;
-            if (bypass) continue;
+            wet[0][i] = mL;
+            wet[1][i] = mR;
+            if (bypass) return;
             if (!reverbTakesDry) {
                 mL += dryShare * dry[0][i];
                 mR += dryShare * dry[1][i];
@@ -740,21 +855,26 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
                 outL[i] = mL * gOut;
                 outR[i] = mR * gOut;
             }
+        };
+        const int32_t glide = jumpCounter < n ? jumpCounter : n;
+        for (int32_t i = 0; i < glide; ++i) mixSample(i, std::true_type{});
+        for (int32_t i = glide; i < n; ++i) mixSample(i, std::false_type{});
+        jumpCounter -= glide;
+        if (n > 0) {
+            previousWet0 = wet[0][n - 1];
+            previousWet1 = wet[1][n - 1];
         }
+        if (n & 1) antiDenormal = -antiDenormal;
     }
 
     meter_.endBlock(meter);
     line_[0].keep(line[0]);
     line_[1].keep(line[1]);
-    v.feedbackTap[0] = tap0;
-    v.feedbackTap[1] = tap1;
     v.previousWet[0] = previousWet0;
     v.previousWet[1] = previousWet1;
     v.antiDenormal = antiDenormal;
     v.cutoffFactor = 1.0f;
     v.jumpCounter = jumpCounter;
-    v.lastSend[0] = sendL;
-    v.lastSend[1] = sendR;
     keepVoice<kClocked>(v, frames);
 }
 
@@ -838,8 +958,8 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
     // A plain-mode block leaves the anti-alias filter settled on the send,
     // so that clocked mode starts without a transient.
     if (!clocked) {
-        voice_.antiAlias.settle(0, voice_.lastSend[0]);
-        voice_.antiAlias.settle(1, voice_.lastSend[1]);
+        voice_.antiAlias.settle(0, voice_.clock[0].sends()[3]);
+        voice_.antiAlias.settle(1, voice_.clock[1].sends()[3]);
     }
     for (Smoothed* s : {&inputGain_, &outputGain_, &mix_, &feedback_[0], &feedback_[1], &feedbackPan_[0],
                         &feedbackPan_[1], &sourceBlend_, &filterModDepth_, &cutoff_, &resonance_, &clockModDepth_,

@@ -180,7 +180,6 @@ private:
         float previousOut[2] = {0.0f, 0.0f};
         float previousWet[2] = {0.0f, 0.0f};
         float outputSign[2] = {1.0f, 1.0f};
-        float lastSend[2] = {0.0f, 0.0f};
         float antiDenormal = 1e-8f;
         float cutoffFactor = 1.0f;
         int32_t jumpCounter = 0;
@@ -189,6 +188,7 @@ private:
     void keepVoice(const Voice& voice, int32_t frames);
 
     Voice voice_;
+    RunWeights envelopeWeights_;
     DelayLine line_[2];
     float feedbackSign_[2] = {1.0f, 1.0f};
     InputMeter meter_;

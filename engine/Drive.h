@@ -60,6 +60,21 @@ public:
         return s <= 2.0f * n ? 1.0f - s * 0.25f / n : n / s;
     }
 
+    // For a run of samples detected elsewhere: the length - 1 most recent
+    // levels of a channel, oldest first, and the ring refilled from the
+    // newest `length` levels of such a run, oldest first.
+    void recent(int32_t channel, float* levels) const {
+        int32_t at = position_;
+        for (int32_t i = 0; i < length_ - 1; ++i) {
+            if (++at == length_) at = 0;
+            levels[i] = ring_[channel][at];
+        }
+    }
+    void keepNewest(int32_t channel, const float* levels) {
+        for (int32_t i = 0; i < length_; ++i) ring_[channel][i] = levels[i];
+        position_ = 0;
+    }
+
     float sum[2] = {0.0f, 0.0f};
 
 private:

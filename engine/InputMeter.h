@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Buffer.h"
+#include "Lanes.h"
 #include "Shared.h"
 
 namespace corvane {
@@ -40,12 +41,8 @@ public:
         void run(const float* l, const float* r, int32_t n) {
             for (int32_t i = 0; i < n;) {
                 const int32_t m = n - i < length - index ? n - i : length - index;
-                for (int32_t j = 1; j < m; ++j) {
-                    largest[0] = left[index + j] > largest[0] ? left[index + j] : largest[0];
-                    smallest[0] = left[index + j] < smallest[0] ? left[index + j] : smallest[0];
-                    largest[1] = right[index + j] > largest[1] ? right[index + j] : largest[1];
-                    smallest[1] = right[index + j] < smallest[1] ? right[index + j] : smallest[1];
-                }
+                extremes(left + index + 1, m - 1, largest[0], smallest[0]);
+                extremes(right + index + 1, m - 1, largest[1], smallest[1]);
                 std::copy(l + i, l + i + m, left + index);
                 std::copy(r + i, r + i + m, right + index);
                 index += m;
@@ -85,6 +82,26 @@ public:
     }
 
 private:
+    // The largest and smallest of n values and the ones so far, four lanes at
+    // a time. The largest is never below 0 nor the smallest above, so a value
+    // can raise one of them only, as in measure.
+    static void extremes(const float* x, int32_t n, float& largest, float& smallest) {
+        Quad high = splat(largest), low = splat(smallest);
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const Quad v = loadQuad(x + i);
+            high = v > high ? v : high;
+            low = v < low ? v : low;
+        }
+        for (int32_t k = 0; k < 4; ++k) {
+            largest = high[k] > largest ? high[k] : largest;
+            smallest = low[k] < smallest ? low[k] : smallest;
+        }
+        for (; i < n; ++i) {
+            largest = x[i] > largest ? x[i] : largest;
+            smallest = x[i] < smallest ? x[i] : smallest;
+        }
+    }
     static void measure(float x, float& largest, float& smallest) {
         if (x > largest)
             largest = x;

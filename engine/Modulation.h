@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Denormal.h"
+#include "Lanes.h"
 
 namespace corvane {
 
@@ -127,6 +128,47 @@ inline void Lfo::tick(LfoWave wave, float increment, float slow, const SineTable
     }
 }
 
+// Weights for following a run of n samples in closed form: after the run the
+// envelope is a^n times the one before plus b times a weighted sum of the
+// detector levels of the run, each level weighted by the powers of a of the
+// detector sums it belongs to. Instead of a dependent step per sample.
+class RunWeights {
+public:
+    static constexpr int32_t kLongest = 128;
+
+    void update(float pole, int32_t detectorLength) {
+        if (pole == pole_ && detectorLength == detectorLength_) return;
+        pole_ = pole;
+        detectorLength_ = detectorLength;
+        float p = 1.0f;
+        for (float& power : power_) {
+            power = p;
+            p *= pole;
+        }
+        for (int32_t d = 0; d < kLongest; ++d) {
+            float w = 0.0f;
+            for (int32_t j = 0; j < detectorLength && j <= d; ++j) w += power_[d - j];
+            levelWeight_[kLongest - 1 - d] = w;
+        }
+    }
+    int32_t detectorLength() const { return detectorLength_; }
+    float power(int32_t n) const { return power_[n]; }
+    // Weights of the levels of a run of n <= kLongest samples, oldest first.
+    const float* levelWeights(int32_t n) const { return levelWeight_ + kLongest - n; }
+    // Weight of the level k samples before such a run, 0 < k < detector length.
+    float olderWeight(int32_t n, int32_t k) const {
+        float w = 0.0f;
+        for (int32_t i = 0; i < detectorLength_ - k && i < n; ++i) w += power_[n - 1 - i];
+        return w;
+    }
+
+private:
+    float pole_ = -1.0f;
+    int32_t detectorLength_ = 0;
+    float power_[kLongest + 1] = {};
+    float levelWeight_[kLongest] = {};  // for the oldest level of a full run first
+};
+
 // One-pole smoothing of the drive detector's moving sums, per channel.
 class EnvelopeFollower {
 public:
@@ -139,6 +181,19 @@ public:
     void tick(const float sums[2], float a, float b) {
         for (int32_t c = 0; c < 2; ++c) envelope_[c] = flushTiny(a * envelope_[c] + b * sums[c]);
     }
+    // The same as n ticks, in closed form; only the rounding differs. The
+    // levels of the run follow the detector length - 1 levels before it.
+    void follow(const float* levelsLeft, const float* levelsRight, int32_t n, float b, const RunWeights& weights) {
+        float left, right;
+        weightedSums(weights.levelWeights(n), levelsLeft, levelsRight, n, left, right);
+        for (int32_t k = 1; k < weights.detectorLength(); ++k) {
+            const float w = weights.olderWeight(n, k);
+            left += w * levelsLeft[-k];
+            right += w * levelsRight[-k];
+        }
+        envelope_[0] = flushTiny(weights.power(n) * envelope_[0] + b * left);
+        envelope_[1] = flushTiny(weights.power(n) * envelope_[1] + b * right);
+    }
     // The envelope's share of the modulation, for a source blend; only the
     // modulation reads it.
     void blend(float source) {
@@ -149,6 +204,24 @@ public:
     float modulation(int32_t channel) const { return modulation_[channel]; }
 
 private:
+    // Four lanes per channel; the channels share the loop so that their
+    // chains of additions overlap.
+    static void weightedSums(const float* w, const float* x, const float* y, int32_t n, float& sumX, float& sumY) {
+        Quad accX = {}, accY = {};
+        int32_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            const Quad wk = loadQuad(w + k);
+            accX += wk * loadQuad(x + k);
+            accY += wk * loadQuad(y + k);
+        }
+        sumX = (accX[0] + accX[1]) + (accX[2] + accX[3]);
+        sumY = (accY[0] + accY[1]) + (accY[2] + accY[3]);
+        for (; k < n; ++k) {
+            sumX += w[k] * x[k];
+            sumY += w[k] * y[k];
+        }
+    }
+
     float envelope_[2] = {0.0f, 0.0f};
     float modulation_[2] = {0.0f, 0.0f};
 };
