@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "EngineHarness.h"
 
@@ -42,11 +46,6 @@ INSTANTIATE_TEST_SUITE_P(Rates, ImpulseDelay,
                                            ImpulseCase{22050, 0.0f, 0.001f, 0.1},
                                            ImpulseCase{44100, 0.0f, 0.0f, 0}));
 
-}  // namespace
-}  // namespace corvane::test
-
-namespace corvane::test {
-namespace {
 
 // 10 kHz makes 1 ms exactly 10 samples.
 constexpr float kRate = 10000.0f;
@@ -287,6 +286,66 @@ TEST(Buffers, InputAndOutputMayShareMemory) {
     EXPECT_NEAR(signal.left[10], 1.0f, 1e-6f);
     EXPECT_NEAR(signal.left[0], 0.0f, 1e-6f);
 }
+
+
+// Blocks with filter, drive, modulation and reverb off take a path of their
+// own, in runs over arrays; a reverb at amount 0 changes no sample but sends
+// the block through the loop that serves every stage. Both must agree bit for
+// bit, through short and zero delays, clock ratios, odd block sizes and
+// changes on the way.
+struct PathCase {
+    const char* name;
+    std::vector<std::pair<int32_t, float>> settings;
+};
+
+class LeanPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(LeanPath, RendersWhatTheFullLoopRenders) {
+    auto run = [](bool fullLoop) {
+        DelayEngine engine;
+        for (auto [index, value] : GetParam().settings) engine.setParameter(index, value);
+        apply(engine, {{kRvbOn, fullLoop ? 1.0f : 0.0f}, {kRvbAmt, 0.0f}});
+        engine.resume(44100, 1024);
+        Stereo noise(12000);
+        uint32_t seed = 7;
+        for (size_t i = 0; i < 4000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.left[i] = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+            noise.right[(i * 5) % 4000] = noise.left[i] * 0.5f;
+        }
+        Stereo out(noise.size());
+        const int32_t blocks[] = {1, 129, 300, 7, 0, 513, 64};
+        size_t at = 0;
+        for (int32_t k = 0; at < noise.size(); ++k) {
+            if (k == 6) apply(engine, {{kDlyLTime, 0.02f}, {kMainMix, 0.8f}, {kDlyRDlyInv, 1.0f}});
+            if (k == 11) apply(engine, {{kDlyLFbInv, 1.0f}, {kDlyRFbPan, 0.2f}, {kMainIn, 0.7f}});
+            const int32_t n = static_cast<int32_t>(std::min<size_t>(blocks[k % 7], noise.size() - at));
+            const float* in[2] = {noise.left.data() + at, noise.right.data() + at};
+            float* o[2] = {out.left.data() + at, out.right.data() + at};
+            engine.processReplacing(in, o, n);
+            at += static_cast<size_t>(n);
+        }
+        return out;
+    };
+    const Stereo lean = run(false), full = run(true);
+    EXPECT_EQ(lean.left, full.left);
+    EXPECT_EQ(lean.right, full.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeanPath,
+    ::testing::Values(
+        PathCase{"Plain", {{kVcoOn, 0}, {kDlyLFb, 0.7f}, {kDlyRFb, 0.6f}, {kDlyLFbPan, 0.3f}, {kDlyRFbPan, 0.8f},
+                           {kDlyLRange, 0}, {kDlyRRange, 0}, {kDlyLTime, 0.37f}, {kDlyRTime, 0.91f}}},
+        PathCase{"PlainZeroDelay", {{kVcoOn, 0}, {kDlyLFb, 0.9f}, {kDlyRFb, 0.5f}, {kDlyLRange, 0},
+                                    {kDlyRRange, 0}, {kDlyLTime, 0}, {kDlyRTime, 0.01f}}},
+        PathCase{"UnitClock", {{kVcoOn, 1}, {kDlyLFb, 0.8f}, {kDlyRFb, 0.8f}, {kDlyLRange, 0}, {kDlyRRange, 0},
+                               {kDlyLTime, 0.05f}, {kDlyRTime, 0}}},
+        PathCase{"FasterClock", {{kVcoOn, 1}, {kVcoManual, 0.8f}, {kDlyLFb, 0.8f}, {kDlyRFb, 0.4f},
+                                 {kDlyLRange, 0}, {kDlyRRange, 0}, {kDlyLTime, 0.2f}, {kDlyRTime, 0.3f}}},
+        PathCase{"SlowerClock", {{kVcoOn, 1}, {kVcoManual, 0.3f}, {kVcoMod, 0.8f}, {kDlyLFb, 0.6f},
+                                 {kDlyRFb, 0.6f}, {kDlyLRange, 0}, {kDlyLTime, 0.1f}}}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvane::test

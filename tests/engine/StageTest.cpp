@@ -36,6 +36,45 @@ TEST(Drive, WindowLengthFollowsTheSampleRate) {
     EXPECT_EQ(Drive::lengthForRate(192000), 16);
 }
 
+// Blocks that leave the envelope unheard follow it over whole runs of
+// detector levels at once; across runs of every length and each detector
+// length it must land where one tick per sample lands.
+TEST(EnvelopeFollower, FollowingRunsMatchesOneTickPerSample) {
+    constexpr float kPole = 0.9985f, kGain = 1.7f;
+    uint32_t seed = 3;
+    auto send = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    };
+    for (int32_t length : {2, 4, 8, 16}) {
+        Drive perSample, perRun;
+        perSample.setLength(length);
+        perRun.setLength(length);
+        EnvelopeFollower stepped, followed;
+        RunWeights weights;
+        weights.update(kPole, length);
+        const float b = (1.0f - kPole) / static_cast<float>(length);
+        for (int32_t n : {1, 3, 128, 37, 2, 100}) {
+            float levels[2][Drive::kMaxLength - 1 + RunWeights::kLongest];
+            float* level[2] = {levels[0] + Drive::kMaxLength - 1, levels[1] + Drive::kMaxLength - 1};
+            for (int32_t c = 0; c < 2; ++c) perRun.recent(c, level[c] - (length - 1));
+            for (int32_t i = 0; i < n; ++i) {
+                const float left = send(), right = 0.25f * send();
+                perSample.detect(left, right, kGain);
+                stepped.tick(perSample.sum, kPole, b);
+                level[0][i] = std::fabs(left) * kGain;
+                level[1][i] = std::fabs(right) * kGain;
+            }
+            followed.follow(level[0], level[1], n, b, weights);
+            for (int32_t c = 0; c < 2; ++c) {
+                perRun.keepNewest(c, level[c] + n - length);
+                EXPECT_NEAR(followed.envelope(c), stepped.envelope(c), 2e-6f * stepped.envelope(c))
+                    << "length " << length << ", run of " << n << ", channel " << c;
+            }
+        }
+    }
+}
+
 TEST(Filter, ResonanceFloorAndCeilingGiveTheirDamping) {
     StateVariableFilter filter;
     filter.setCoefficients(1000.0f, 0.05f, 44100.0f);
