@@ -134,7 +134,7 @@ inline void Lfo::tick(LfoWave wave, float increment, float slow, const SineTable
 // detector sums it belongs to. Instead of a dependent step per sample.
 class RunWeights {
 public:
-    static constexpr int32_t kLongest = 128;
+    static constexpr int32_t kLongest = 256;
 
     void update(float pole, int32_t detectorLength) {
         if (pole == pole_ && detectorLength == detectorLength_) return;
