@@ -155,4 +155,124 @@ void Reverb::process(float& left, float& right, float amount) {
     write_ = (write_ + 1) & mask_;
 }
 
+// The block forms keep every index, coefficient and state in locals: the
+// buffer stores could otherwise alias the members and force reloads.
+void Reverb::springBlock(float* left, float* right, int32_t frames, float amount) {
+    float* A[6];
+    float* B[6];
+    float* C[4];
+    for (int32_t i = 0; i < 6; ++i) A[i] = buffer_[A0 + i].data(), B[i] = buffer_[B0 + i].data();
+    for (int32_t i = 0; i < 4; ++i) C[i] = buffer_[C0 + i].data();
+    int32_t dA[6], dB[6], dC[4];
+    for (int32_t i = 0; i < 6; ++i) dA[i] = distance_[A0 + i], dB[i] = distance_[B0 + i];
+    for (int32_t i = 0; i < 4; ++i) dC[i] = distance_[C0 + i];
+    const int32_t mask = mask_;
+    int32_t w = write_;
+    const float k = damping_, g2 = decayGain_, g3 = crossGain_, scale = outputScale_;
+    const float b0 = b0_, b2 = b2_, a1 = a1_, a2 = a2_;
+    float s0 = damped_[0], s2 = damped_[2], s4 = damped_[4];
+    BandPassState bl = bandPass_[0], br = bandPass_[1];
+    for (int32_t n = 0; n < frames; ++n) {
+        const float xl = left[n], xr = right[n];
+        const float in = xl + xr;
+        float t[6];
+        t[0] = s0 += (A[0][(w - dA[0]) & mask] - s0) * k;
+        t[1] = A[1][(w - dA[1]) & mask];
+        t[2] = s2 += (A[2][(w - dA[2]) & mask] - s2) * k;
+        t[3] = A[3][(w - dA[3]) & mask];
+        t[4] = s4 += (A[4][(w - dA[4]) & mask] - s4) * k;
+        t[5] = A[5][(w - dA[5]) & mask];
+        float u[6];
+        for (int32_t i = 0; i < 6; ++i) {
+            u[i] = -kDiffusion * t[i] + B[i][(w - dB[i]) & mask];
+            B[i][w] = kDiffusion * u[i] + t[i];
+        }
+        const float h0 = (g3 * u[1] + u[0]) * g2 + in;
+        const float h1 = u[0] + g2 * u[1];
+        const float h2 = (g3 * u[3] + u[2]) * g2 * 0.975f + in;
+        const float h3 = g2 * u[3] * 0.975f + u[2];
+        const float h4 = (g3 * u[5] + u[4]) * g2 * 0.95f + in;
+        const float h5 = g2 * u[5] * 0.95f + u[4];
+        A[0][w] = h0, A[1][w] = h1, A[2][w] = h2, A[3][w] = h3, A[4][w] = h4, A[5][w] = h5;
+        const int32_t r1 = (w - dA[1]) & mask;
+        const float pLeft = h1 + A[3][r1] + h5;
+        const float pRight = A[1][r1] + h3 + h5;
+        const float l1 = -kDiffusion * pLeft + C[0][(w - dC[0]) & mask];
+        C[0][w] = pLeft + kDiffusion * l1;
+        const float l2 = -kDiffusion * l1 + C[2][(w - dC[2]) & mask];
+        C[2][w] = l1 + kDiffusion * l2;
+        const float q1 = -kDiffusion * pRight + C[1][(w - dC[1]) & mask];
+        C[1][w] = pRight + kDiffusion * q1;
+        const float q2 = -kDiffusion * q1 + C[3][(w - dC[3]) & mask];
+        C[3][w] = q1 + kDiffusion * q2;
+        const float yl = b0 * l2 + b2 * bl.x2 - a1 * bl.y1 - a2 * bl.y2;
+        bl.x2 = bl.x1, bl.x1 = l2, bl.y2 = bl.y1, bl.y1 = flushTiny(yl);
+        const float yr = b0 * q2 + b2 * br.x2 - a1 * br.y1 - a2 * br.y2;
+        br.x2 = br.x1, br.x1 = q2, br.y2 = br.y1, br.y1 = flushTiny(yr);
+        left[n] = xl + (scale * yl - xl) * amount;
+        right[n] = xr + (scale * yr - xr) * amount;
+        w = (w + 1) & mask;
+    }
+    for (int32_t i = 1; i < 6; i += 2) damped_[i] = A[i][(w - 1 - dA[i]) & mask];
+    damped_[0] = s0, damped_[2] = s2, damped_[4] = s4;
+    bandPass_[0] = bl, bandPass_[1] = br;
+    write_ = w;
+}
+
+void Reverb::plateBlock(float* left, float* right, int32_t frames, float amount) {
+    float* B[6];
+    float* C[4];
+    for (int32_t i = 0; i < 6; ++i) B[i] = buffer_[B0 + i].data();
+    for (int32_t i = 0; i < 4; ++i) C[i] = buffer_[C0 + i].data();
+    int32_t dB[6], dC[4];
+    for (int32_t i = 0; i < 6; ++i) dB[i] = distance_[B0 + i];
+    for (int32_t i = 0; i < 4; ++i) dC[i] = distance_[C0 + i];
+    const int32_t mask = mask_;
+    int32_t w = write_;
+    const float g = 0.7f * crossGain_, h = 0.7f * decayGain_, k = damping_, scale = outputScale_;
+    const float b0 = b0_, b2 = b2_, a1 = a1_, a2 = a2_;
+    float s[6];
+    for (int32_t i = 0; i < 6; ++i) s[i] = damped_[i];
+    BandPassState bl = bandPass_[0], br = bandPass_[1];
+    for (int32_t n = 0; n < frames; ++n) {
+        const float xl = left[n], xr = right[n];
+        const float in = xl + xr;
+        const float a = C[0][(w - dC[0]) & mask] - g * in;
+        C[0][w] = in + g * a;
+        const float b = C[1][(w - dC[1]) & mask] + g * a;
+        C[1][w] = a - g * b;
+        const float c = C[2][(w - dC[2]) & mask] - g * b;
+        C[2][w] = b + g * c;
+        const float e = C[3][(w - dC[3]) & mask] + g * c;
+        C[3][w] = c - g * e;
+        float hd[6];
+        for (int32_t i = 0; i < 6; ++i) {
+            const float hi = (i % 2 == 0) ? h : -h;
+            s[i] += (B[i][(w - dB[i]) & mask] - s[i]) * k;
+            hd[i] = e - hi * (s[i] + hi * e);
+            B[i][w] = hd[i];
+        }
+        const float pLeft = B[0][(w - dC[0]) & mask] + B[3][(w - dC[2]) & mask] + hd[4];
+        const float pRight = B[1][(w - dC[1]) & mask] + B[2][(w - dC[3]) & mask] + hd[5];
+        const float yl = b0 * pLeft + b2 * bl.x2 - a1 * bl.y1 - a2 * bl.y2;
+        bl.x2 = bl.x1, bl.x1 = pLeft, bl.y2 = bl.y1, bl.y1 = flushTiny(yl);
+        const float yr = b0 * pRight + b2 * br.x2 - a1 * br.y1 - a2 * br.y2;
+        br.x2 = br.x1, br.x1 = pRight, br.y2 = br.y1, br.y1 = flushTiny(yr);
+        left[n] = xl + (scale * yl - xl) * amount;
+        right[n] = xr + (scale * yr - xr) * amount;
+        w = (w + 1) & mask;
+    }
+    for (int32_t i = 0; i < 6; ++i) damped_[i] = s[i];
+    bandPass_[0] = bl, bandPass_[1] = br;
+    write_ = w;
+}
+
+void Reverb::process(float* left, float* right, int32_t frames, float amount) {
+    if (frames <= 0) return;
+    if (type_ == ReverbType::Spring)
+        springBlock(left, right, frames, amount);
+    else
+        plateBlock(left, right, frames, amount);
+}
+
 }  // namespace corvane

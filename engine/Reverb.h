@@ -39,11 +39,16 @@ public:
     int32_t tapDistance(int32_t slot) const { return distance_[slot]; }
 
     void process(float& left, float& right, float amount);
+    // In place: left/right hold the mix going in and the reverb's output
+    // coming out, for `frames` frames (distinct arrays, frames >= 0).
+    void process(float* left, float* right, int32_t frames, float amount);
 
 private:
     void spring(float in, float& outLeft, float& outRight);
     void plate(float in, float& outLeft, float& outRight);
     float bandPass(int32_t side, float x);
+    void springBlock(float* left, float* right, int32_t frames, float amount);
+    void plateBlock(float* left, float* right, int32_t frames, float amount);
     // A buffer read at the distance of some slot; a tap reads at its own.
     float& at(int32_t buffer, int32_t slot) { return buffer_[buffer][(write_ - distance_[slot]) & mask_]; }
     float& tap(int32_t slot) { return at(slot, slot); }
