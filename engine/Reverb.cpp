@@ -1,5 +1,6 @@
 #include "Reverb.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Denormal.h"
@@ -25,6 +26,81 @@ constexpr double kPlateScale = 44.1 * 5.0 * 6.920296933332697e-10;
 
 constexpr int32_t A0 = 0, B0 = 6, C0 = 12;
 constexpr float kDiffusion = 0.7071f;
+
+// A block runs in chunks no longer than the shortest tap distance, so that
+// every delayed read of a chunk sees samples written before it. The stages
+// that are no recursion over time then run as loops over the chunk that the
+// compiler vectorises; the damping low-passes and the band-passes stay serial.
+constexpr int32_t kChunk = 64;
+
+void sum(const float* __restrict a, const float* __restrict b, float* __restrict out, int32_t n) {
+    for (int32_t j = 0; j < n; ++j) out[j] = a[j] + b[j];
+}
+
+void sum3(const float* __restrict a, const float* __restrict b, const float* __restrict c, float* __restrict out,
+          int32_t n) {
+    for (int32_t j = 0; j < n; ++j) out[j] = a[j] + b[j] + c[j];
+}
+
+// Allpass on a delayed line: out = -c * x + delayed; head = c * out + x.
+void allpass(const float* __restrict x, const float* __restrict delayed, float* __restrict head,
+             float* __restrict out, int32_t n) {
+    for (int32_t j = 0; j < n; ++j) {
+        out[j] = -kDiffusion * x[j] + delayed[j];
+        head[j] = kDiffusion * out[j] + x[j];
+    }
+}
+
+// One pair of the spring's cross-coupled lines; a factor of 1 is exact.
+void crossCouple(const float* __restrict even, const float* __restrict odd, const float* __restrict in,
+                 float g2, float g3, float factor, float* __restrict headEven, float* __restrict headOdd,
+                 int32_t n) {
+    for (int32_t j = 0; j < n; ++j) {
+        headEven[j] = (g3 * odd[j] + even[j]) * g2 * factor + in[j];
+        headOdd[j] = g2 * odd[j] * factor + even[j];
+    }
+}
+
+// One spring output: the sum of three taps through two allpasses in series.
+void springSide(const float* __restrict a, const float* __restrict b, const float* __restrict c,
+                const float* __restrict delayed1, float* __restrict head1, const float* __restrict delayed2,
+                float* __restrict head2, float* __restrict out, int32_t n) {
+    for (int32_t j = 0; j < n; ++j) {
+        const float p = a[j] + b[j] + c[j];
+        const float q1 = -kDiffusion * p + delayed1[j];
+        head1[j] = p + kDiffusion * q1;
+        const float q2 = -kDiffusion * q1 + delayed2[j];
+        head2[j] = q1 + kDiffusion * q2;
+        out[j] = q2;
+    }
+}
+
+// The plate's four diffusing allpasses with alternating sign.
+void diffuse(const float* __restrict in, const float* __restrict r0, const float* __restrict r1,
+             const float* __restrict r2, const float* __restrict r3, float* __restrict w0, float* __restrict w1,
+             float* __restrict w2, float* __restrict w3, float g, float* __restrict out, int32_t n) {
+    for (int32_t j = 0; j < n; ++j) {
+        const float a = r0[j] - g * in[j];
+        w0[j] = in[j] + g * a;
+        const float b = r1[j] + g * a;
+        w1[j] = a - g * b;
+        const float c = r2[j] - g * b;
+        w2[j] = b + g * c;
+        const float e = r3[j] + g * c;
+        w3[j] = c - g * e;
+        out[j] = e;
+    }
+}
+
+// A plate line's damped allpass write.
+void plateHead(const float* __restrict e, const float* __restrict damped, float h, float* __restrict head,
+               int32_t n) {
+    for (int32_t j = 0; j < n; ++j) head[j] = e[j] - h * (damped[j] + h * e[j]);
+}
+
+void crossfade(const float* __restrict wet, float scale, float amount, float* __restrict io, int32_t n) {
+    for (int32_t j = 0; j < n; ++j) io[j] = io[j] + (scale * wet[j] - io[j]) * amount;
+}
 
 }  // namespace
 
@@ -155,120 +231,130 @@ void Reverb::process(float& left, float& right, float amount) {
     write_ = (write_ + 1) & mask_;
 }
 
-// The block forms keep every index, coefficient and state in locals: the
-// buffer stores could otherwise alias the members and force reloads.
-void Reverb::springBlock(float* left, float* right, int32_t frames, float amount) {
-    float* A[6];
-    float* B[6];
-    float* C[4];
-    for (int32_t i = 0; i < 6; ++i) A[i] = buffer_[A0 + i].data(), B[i] = buffer_[B0 + i].data();
-    for (int32_t i = 0; i < 4; ++i) C[i] = buffer_[C0 + i].data();
-    int32_t dA[6], dB[6], dC[4];
-    for (int32_t i = 0; i < 6; ++i) dA[i] = distance_[A0 + i], dB[i] = distance_[B0 + i];
-    for (int32_t i = 0; i < 4; ++i) dC[i] = distance_[C0 + i];
-    const int32_t mask = mask_;
-    int32_t w = write_;
-    const float k = damping_, g2 = decayGain_, g3 = crossGain_, scale = outputScale_;
+void Reverb::bandPassChunk(const float* left, const float* right, float* outLeft, float* outRight, int32_t n) {
     const float b0 = b0_, b2 = b2_, a1 = a1_, a2 = a2_;
-    float s0 = damped_[0], s2 = damped_[2], s4 = damped_[4];
-    BandPassState bl = bandPass_[0], br = bandPass_[1];
-    for (int32_t n = 0; n < frames; ++n) {
-        const float xl = left[n], xr = right[n];
-        const float in = xl + xr;
-        float t[6];
-        t[0] = s0 += (A[0][(w - dA[0]) & mask] - s0) * k;
-        t[1] = A[1][(w - dA[1]) & mask];
-        t[2] = s2 += (A[2][(w - dA[2]) & mask] - s2) * k;
-        t[3] = A[3][(w - dA[3]) & mask];
-        t[4] = s4 += (A[4][(w - dA[4]) & mask] - s4) * k;
-        t[5] = A[5][(w - dA[5]) & mask];
-        float u[6];
-        for (int32_t i = 0; i < 6; ++i) {
-            u[i] = -kDiffusion * t[i] + B[i][(w - dB[i]) & mask];
-            B[i][w] = kDiffusion * u[i] + t[i];
-        }
-        const float h0 = (g3 * u[1] + u[0]) * g2 + in;
-        const float h1 = u[0] + g2 * u[1];
-        const float h2 = (g3 * u[3] + u[2]) * g2 * 0.975f + in;
-        const float h3 = g2 * u[3] * 0.975f + u[2];
-        const float h4 = (g3 * u[5] + u[4]) * g2 * 0.95f + in;
-        const float h5 = g2 * u[5] * 0.95f + u[4];
-        A[0][w] = h0, A[1][w] = h1, A[2][w] = h2, A[3][w] = h3, A[4][w] = h4, A[5][w] = h5;
-        const int32_t r1 = (w - dA[1]) & mask;
-        const float pLeft = h1 + A[3][r1] + h5;
-        const float pRight = A[1][r1] + h3 + h5;
-        const float l1 = -kDiffusion * pLeft + C[0][(w - dC[0]) & mask];
-        C[0][w] = pLeft + kDiffusion * l1;
-        const float l2 = -kDiffusion * l1 + C[2][(w - dC[2]) & mask];
-        C[2][w] = l1 + kDiffusion * l2;
-        const float q1 = -kDiffusion * pRight + C[1][(w - dC[1]) & mask];
-        C[1][w] = pRight + kDiffusion * q1;
-        const float q2 = -kDiffusion * q1 + C[3][(w - dC[3]) & mask];
-        C[3][w] = q1 + kDiffusion * q2;
-        const float yl = b0 * l2 + b2 * bl.x2 - a1 * bl.y1 - a2 * bl.y2;
-        bl.x2 = bl.x1, bl.x1 = l2, bl.y2 = bl.y1, bl.y1 = flushTiny(yl);
-        const float yr = b0 * q2 + b2 * br.x2 - a1 * br.y1 - a2 * br.y2;
-        br.x2 = br.x1, br.x1 = q2, br.y2 = br.y1, br.y1 = flushTiny(yr);
-        left[n] = xl + (scale * yl - xl) * amount;
-        right[n] = xr + (scale * yr - xr) * amount;
-        w = (w + 1) & mask;
+    BandPassState l = bandPass_[0], r = bandPass_[1];
+    for (int32_t j = 0; j < n; ++j) {
+        const float yl = b0 * left[j] + b2 * l.x2 - a1 * l.y1 - a2 * l.y2;
+        const float yr = b0 * right[j] + b2 * r.x2 - a1 * r.y1 - a2 * r.y2;
+        l = {left[j], l.x1, flushTiny(yl), l.y1};
+        r = {right[j], r.x1, flushTiny(yr), r.y1};
+        outLeft[j] = yl;
+        outRight[j] = yr;
     }
-    for (int32_t i = 1; i < 6; i += 2) damped_[i] = A[i][(w - 1 - dA[i]) & mask];
-    damped_[0] = s0, damped_[2] = s2, damped_[4] = s4;
-    bandPass_[0] = bl, bandPass_[1] = br;
-    write_ = w;
+    bandPass_[0] = l;
+    bandPass_[1] = r;
+}
+
+int32_t Reverb::chunkLength(int32_t first, int32_t frames) const {
+    const int32_t size = mask_ + 1;
+    int32_t n = std::min(frames, size - write_);
+    for (int32_t i = first; i < kBuffers; ++i) {
+        n = std::min(n, distance_[i]);
+        n = std::min(n, size - ((write_ - distance_[i]) & mask_));
+    }
+    return n;
+}
+
+// The block forms keep the states in locals and the chunk's buffer positions
+// in pointers: stores into the buffers could otherwise alias the members and
+// force reloads.
+void Reverb::springBlock(float* left, float* right, int32_t frames, float amount) {
+    const float k = damping_, g2 = decayGain_, g3 = crossGain_;
+    float s0 = damped_[0], s2 = damped_[2], s4 = damped_[4];
+    float in[kChunk], t[6][kChunk], u[6][kChunk], wet[2][kChunk];
+    while (frames > 0) {
+        const int32_t n = chunkLength(A0, std::min(frames, kChunk));
+        const float* delayed[kBuffers];
+        float* head[kBuffers];
+        for (int32_t i = 0; i < kBuffers; ++i) {
+            delayed[i] = buffer_[i].data() + ((write_ - distance_[i]) & mask_);
+            head[i] = buffer_[i].data() + write_;
+        }
+        sum(left, right, in, n);
+        const float* __restrict x0 = delayed[A0 + 0];
+        const float* __restrict x2 = delayed[A0 + 2];
+        const float* __restrict x4 = delayed[A0 + 4];
+        for (int32_t j = 0; j < n; ++j) {
+            t[0][j] = s0 += (x0[j] - s0) * k;
+            t[2][j] = s2 += (x2[j] - s2) * k;
+            t[4][j] = s4 += (x4[j] - s4) * k;
+        }
+        for (int32_t i = 1; i < 6; i += 2) std::copy_n(delayed[A0 + i], n, t[i]);
+        for (int32_t i = 0; i < 6; ++i) allpass(t[i], delayed[B0 + i], head[B0 + i], u[i], n);
+        crossCouple(u[0], u[1], in, g2, g3, 1.0f, head[A0 + 0], head[A0 + 1], n);
+        crossCouple(u[2], u[3], in, g2, g3, 0.975f, head[A0 + 2], head[A0 + 3], n);
+        crossCouple(u[4], u[5], in, g2, g3, 0.95f, head[A0 + 4], head[A0 + 5], n);
+        // The left sum reads the fourth line at the second line's distance.
+        const float* fourthAtSecond = buffer_[A0 + 3].data() + ((write_ - distance_[A0 + 1]) & mask_);
+        springSide(head[A0 + 1], fourthAtSecond, head[A0 + 5], delayed[C0 + 0], head[C0 + 0], delayed[C0 + 2],
+                   head[C0 + 2], wet[0], n);
+        springSide(delayed[A0 + 1], head[A0 + 3], head[A0 + 5], delayed[C0 + 1], head[C0 + 1], delayed[C0 + 3],
+                   head[C0 + 3], wet[1], n);
+        bandPassChunk(wet[0], wet[1], wet[0], wet[1], n);
+        crossfade(wet[0], outputScale_, amount, left, n);
+        crossfade(wet[1], outputScale_, amount, right, n);
+        for (int32_t i = 1; i < 6; i += 2) damped_[i] = t[i][n - 1];
+        write_ = (write_ + n) & mask_;
+        left += n;
+        right += n;
+        frames -= n;
+    }
+    damped_[0] = s0;
+    damped_[2] = s2;
+    damped_[4] = s4;
 }
 
 void Reverb::plateBlock(float* left, float* right, int32_t frames, float amount) {
-    float* B[6];
-    float* C[4];
-    for (int32_t i = 0; i < 6; ++i) B[i] = buffer_[B0 + i].data();
-    for (int32_t i = 0; i < 4; ++i) C[i] = buffer_[C0 + i].data();
-    int32_t dB[6], dC[4];
-    for (int32_t i = 0; i < 6; ++i) dB[i] = distance_[B0 + i];
-    for (int32_t i = 0; i < 4; ++i) dC[i] = distance_[C0 + i];
-    const int32_t mask = mask_;
-    int32_t w = write_;
-    const float g = 0.7f * crossGain_, h = 0.7f * decayGain_, k = damping_, scale = outputScale_;
-    const float b0 = b0_, b2 = b2_, a1 = a1_, a2 = a2_;
+    const float g = 0.7f * crossGain_, h = 0.7f * decayGain_, k = damping_;
     float s[6];
-    for (int32_t i = 0; i < 6; ++i) s[i] = damped_[i];
-    BandPassState bl = bandPass_[0], br = bandPass_[1];
-    for (int32_t n = 0; n < frames; ++n) {
-        const float xl = left[n], xr = right[n];
-        const float in = xl + xr;
-        const float a = C[0][(w - dC[0]) & mask] - g * in;
-        C[0][w] = in + g * a;
-        const float b = C[1][(w - dC[1]) & mask] + g * a;
-        C[1][w] = a - g * b;
-        const float c = C[2][(w - dC[2]) & mask] - g * b;
-        C[2][w] = b + g * c;
-        const float e = C[3][(w - dC[3]) & mask] + g * c;
-        C[3][w] = c - g * e;
-        float hd[6];
-        for (int32_t i = 0; i < 6; ++i) {
-            const float hi = (i % 2 == 0) ? h : -h;
-            s[i] += (B[i][(w - dB[i]) & mask] - s[i]) * k;
-            hd[i] = e - hi * (s[i] + hi * e);
-            B[i][w] = hd[i];
+    std::copy_n(damped_, 6, s);
+    float in[kChunk], e[kChunk], damped[6][kChunk], wet[2][kChunk];
+    while (frames > 0) {
+        const int32_t n = chunkLength(B0, std::min(frames, kChunk));
+        const float* delayed[kBuffers];
+        float* head[kBuffers];
+        for (int32_t i = B0; i < kBuffers; ++i) {
+            delayed[i] = buffer_[i].data() + ((write_ - distance_[i]) & mask_);
+            head[i] = buffer_[i].data() + write_;
         }
-        const float pLeft = B[0][(w - dC[0]) & mask] + B[3][(w - dC[2]) & mask] + hd[4];
-        const float pRight = B[1][(w - dC[1]) & mask] + B[2][(w - dC[3]) & mask] + hd[5];
-        const float yl = b0 * pLeft + b2 * bl.x2 - a1 * bl.y1 - a2 * bl.y2;
-        bl.x2 = bl.x1, bl.x1 = pLeft, bl.y2 = bl.y1, bl.y1 = flushTiny(yl);
-        const float yr = b0 * pRight + b2 * br.x2 - a1 * br.y1 - a2 * br.y2;
-        br.x2 = br.x1, br.x1 = pRight, br.y2 = br.y1, br.y1 = flushTiny(yr);
-        left[n] = xl + (scale * yl - xl) * amount;
-        right[n] = xr + (scale * yr - xr) * amount;
-        w = (w + 1) & mask;
+        sum(left, right, in, n);
+        diffuse(in, delayed[C0 + 0], delayed[C0 + 1], delayed[C0 + 2], delayed[C0 + 3], head[C0 + 0], head[C0 + 1],
+                head[C0 + 2], head[C0 + 3], g, e, n);
+        const float* __restrict x0 = delayed[B0 + 0];
+        const float* __restrict x1 = delayed[B0 + 1];
+        const float* __restrict x2 = delayed[B0 + 2];
+        const float* __restrict x3 = delayed[B0 + 3];
+        const float* __restrict x4 = delayed[B0 + 4];
+        const float* __restrict x5 = delayed[B0 + 5];
+        for (int32_t j = 0; j < n; ++j) {
+            damped[0][j] = s[0] += (x0[j] - s[0]) * k;
+            damped[1][j] = s[1] += (x1[j] - s[1]) * k;
+            damped[2][j] = s[2] += (x2[j] - s[2]) * k;
+            damped[3][j] = s[3] += (x3[j] - s[3]) * k;
+            damped[4][j] = s[4] += (x4[j] - s[4]) * k;
+            damped[5][j] = s[5] += (x5[j] - s[5]) * k;
+        }
+        for (int32_t i = 0; i < 6; ++i) plateHead(e, damped[i], (i % 2 == 0) ? h : -h, head[B0 + i], n);
+        // The B lines are tapped at the C read distances.
+        const auto lineAt = [&](int32_t line, int32_t slot) {
+            return buffer_[line].data() + ((write_ - distance_[slot]) & mask_);
+        };
+        sum3(lineAt(B0 + 0, C0 + 0), lineAt(B0 + 3, C0 + 2), head[B0 + 4], wet[0], n);
+        sum3(lineAt(B0 + 1, C0 + 1), lineAt(B0 + 2, C0 + 3), head[B0 + 5], wet[1], n);
+        bandPassChunk(wet[0], wet[1], wet[0], wet[1], n);
+        crossfade(wet[0], outputScale_, amount, left, n);
+        crossfade(wet[1], outputScale_, amount, right, n);
+        write_ = (write_ + n) & mask_;
+        left += n;
+        right += n;
+        frames -= n;
     }
-    for (int32_t i = 0; i < 6; ++i) damped_[i] = s[i];
-    bandPass_[0] = bl, bandPass_[1] = br;
-    write_ = w;
+    std::copy_n(s, 6, damped_);
 }
 
 void Reverb::process(float* left, float* right, int32_t frames, float amount) {
-    if (frames <= 0) return;
+    if (!ready_) return;
     if (type_ == ReverbType::Spring)
         springBlock(left, right, frames, amount);
     else
