@@ -231,19 +231,27 @@ void Reverb::process(float& left, float& right, float amount) {
     write_ = (write_ + 1) & mask_;
 }
 
+// Both sides at once, one in each lane: the same operations as one side at
+// a time.
 void Reverb::bandPassChunk(const float* left, const float* right, float* outLeft, float* outRight, int32_t n) {
+    using Pair = float __attribute__((vector_size(8)));
+    const Pair tiny = {1e-18f, 1e-18f};
     const float b0 = b0_, b2 = b2_, a1 = a1_, a2 = a2_;
-    BandPassState l = bandPass_[0], r = bandPass_[1];
+    BandPassState& l = bandPass_[0];
+    BandPassState& r = bandPass_[1];
+    Pair x1 = {l.x1, r.x1}, x2 = {l.x2, r.x2}, y1 = {l.y1, r.y1}, y2 = {l.y2, r.y2};
     for (int32_t j = 0; j < n; ++j) {
-        const float yl = b0 * left[j] + b2 * l.x2 - a1 * l.y1 - a2 * l.y2;
-        const float yr = b0 * right[j] + b2 * r.x2 - a1 * r.y1 - a2 * r.y2;
-        l = {left[j], l.x1, flushTiny(yl), l.y1};
-        r = {right[j], r.x1, flushTiny(yr), r.y1};
-        outLeft[j] = yl;
-        outRight[j] = yr;
+        const Pair x = {left[j], right[j]};
+        const Pair y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = (y + tiny) - tiny;
+        outLeft[j] = y[0];
+        outRight[j] = y[1];
     }
-    bandPass_[0] = l;
-    bandPass_[1] = r;
+    l = {x1[0], x2[0], y1[0], y2[0]};
+    r = {x1[1], x2[1], y1[1], y2[1]};
 }
 
 int32_t Reverb::chunkLength(int32_t first, int32_t frames) const {
