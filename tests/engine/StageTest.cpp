@@ -1,7 +1,9 @@
 // The stages on their own: drive, filter, reverb, LFO.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Drive.h"
 #include "Filter.h"
@@ -205,6 +207,69 @@ TEST(Reverb, SpringEchoArrivesAfterTheFirstTap) {
     EXPECT_EQ(energyBefore, 0.0f);
     EXPECT_GT(energyAfter, 1e-6f);
 }
+
+// The block form must give exactly what one call per frame gives, however
+// the frames are split into blocks: chunked processing inside a block must
+// not show at block boundaries, at index wrap-around, or across a change of
+// type that keeps the buffers. 4096 Hz is the lowest rate the engine runs
+// at, with the shortest taps.
+struct BlockCase {
+    ReverbType type;
+    float sampleRate;
+};
+
+class ReverbBlocks : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(ReverbBlocks, AnySplitIntoBlocksMatchesOneCallPerFrame) {
+    const auto [type, rate] = GetParam();
+    const int32_t mask = Reverb::maskForRate(rate);
+    Reverb perFrame, oneBlock, mixedBlocks;
+    for (Reverb* r : {&perFrame, &oneBlock, &mixedBlocks}) {
+        ASSERT_TRUE(r->allocate(mask));
+        r->clear();
+        r->configure(type, 0.2f, rate);
+    }
+    // Noise, then silence, then a loud stretch; long enough for every index
+    // to wrap.
+    const int32_t frames = mask + 1 + 6000;
+    std::vector<float> left(frames), right(frames);
+    uint32_t seed = 1;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    };
+    for (int32_t i = 0; i < frames; ++i) {
+        const float level = i % 9000 < 3000 ? 0.5f : i % 9000 < 6000 ? 0.0f : 40.0f;
+        left[i] = level * noise();
+        right[i] = level * noise();
+    }
+    const ReverbType other = type == ReverbType::Spring ? ReverbType::Plate : ReverbType::Spring;
+    const int32_t sizes[] = {0, 1, 7, 64, 512, 3, 0, 129, 511};
+    std::vector<float> expectL = left, expectR = right, oneL = left, oneR = right, mixedL = left, mixedR = right;
+    for (int32_t half = 0; half < 2; ++half) {
+        const int32_t begin = half * frames / 2, end = (half + 1) * frames / 2;
+        for (int32_t i = begin; i < end; ++i) perFrame.process(expectL[i], expectR[i], 0.7f);
+        oneBlock.process(&oneL[begin], &oneR[begin], end - begin, 0.7f);
+        for (int32_t i = begin, k = 0; i < end; ++k) {
+            const int32_t n = std::min(sizes[k % 9], end - i);
+            mixedBlocks.process(&mixedL[i], &mixedR[i], n, 0.7f);
+            i += n;
+        }
+        for (Reverb* r : {&perFrame, &oneBlock, &mixedBlocks}) r->configure(other, 0.6f, rate);
+    }
+    for (int32_t i = 0; i < frames; ++i) {
+        ASSERT_EQ(oneL[i], expectL[i]) << i;
+        ASSERT_EQ(oneR[i], expectR[i]) << i;
+        ASSERT_EQ(mixedL[i], expectL[i]) << i;
+        ASSERT_EQ(mixedR[i], expectR[i]) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReverbBlocks,
+                         ::testing::Values(BlockCase{ReverbType::Spring, 44100.0f}, BlockCase{ReverbType::Plate, 44100.0f},
+                                           BlockCase{ReverbType::Spring, 4096.0f}, BlockCase{ReverbType::Plate, 4096.0f},
+                                           BlockCase{ReverbType::Spring, 192000.0f},
+                                           BlockCase{ReverbType::Plate, 192000.0f}));
 
 const SineTable table;
 

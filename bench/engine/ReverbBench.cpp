@@ -1,0 +1,75 @@
+// Nanoseconds per stereo frame of the reverb alone at 44100 Hz in blocks of
+// 512, for each type, called once per frame and once per block.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Reverb.h"
+
+namespace corvane {
+namespace {
+
+constexpr int32_t kBlock = 512;
+constexpr float kAmount = 0.5f;
+
+// Nanoseconds per frame: the inverse of a rate counted in billions of frames.
+void perFrame(benchmark::State& state) {
+    state.counters["ns/frame"] = benchmark::Counter(
+        kBlock * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A reverb of the type with its lines filled, and one block of input that
+// every iteration copies in (a small fixed cost) and processes in place.
+struct Setup {
+    Reverb reverb;
+    std::vector<float> inLeft, inRight, left, right;
+    explicit Setup(ReverbType type) : inLeft(kBlock), inRight(kBlock), left(kBlock), right(kBlock) {
+        reverb.allocate(Reverb::maskForRate(44100.0f));
+        reverb.configure(type, 0.3f, 44100.0f);
+        for (int32_t i = 0; i < kBlock; ++i) {
+            inLeft[i] = 0.5f * std::sin(0.031f * i);
+            inRight[i] = 0.5f * std::sin(0.017f * i + 1.0f);
+        }
+        for (int i = 0; i < 200; ++i) {
+            refill();
+            reverb.process(left.data(), right.data(), kBlock, kAmount);
+        }
+    }
+    void refill() {
+        left = inLeft;
+        right = inRight;
+    }
+};
+
+void PerSample(benchmark::State& state, ReverbType type) {
+    Setup s(type);
+    for (auto _ : state) {
+        s.refill();
+        for (int32_t i = 0; i < kBlock; ++i) s.reverb.process(s.left[i], s.right[i], kAmount);
+        benchmark::DoNotOptimize(s.left.data());
+        benchmark::ClobberMemory();
+    }
+    perFrame(state);
+}
+
+void Block(benchmark::State& state, ReverbType type) {
+    Setup s(type);
+    for (auto _ : state) {
+        s.refill();
+        s.reverb.process(s.left.data(), s.right.data(), kBlock, kAmount);
+        benchmark::DoNotOptimize(s.left.data());
+        benchmark::ClobberMemory();
+    }
+    perFrame(state);
+}
+
+BENCHMARK_CAPTURE(PerSample, Spring, ReverbType::Spring);
+BENCHMARK_CAPTURE(PerSample, Plate, ReverbType::Plate);
+BENCHMARK_CAPTURE(Block, Spring, ReverbType::Spring);
+BENCHMARK_CAPTURE(Block, Plate, ReverbType::Plate);
+
+}  // namespace
+}  // namespace corvane
+
+BENCHMARK_MAIN();
