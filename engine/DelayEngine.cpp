@@ -391,214 +391,24 @@ void DelayEngine::keepVoice(const Voice& v, int32_t frames) {
         for (int32_t l = 0; l < 2; ++l) voice_.clock[l].recall(line_[l].cursor());
 }
 
-template <bool kAdding, bool kRamping, bool kClocked>
-void DelayEngine::runFrames(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
-    // The loop works on a local copy of the audio state, which the compiler
-    // can keep in registers: stores into the rings cannot touch it.
-    Voice v = voice_;
-    InputMeter::Cursor meter = meter_.beginBlock();
-    DelayLine::Cursor left = line_[0].cursor();
-    DelayLine::Cursor right = line_[1].cursor();
-    Drive& drive = v.drive;
-    EnvelopeFollower& envelope = v.envelope;
-    Lfo& lfo = v.lfo;
-    StateVariableFilter& filter = v.filter;
-    AntiAlias& antiAlias = v.antiAlias;
-    ClockedLine* clock = v.clock;
-    float* tap = v.feedbackTap;
-    float* previousOut = v.previousOut;
-    float* previousWet = v.previousWet;
-    float* outputSign = v.outputSign;
-    const float feedbackSign[2] = {feedbackSign_[0], feedbackSign_[1]};
-    float antiDenormal = v.antiDenormal;
-    float cutoffFactor = v.cutoffFactor;
-    int32_t jumpCounter = v.jumpCounter;
-    const int32_t jumpLength = jumpLength_;
-    const float jumpCoefficient = jumpCoefficient_;
-    const float slowCoefficient = slowCoefficient_;
-    const float cutoffCeiling = cutoffCeiling_;
-    const float rate = sampleRate_;
-    const float detectorLength = static_cast<float>(drive.length());
-    // Without a change in this block every smoothed value is a constant.
-    const float steadyBase = std::exp2((1.0f - b.clockDepth.value) * b.vcoManual);
-    Ramp inputGain = b.inputGain, outputGain = b.outputGain, mix = b.mix;
-    Ramp feedback0 = b.feedback[0], feedback1 = b.feedback[1], pan0Ramp = b.pan[0], pan1Ramp = b.pan[1];
-    Ramp source = b.source, filterDepth = b.filterDepth, cutoff = b.cutoff, resonance = b.resonance;
-    Ramp clockDepth = b.clockDepth, driveGain = b.driveGain;
-    auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
-    const bool filterOn = b.filterOn, driveOn = b.driveOn, modulationOn = b.modulationOn, reverbOn = b.reverbOn;
-    const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
-    const FilterType filterType = b.filterType;
-    const FilterPlace filterPlace = b.filterPlace;
-    bool signWaiting[2] = {b.signWaiting[0], b.signWaiting[1]};
-
-    for (int32_t i = 0; i < frames; ++i) {
-        const float inL = inputs[0][i];
-        const float inR = inputs[1][i];
-        antiDenormal = -antiDenormal;
-        const float gIn = next(inputGain);
-        const float gOut = next(outputGain);
-        const float wetShare = next(mix);
-        const float fb0 = next(feedback0), fb1 = next(feedback1);
-        const float pan0 = next(pan0Ramp), pan1 = next(pan1Ramp);
-        const float blend = next(source);
-        const float fDepth = next(filterDepth);
-        const float fCutoff = next(cutoff);
-        const float fRes = next(resonance);
-        const float cDepth = next(clockDepth);
-        const float dGain = next(driveGain);
-
-        // A new delay from the parameter path is in place from this sample.
-        if (line_[0].takeRequest(left) | line_[1].takeRequest(right)) jumpCounter = jumpLength;
-
-        float dryL = inL * gIn;
-        float dryR = inR * gIn;
-        meter.tick(dryL, dryR);
-
-        // The cutoff follows the modulation of the previous sample.
-        if (filterOn) {
-            filter.flushDenormals();
-            filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes, rate);
-            if (filterPlace == FilterPlace::Input) {
-                dryL = filter.process(dryL, 0, filterType);
-                dryR = filter.process(dryR, 1, filterType);
-            }
-        }
-
-        float lineL = dryL, lineR = dryR;
-        if (kClocked) antiAlias.process(lineL, lineR);
-
-        // Feedback matrix: pan moves each line's feedback towards the other.
-        const float fbL = flushTiny(tap[0] * fb0);
-        const float fbR = flushTiny(tap[1] * fb1);
-        const float cross = pan0 * fbL + pan1 * fbR;
-        float sendL = lineL + fbL + fbR - cross;
-        float sendR = lineR + cross;
-
-        drive.detect(sendL, sendR, dGain);
-        if (driveOn) {
-            sendL *= drive.gain(0);
-            sendR *= drive.gain(1);
-        }
-        envelope.tick(drive.sum, b.envelopeA, b.envelopeB);
-
-        float clockL = 1.0f, clockR = 1.0f;
-        cutoffFactor = 1.0f;
-        if (modulationOn) {
-            envelope.blend(blend);
-            lfo.tick(b.wave, b.lfoIncrement, slowCoefficient, sineTable_);
-            const float lfoShare = 1.0f - blend;
-            const float mL = atMost(lfo.left() * lfoShare + envelope.modulation(0) / detectorLength, 1.0f);
-            const float mR = atMost(lfo.right() * lfoShare + envelope.modulation(1) / detectorLength, 1.0f);
-            clockL = std::exp2(mL * cDepth);
-            clockR = std::exp2(mR * cDepth);
-            cutoffFactor = std::exp2((envelope.modulation(0) + lfo.left() * lfoShare) * 3.0f * fDepth);
-        }
-
-        float out[2];
-        if (kClocked) {
-            clock[0].push(sendL);
-            clock[1].push(sendR);
-            const float base = kRamping ? std::exp2((1.0f - cDepth) * b.vcoManual) : steadyBase;
-            const float rL = clock[0].advance(clockL * base);
-            const float rR = clock[1].advance(clockR * base);
-            out[0] = clock[0].run(left, rL);
-            out[1] = clock[1].run(right, rR);
-        } else {
-            out[0] = left.tick(sendL);
-            out[1] = right.tick(sendR);
-        }
-
-        // A waiting output inversion flips where the line's output crosses zero.
-        for (int32_t l = 0; l < 2; ++l) {
-            if (signWaiting[l] && std::copysign(previousOut[l], out[l]) != previousOut[l]) {
-                signWaiting[l] = false;
-                if (outputSignChange_[l].take()) outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
-            }
-        }
-
-        float wet[2] = {out[0], out[1]};
-        float tapped[2] = {out[0], out[1]};
-        if (filterOn && filterPlace != FilterPlace::Input) {
-            wet[0] = filter.process(out[0], 0, filterType);
-            wet[1] = filter.process(out[1], 1, filterType);
-            if (filterPlace == FilterPlace::Feedback) {
-                tapped[0] = wet[0];
-                tapped[1] = wet[1];
-            }
-        }
-        for (int32_t l = 0; l < 2; ++l) {
-            const float t = feedbackSign[l] * tapped[l];
-            // Without the drive the loop is held by clipping the taps.
-            tap[l] = driveOn ? t : t > 1.0f ? 1.0f : t < -1.0f ? -1.0f : t;
-            wet[l] *= outputSign[l];
-            previousOut[l] = out[l];
-        }
-
-        const float dryShare = 1.0f - wetShare;
-        float mL = wet[0] * wetShare;
-        float mR = wet[1] * wetShare;
-        if (reverbTakesDry) {
-            mL += dryShare * dryL;
-            mR += dryShare * dryR;
-        }
-        mL += antiDenormal;
-        mR += antiDenormal;
-        if (reverbOn) reverb_.process(mL, mR, b.reverbAmount);
-
-        // Glide from the old echo to the new one after a delay change.
-        if (jumpCounter > 0) {
-            mL = jumpCoefficient * previousWet[0] + (1.0f - jumpCoefficient) * mL;
-            mR = jumpCoefficient * previousWet[1] + (1.0f - jumpCoefficient) * mR;
-            --jumpCounter;
-        }
-        previousWet[0] = mL;
-        previousWet[1] = mR;
-        if (!reverbTakesDry) {
-            mL += dryShare * dryL;
-            mR += dryShare * dryR;
-        }
-
-        float oL = mL * gOut;
-        float oR = mR * gOut;
-        if (bypass) {
-            oL = inL;
-            oR = inR;
-        }
-        if (kAdding) {
-            outputs[0][i] += oL;
-            outputs[1][i] += oR;
-        } else {
-            outputs[0][i] = oL;
-            outputs[1][i] = oR;
-        }
-    }
-
-    meter_.endBlock(meter);
-    line_[0].keep(left);
-    line_[1].keep(right);
-    v.antiDenormal = antiDenormal;
-    v.cutoffFactor = cutoffFactor;
-    v.jumpCounter = jumpCounter;
-    keepVoice<kClocked>(v, frames);
-}
-
-// The same signal flow with filter, drive, modulation and reverb off, in
-// passes over pieces of the block: input gain and meter, the anti-alias
-// filter, the loop through the lines, the detector and the envelope, then the
-// mix to the outputs. The loop through the lines goes in runs no longer than
-// the shorter delay, so that all a run reads from a line was written before
-// it: a run is then a few loops over arrays instead of one recursion per
-// sample. A new delay from the parameter path takes effect with the next
-// piece.
-template <bool kAdding, bool kRamping, bool kClocked>
-void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
+// A block in passes over pieces of it: input gain and meter; the loop through
+// the lines; the output sign, the mix, the reverb and the glide to the
+// outputs. The loop through the lines, where the feedback makes every sample
+// depend on the ones before, runs one sample at a time through every stage
+// that is on. A lean block, with filter, drive, modulation and reverb off,
+// runs it instead in runs no longer than the shorter delay, so that all a run
+// reads from a line was written before it: a run is then a few loops over
+// arrays, and the envelope that nobody hears meanwhile follows in one sum per
+// piece. A new delay from the parameter path takes effect with the next piece.
+template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
+void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
     constexpr int32_t kPiece = RunWeights::kLongest;
     constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
     // Per channel: the dry signal, the same past the anti-alias filter, the
-    // raw line output.
-    float dry[2][kPiece], filtered[2][kPiece], wet[2][kPiece];
+    // raw line output, the same past the filter and the output sign, the mix.
+    float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wet[2][kPiece], mixed[2][kPiece];
     const float* lineIn[2] = {kClocked ? filtered[0] : dry[0], kClocked ? filtered[1] : dry[1]};
+    const float* rawOut[2] = {kLean ? wet[0] : raw[0], kLean ? wet[1] : raw[1]};
     // Feedback taps of a run, the one from before the run first.
     float taps[2][kPiece + 1];
     // Detector levels after the older ones that their moving sums reach.
@@ -606,10 +416,16 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
     // A unit clock at rest: sends and reads, each after the three before.
     float sent[2][3 + kPiece], got[2][3 + kPiece];
 
+    // The loops work on a local copy of the audio state, which the compiler
+    // can keep in registers: stores into the rings cannot touch it.
     Voice v = voice_;
     InputMeter::Cursor meter = meter_.beginBlock();
     DelayLine::Cursor line[2] = {line_[0].cursor(), line_[1].cursor()};
     Drive& drive = v.drive;
+    EnvelopeFollower& envelope = v.envelope;
+    Lfo& lfo = v.lfo;
+    StateVariableFilter& filter = v.filter;
+    AntiAlias& antiAlias = v.antiAlias;
     ClockedLine* clock = v.clock;
     float* previousOut = v.previousOut;
     float* outputSign = v.outputSign;
@@ -622,6 +438,14 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
     const float jumpCoefficient = jumpCoefficient_;
     const float envelopeB = b.envelopeB;
     const int32_t detectorLength = drive.length();
+    const float detectorScale = static_cast<float>(detectorLength);
+    const float slowCoefficient = slowCoefficient_;
+    const float cutoffCeiling = cutoffCeiling_;
+    const float rate = sampleRate_;
+    float cutoffFactor = v.cutoffFactor;
+    const bool filterOn = b.filterOn, driveOn = b.driveOn, modulationOn = b.modulationOn, reverbOn = b.reverbOn;
+    const FilterType filterType = b.filterType;
+    const FilterPlace filterPlace = b.filterPlace;
     const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
     bool signWaiting[2] = {b.signWaiting[0], b.signWaiting[1]};
     auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
@@ -629,7 +453,7 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
     // both lines: once in step, they stay so.
     const float steadyBase = std::exp2((1.0f - b.clockDepth.value) * b.vcoManual);
     const bool unitClock = kRamping ? b.vcoManual == 0.0f : steadyBase == 1.0f;
-    envelopeWeights_.update(b.envelopeA, detectorLength);
+    if (kLean) envelopeWeights_.update(b.envelopeA, detectorLength);
     float* level[2] = {levels[0] + kOlderLevels, levels[1] + kOlderLevels};
 
     // Samples [at, at + n) of the piece into the lines: the feedback matrix
@@ -724,6 +548,82 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
         }
     };
 
+    // Every stage that is on, for sample i of the piece.
+    auto fullSample = [&](int32_t i) {
+        const float fb0 = next(b.feedback[0]), fb1 = next(b.feedback[1]);
+        const float pan0 = next(b.pan[0]), pan1 = next(b.pan[1]);
+        const float blend = next(b.source);
+        const float fDepth = next(b.filterDepth);
+        const float fCutoff = next(b.cutoff);
+        const float fRes = next(b.resonance);
+        const float cDepth = next(b.clockDepth);
+        const float dGain = next(b.driveGain);
+
+        // The cutoff follows the modulation of the previous sample. At the
+        // input the filter takes the dry signal of the mix too.
+        if (filterOn) {
+            filter.flushDenormals();
+            filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes, rate);
+            if (filterPlace == FilterPlace::Input) {
+                dry[0][i] = filter.process(dry[0][i], 0, filterType);
+                dry[1][i] = filter.process(dry[1][i], 1, filterType);
+            }
+        }
+        float lineL = dry[0][i], lineR = dry[1][i];
+        if (kClocked) antiAlias.process(lineL, lineR);
+
+        const float fbL = flushTiny(tap[0] * fb0);
+        const float fbR = flushTiny(tap[1] * fb1);
+        const float cross = pan0 * fbL + pan1 * fbR;
+        float sendL = lineL + fbL + fbR - cross;
+        float sendR = lineR + cross;
+        drive.detect(sendL, sendR, dGain);
+        if (driveOn) {
+            sendL *= drive.gain(0);
+            sendR *= drive.gain(1);
+        }
+        envelope.tick(drive.sum, b.envelopeA, b.envelopeB);
+
+        float clockL = 1.0f, clockR = 1.0f;
+        cutoffFactor = 1.0f;
+        if (modulationOn) {
+            envelope.blend(blend);
+            lfo.tick(b.wave, b.lfoIncrement, slowCoefficient, sineTable_);
+            const float lfoShare = 1.0f - blend;
+            const float mL = atMost(lfo.left() * lfoShare + envelope.modulation(0) / detectorScale, 1.0f);
+            const float mR = atMost(lfo.right() * lfoShare + envelope.modulation(1) / detectorScale, 1.0f);
+            clockL = std::exp2(mL * cDepth);
+            clockR = std::exp2(mR * cDepth);
+            cutoffFactor = std::exp2((envelope.modulation(0) + lfo.left() * lfoShare) * 3.0f * fDepth);
+        }
+
+        float out[2];
+        if (kClocked) {
+            clock[0].push(sendL);
+            clock[1].push(sendR);
+            const float base = kRamping ? std::exp2((1.0f - cDepth) * b.vcoManual) : steadyBase;
+            const float rL = clock[0].advance(clockL * base);
+            const float rR = clock[1].advance(clockR * base);
+            out[0] = clock[0].run(line[0], rL);
+            out[1] = clock[1].run(line[1], rR);
+        } else {
+            out[0] = line[0].tick(sendL);
+            out[1] = line[1].tick(sendR);
+        }
+        float filteredOut[2] = {out[0], out[1]};
+        if (filterOn && filterPlace != FilterPlace::Input) {
+            filteredOut[0] = filter.process(out[0], 0, filterType);
+            filteredOut[1] = filter.process(out[1], 1, filterType);
+        }
+        const bool tapFiltered = filterOn && filterPlace == FilterPlace::Feedback;
+        for (int32_t c = 0; c < 2; ++c) {
+            const float t = feedbackSign[c] * (tapFiltered ? filteredOut[c] : out[c]);
+            tap[c] = driveOn ? t : clippedToUnit(t);
+            raw[c][i] = out[c];
+            wet[c][i] = filteredOut[c];
+        }
+    };
+
     for (int32_t start = 0; start < frames; start += kPiece) {
         const int32_t n = frames - start < kPiece ? frames - start : kPiece;
         const float* inL = inputs[0] + start;
@@ -737,66 +637,71 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
         meter.run(dry[0], dry[1], n);
         if (line_[0].takeRequest(line[0]) | line_[1].takeRequest(line[1])) jumpCounter = jumpLength;
 
-        if (kClocked)
-            for (int32_t i = 0; i < n; ++i) {
-                float l = dry[0][i], r = dry[1][i];
-                v.antiAlias.process(l, r);
-                filtered[0][i] = l;
-                filtered[1][i] = r;
-            }
+        if constexpr (kLean) {
+            if (kClocked)
+                for (int32_t i = 0; i < n; ++i) {
+                    float l = dry[0][i], r = dry[1][i];
+                    antiAlias.process(l, r);
+                    filtered[0][i] = l;
+                    filtered[1][i] = r;
+                }
 
-        // The lines, the clocks and the feedback taps.
-        taps[0][0] = tap[0];
-        taps[1][0] = tap[1];
-        const bool unitRest = kClocked && unitClock && clock[0].atUnitRest() && clock[1].atUnitRest();
-        if (kClocked && !unitRest) {
-            clockedRun(n);
+            // The lines, the clocks and the feedback taps.
+            taps[0][0] = tap[0];
+            taps[1][0] = tap[1];
+            const bool unitRest = kClocked && unitClock && clock[0].atUnitRest() && clock[1].atUnitRest();
+            if (kClocked && !unitRest) {
+                clockedRun(n);
+            } else {
+                if (unitRest)
+                    for (int32_t c = 0; c < 2; ++c) {
+                        std::copy(clock[c].sends() + 1, clock[c].sends() + 4, sent[c]);
+                        std::copy(clock[c].reads() + 1, clock[c].reads() + 4, got[c]);
+                    }
+                for (int32_t at = 0; at < n;) {
+                    int32_t run = n - at;
+                    bool sameSample = false;
+                    for (const DelayLine::Cursor& l : line) {
+                        const int32_t delay = l.write >= l.read ? l.write - l.read : l.write - l.read + l.length;
+                        sameSample = sameSample || delay == 0;
+                        run = std::min({run, delay > 0 ? delay : 1, l.length - l.read, l.length - l.write});
+                    }
+                    unitRest ? unitRun(at, run, sameSample) : plainRun(at, run, sameSample);
+                    for (int32_t c = 0; c < 2; ++c) {
+                        taps[c][0] = taps[c][run];
+                        advance(line[c], run);
+                    }
+                    at += run;
+                }
+                if (unitRest)
+                    for (int32_t c = 0; c < 2; ++c) clock[c].keepHistories(sent[c] + n - 1, got[c] + n - 1);
+            }
+            tap[0] = taps[0][0];
+            tap[1] = taps[1][0];
+
+            // The envelope from the detector levels; the detector keeps the last.
+            for (int32_t c = 0; c < 2; ++c) drive.recent(c, level[c] - (detectorLength - 1));
+            envelope.follow(level[0], level[1], n, envelopeB, envelopeWeights_);
+            for (int32_t c = 0; c < 2; ++c) drive.keepNewest(c, level[c] + n - detectorLength);
         } else {
-            if (unitRest)
-                for (int32_t c = 0; c < 2; ++c) {
-                    std::copy(clock[c].sends() + 1, clock[c].sends() + 4, sent[c]);
-                    std::copy(clock[c].reads() + 1, clock[c].reads() + 4, got[c]);
-                }
-            for (int32_t at = 0; at < n;) {
-                int32_t run = n - at;
-                bool sameSample = false;
-                for (const DelayLine::Cursor& l : line) {
-                    const int32_t delay = l.write >= l.read ? l.write - l.read : l.write - l.read + l.length;
-                    sameSample = sameSample || delay == 0;
-                    run = std::min({run, delay > 0 ? delay : 1, l.length - l.read, l.length - l.write});
-                }
-                unitRest ? unitRun(at, run, sameSample) : plainRun(at, run, sameSample);
-                for (int32_t c = 0; c < 2; ++c) {
-                    taps[c][0] = taps[c][run];
-                    advance(line[c], run);
-                }
-                at += run;
-            }
-            if (unitRest)
-                for (int32_t c = 0; c < 2; ++c) clock[c].keepHistories(sent[c] + n - 1, got[c] + n - 1);
+            for (int32_t i = 0; i < n; ++i) fullSample(i);
         }
-        tap[0] = taps[0][0];
-        tap[1] = taps[1][0];
-
-        // The envelope from the detector levels; the detector keeps the last.
-        for (int32_t c = 0; c < 2; ++c) drive.recent(c, level[c] - (detectorLength - 1));
-        v.envelope.follow(level[0], level[1], n, envelopeB, envelopeWeights_);
-        for (int32_t c = 0; c < 2; ++c) drive.keepNewest(c, level[c] + n - detectorLength);
 
         // A waiting output inversion flips where the raw output crosses zero;
         // without one the mix applies the output sign.
         float mixSign[2];
         for (int32_t l = 0; l < 2; ++l) {
+            const float* r = rawOut[l];
             float* w = wet[l];
             float before = previousOut[l];
-            if (n > 0) previousOut[l] = w[n - 1];
+            if (n > 0) previousOut[l] = r[n - 1];
             mixSign[l] = outputSign[l];
             if (!signWaiting[l]) continue;
             mixSign[l] = 1.0f;
             int32_t flipAt = n;
             for (int32_t i = 0; i < n && flipAt == n; ++i) {
-                if (std::copysign(before, w[i]) != before) flipAt = i;
-                before = w[i];
+                if (std::copysign(before, r[i]) != before) flipAt = i;
+                before = r[i];
             }
             for (int32_t i = 0; i < flipAt; ++i) w[i] *= outputSign[l];
             if (flipAt < n) {
@@ -805,6 +710,25 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
                 for (int32_t i = flipAt; i < n; ++i) w[i] *= outputSign[l];
             }
         }
+
+        // The mix, the reverb on it, then the glide after a delay change,
+        // which is a recursion and runs on its own before the rest.
+        const Ramp mixAtPiece = b.mix;
+        const float pieceDenormal = antiDenormal;
+        for (int32_t i = 0; i < n; ++i) {
+            const float wetShare = next(b.mix);
+            const float denormal = (i & 1) ? pieceDenormal : -pieceDenormal;
+            float mL = wet[0][i] * (wetShare * mixSign[0]);
+            float mR = wet[1][i] * (wetShare * mixSign[1]);
+            if (reverbTakesDry) {
+                mL += (1.0f - wetShare) * dry[0][i];
+                mR += (1.0f - wetShare) * dry[1][i];
+            }
+            mixed[0][i] = mL + denormal;
+            mixed[1][i] = mR + denormal;
+        }
+        if (n & 1) antiDenormal = -antiDenormal;
+        if (!kLean && reverbOn) reverb_.process(mixed[0], mixed[1], n, b.reverbAmount);
 
         float* outL = outputs[0] + start;
         float* outR = outputs[1] + start;
@@ -819,30 +743,18 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
                 }
             }
         }
-        // The mix; the glide after a delay change is a recursion and runs on
-        // its own before the rest of the piece.
-        const float pieceDenormal = antiDenormal;
-        auto mixSample = [&](int32_t i, auto gliding) {
+        Ramp mixAgain = mixAtPiece;
+        auto finishSample = [&](int32_t i, auto gliding) {
             const float gOut = next(b.outputGain);
-            const float wetShare = next(b.mix);
-            const float dryShare = 1.0f - wetShare;
-            const float denormal = (i & 1) ? pieceDenormal : -pieceDenormal;
-            float mL = wet[0][i] * (wetShare * mixSign[0]);
-            float mR = wet[1][i] * (wetShare * mixSign[1]);
-            if (reverbTakesDry) {
-                mL += dryShare * dry[0][i];
-                mR += dryShare * dry[1][i];
-            }
-            mL += denormal;
-            mR += denormal;
+            const float dryShare = 1.0f - next(mixAgain);
+            float mL = mixed[0][i];
+            float mR = mixed[1][i];
             if constexpr (decltype(gliding)::value) {
                 mL = jumpCoefficient * previousWet0 + (1.0f - jumpCoefficient) * mL;
                 mR = jumpCoefficient * previousWet1 + (1.0f - jumpCoefficient) * mR;
-                previousWet0 = mL;
-                previousWet1 = mR;
+                previousWet0 = mixed[0][i] = mL;
+                previousWet1 = mixed[1][i] = mR;
             }
-            wet[0][i] = mL;
-            wet[1][i] = mR;
             if (bypass) return;
             if (!reverbTakesDry) {
                 mL += dryShare * dry[0][i];
@@ -857,14 +769,13 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
             }
         };
         const int32_t glide = jumpCounter < n ? jumpCounter : n;
-        for (int32_t i = 0; i < glide; ++i) mixSample(i, std::true_type{});
-        for (int32_t i = glide; i < n; ++i) mixSample(i, std::false_type{});
+        for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{});
+        for (int32_t i = glide; i < n; ++i) finishSample(i, std::false_type{});
         jumpCounter -= glide;
         if (n > 0) {
-            previousWet0 = wet[0][n - 1];
-            previousWet1 = wet[1][n - 1];
+            previousWet0 = mixed[0][n - 1];
+            previousWet1 = mixed[1][n - 1];
         }
-        if (n & 1) antiDenormal = -antiDenormal;
     }
 
     meter_.endBlock(meter);
@@ -873,7 +784,7 @@ void DelayEngine::runLean(const float* const* inputs, float* const* outputs, int
     v.previousWet[0] = previousWet0;
     v.previousWet[1] = previousWet1;
     v.antiDenormal = antiDenormal;
-    v.cutoffFactor = 1.0f;
+    v.cutoffFactor = kLean ? 1.0f : cutoffFactor;
     v.jumpCounter = jumpCounter;
     keepVoice<kClocked>(v, frames);
 }
@@ -936,21 +847,14 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
 
     const bool clocked = clocked_;
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
-    if (lean) {
-        if (ramping)
-            clocked ? runLean<kAdding, true, true>(inputs, outputs, frames, b)
-                    : runLean<kAdding, true, false>(inputs, outputs, frames, b);
-        else
-            clocked ? runLean<kAdding, false, true>(inputs, outputs, frames, b)
-                    : runLean<kAdding, false, false>(inputs, outputs, frames, b);
-    } else {
-        if (ramping)
-            clocked ? runFrames<kAdding, true, true>(inputs, outputs, frames, b)
-                    : runFrames<kAdding, true, false>(inputs, outputs, frames, b);
-        else
-            clocked ? runFrames<kAdding, false, true>(inputs, outputs, frames, b)
-                    : runFrames<kAdding, false, false>(inputs, outputs, frames, b);
-    }
+    using Run = void (DelayEngine::*)(const float* const*, float* const*, int32_t, Block);
+    // By lean, ramping, clocked.
+    static constexpr Run kRuns[2][2][2] = {
+        {{&DelayEngine::runPieces<kAdding, false, false, false>, &DelayEngine::runPieces<kAdding, false, true, false>},
+         {&DelayEngine::runPieces<kAdding, true, false, false>, &DelayEngine::runPieces<kAdding, true, true, false>}},
+        {{&DelayEngine::runPieces<kAdding, false, false, true>, &DelayEngine::runPieces<kAdding, false, true, true>},
+         {&DelayEngine::runPieces<kAdding, true, false, true>, &DelayEngine::runPieces<kAdding, true, true, true>}}};
+    (this->*kRuns[lean][ramping][clocked])(inputs, outputs, frames, b);
 
     // Epilogue.
     for (int32_t l = 0; l < 2; ++l)

@@ -112,10 +112,8 @@ private:
         float lfoIncrement, vcoManual, envelopeA, envelopeB, reverbAmount;
         bool signWaiting[2];
     };
-    template <bool kAdding, bool kRamping, bool kClocked>
-    void runFrames(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
-    template <bool kAdding, bool kRamping, bool kClocked>
-    void runLean(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
+    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
+    void runPieces(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
     template <bool kAdding>
     void passThrough(const float* const* inputs, float* const* outputs, int32_t frames);
 
