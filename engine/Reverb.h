@@ -38,15 +38,11 @@ public:
     // (0..5 group A, 6..11 group B, 12..15 group C).
     int32_t tapDistance(int32_t slot) const { return distance_[slot]; }
 
-    void process(float& left, float& right, float amount);
     // In place: left/right hold the mix going in and the reverb's output
     // coming out, for `frames` frames (distinct arrays, frames >= 0).
     void process(float* left, float* right, int32_t frames, float amount);
 
 private:
-    void spring(float in, float& outLeft, float& outRight);
-    void plate(float in, float& outLeft, float& outRight);
-    float bandPass(int32_t side, float x);
     void springBlock(float* left, float* right, int32_t frames, float amount);
     void plateBlock(float* left, float* right, int32_t frames, float amount);
     // Frames from the write position, at most `frames`, in which no index of

@@ -1,5 +1,5 @@
 // Nanoseconds per stereo frame of the reverb alone at 44100 Hz in blocks of
-// 512, for each type, called once per frame and once per block.
+// 512, for each type.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -42,17 +42,6 @@ struct Setup {
     }
 };
 
-void PerSample(benchmark::State& state, ReverbType type) {
-    Setup s(type);
-    for (auto _ : state) {
-        s.refill();
-        for (int32_t i = 0; i < kBlock; ++i) s.reverb.process(s.left[i], s.right[i], kAmount);
-        benchmark::DoNotOptimize(s.left.data());
-        benchmark::ClobberMemory();
-    }
-    perFrame(state);
-}
-
 void Block(benchmark::State& state, ReverbType type) {
     Setup s(type);
     for (auto _ : state) {
@@ -64,8 +53,6 @@ void Block(benchmark::State& state, ReverbType type) {
     perFrame(state);
 }
 
-BENCHMARK_CAPTURE(PerSample, Spring, ReverbType::Spring);
-BENCHMARK_CAPTURE(PerSample, Plate, ReverbType::Plate);
 BENCHMARK_CAPTURE(Block, Spring, ReverbType::Spring);
 BENCHMARK_CAPTURE(Block, Plate, ReverbType::Plate);
 

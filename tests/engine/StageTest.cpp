@@ -177,7 +177,7 @@ TEST(Reverb, ZeroAmountGivesTheInputAndFullAmountOnlyTheReverb) {
         for (int i = 0; i < 5000; ++i) {
             float l = std::sin(0.05f * i), r = std::cos(0.07f * i);
             const float inL = l, inR = r;
-            reverb.process(l, r, 0.0f);
+            reverb.process(&l, &r, 1, 0.0f);
             ASSERT_EQ(l, inL);
             ASSERT_EQ(r, inR);
         }
@@ -188,7 +188,7 @@ TEST(Reverb, ZeroAmountGivesTheInputAndFullAmountOnlyTheReverb) {
         wet.clear();
         wet.configure(type, 0.0f, 44100.0f);
         float l = 1.0f, r = 1.0f;
-        wet.process(l, r, 1.0f);
+        wet.process(&l, &r, 1, 1.0f);
         EXPECT_LT(std::fabs(l), 0.5f);
     }
 }
@@ -201,15 +201,15 @@ TEST(Reverb, SpringEchoArrivesAfterTheFirstTap) {
     float energyBefore = 0.0f, energyAfter = 0.0f;
     for (int i = 0; i < 8000; ++i) {
         float l = i == 0 ? 1.0f : 0.0f, r = 0.0f;
-        reverb.process(l, r, 1.0f);
+        reverb.process(&l, &r, 1, 1.0f);
         (i < 2384 ? energyBefore : energyAfter) += l * l;
     }
     EXPECT_EQ(energyBefore, 0.0f);
     EXPECT_GT(energyAfter, 1e-6f);
 }
 
-// The block form must give exactly what one call per frame gives, however
-// the frames are split into blocks: chunked processing inside a block must
+// Processing must give exactly what one call per frame gives, however the
+// frames are split into blocks: chunked processing inside a block must
 // not show at block boundaries, at index wrap-around, or across a change of
 // type that keeps the buffers. 4096 Hz is the lowest rate the engine runs
 // at, with the shortest taps.
@@ -248,7 +248,7 @@ TEST_P(ReverbBlocks, AnySplitIntoBlocksMatchesOneCallPerFrame) {
     std::vector<float> expectL = left, expectR = right, oneL = left, oneR = right, mixedL = left, mixedR = right;
     for (int32_t half = 0; half < 2; ++half) {
         const int32_t begin = half * frames / 2, end = (half + 1) * frames / 2;
-        for (int32_t i = begin; i < end; ++i) perFrame.process(expectL[i], expectR[i], 0.7f);
+        for (int32_t i = begin; i < end; ++i) perFrame.process(&expectL[i], &expectR[i], 1, 0.7f);
         oneBlock.process(&oneL[begin], &oneR[begin], end - begin, 0.7f);
         for (int32_t i = begin, k = 0; i < end; ++k) {
             const int32_t n = std::min(sizes[k % 9], end - i);
