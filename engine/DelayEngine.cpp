@@ -592,9 +592,11 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
             const float lfoShare = 1.0f - blend;
             const float mL = atMost(lfo.left() * lfoShare + envelope.modulation(0) / detectorScale, 1.0f);
             const float mR = atMost(lfo.right() * lfoShare + envelope.modulation(1) / detectorScale, 1.0f);
-            clockL = std::exp2(mL * cDepth);
-            clockR = std::exp2(mR * cDepth);
-            cutoffFactor = std::exp2((envelope.modulation(0) + lfo.left() * lfoShare) * 3.0f * fDepth);
+            const Quad factors =
+                exp2Lanes(Quad{mL * cDepth, mR * cDepth, (envelope.modulation(0) + lfo.left() * lfoShare) * 3.0f * fDepth, 0.0f});
+            clockL = factors[0];
+            clockR = factors[1];
+            cutoffFactor = factors[2];
         }
 
         float out[2];

@@ -3,7 +3,7 @@
 // of operations it may not change on its own, and clipping.
 #pragma once
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <cstring>
 
@@ -25,5 +25,19 @@ inline Quad splat(float x) { return Quad{x, x, x, x}; }
 // min makes them answer their second operand for a NaN.
 inline Quad clippedToUnit(Quad t) { return _mm_min_ps(splat(1.0f), _mm_max_ps(splat(-1.0f), t)); }
 inline float clippedToUnit(float t) { return t > 1.0f ? 1.0f : t < -1.0f ? -1.0f : t; }
+
+// 2^x in each lane within about one unit in the last place: the exponent
+// bits make 2^floor(x), a polynomial close to minimax 2^f for the fraction.
+// The result stays at 2^-126 below -126 and is infinite from 128 on.
+inline Quad exp2Lanes(Quad x) {
+    x = _mm_min_ps(_mm_max_ps(x, splat(-126.0f)), splat(128.0f));
+    __m128i whole = _mm_cvttps_epi32(x);
+    // Truncation rounds negative values up: one less where it did.
+    whole = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), x)));
+    const Quad f = x - _mm_cvtepi32_ps(whole);
+    Quad p = splat(0.000218657849f);
+    for (float c : {0.00123913318f, 0.00968418643f, 0.0554806292f, 0.240230456f, 0.693146944f, 1.0f}) p = p * f + c;
+    return p * _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(whole, _mm_set1_epi32(127)), 23));
+}
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 
 #include "Drive.h"
 #include "Filter.h"
+#include "Lanes.h"
 #include "Modulation.h"
 #include "Reverb.h"
 
@@ -75,6 +76,21 @@ TEST(EnvelopeFollower, FollowingRunsMatchesOneTickPerSample) {
             }
         }
     }
+}
+
+// The modulation's clock and cutoff factors come from this 2^x: within two
+// units in the last place of the library's, exact at whole numbers,
+// infinite past the float range.
+TEST(Exp2Lanes, MatchesTheLibraryAcrossTheFloatRange) {
+    for (float x = -126.0f; x < 127.0f; x += 0.01337f) {
+        const Quad y = exp2Lanes(Quad{x, -x * 0.5f, std::floor(x), 0.0f});
+        EXPECT_NEAR(y[0], std::exp2(x), 2.4e-7f * std::exp2(x)) << x;
+        EXPECT_NEAR(y[1], std::exp2(-x * 0.5f), 2.4e-7f * std::exp2(-x * 0.5f)) << x;
+        EXPECT_EQ(y[2], std::exp2(std::floor(x))) << x;
+        EXPECT_EQ(y[3], 1.0f);
+    }
+    EXPECT_TRUE(std::isinf(exp2Lanes(splat(128.0f))[0]));
+    EXPECT_TRUE(std::isinf(exp2Lanes(splat(1e30f))[0]));
 }
 
 TEST(Filter, ResonanceFloorAndCeilingGiveTheirDamping) {
