@@ -564,10 +564,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         if (filterOn) {
             filter.flushDenormals();
             filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes, rate);
-            if (filterPlace == FilterPlace::Input) {
-                dry[0][i] = filter.process(dry[0][i], 0, filterType);
-                dry[1][i] = filter.process(dry[1][i], 1, filterType);
-            }
+            if (filterPlace == FilterPlace::Input) filter.process(dry[0][i], dry[1][i], filterType);
         }
         float lineL = dry[0][i], lineR = dry[1][i];
         if (kClocked) antiAlias.process(lineL, lineR);
@@ -613,10 +610,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
             out[1] = line[1].tick(sendR);
         }
         float filteredOut[2] = {out[0], out[1]};
-        if (filterOn && filterPlace != FilterPlace::Input) {
-            filteredOut[0] = filter.process(out[0], 0, filterType);
-            filteredOut[1] = filter.process(out[1], 1, filterType);
-        }
+        if (filterOn && filterPlace != FilterPlace::Input) filter.process(filteredOut[0], filteredOut[1], filterType);
         const bool tapFiltered = filterOn && filterPlace == FilterPlace::Feedback;
         for (int32_t c = 0; c < 2; ++c) {
             const float t = feedbackSign[c] * (tapFiltered ? filteredOut[c] : out[c]);

@@ -15,7 +15,7 @@ enum class FilterPlace : int32_t { Input, Feedback, Output };
 class StateVariableFilter {
 public:
     void reset() {
-        for (auto& s : state_) s = {};
+        lp_ = bp_ = Pair{};
         lastCutoff_ = lastResonance_ = -1.0f;
     }
 
@@ -39,55 +39,55 @@ public:
 
     // Zero the integrators that hold a denormal before they are used.
     void flushDenormals() {
-        for (auto& s : state_) {
-            s.lp = flushed(s.lp);
-            s.bp = flushed(s.bp);
-        }
+        lp_ = flushed(lp_);
+        bp_ = flushed(bp_);
     }
 
-    float process(float x, int32_t channel, FilterType type) {
-        State& s = state_[channel];
-        const float lp1 = s.lp + f_ * s.bp;
-        const float hp1 = x - q_ * s.bp - lp1;
-        const float bp1 = limited(s.bp + f_ * hp1 - 0.075f * s.bp * s.bp * s.bp);
-        const float lp2 = lp1 + f_ * bp1;
-        const float hp2 = x - q_ * bp1 - lp2;
-        const float bp2 = limited(bp1 + f_ * hp2 - 0.075f * bp1 * bp1 * bp1);
-        s.lp = lp2;
-        s.bp = bp2;
-        s.hp = hp2;
-        switch (type) {
-            case FilterType::LowPass: return 0.5f * (lp1 + lp2);
-            case FilterType::BandPass: return 0.5f * (bp1 + bp2);
-            case FilterType::HighPass: break;
-        }
-        return 0.5f * (hp1 + hp2);
+    // Both channels at once, one in each lane: the same operations as one
+    // channel at a time.
+    void process(float& left, float& right, FilterType type) {
+        const Pair x = {left, right};
+        const Pair lp1 = lp_ + f_ * bp_;
+        const Pair hp1 = x - q_ * bp_ - lp1;
+        const Pair bp1 = limited(bp_ + f_ * hp1 - 0.075f * bp_ * bp_ * bp_);
+        const Pair lp2 = lp1 + f_ * bp1;
+        const Pair hp2 = x - q_ * bp1 - lp2;
+        const Pair bp2 = limited(bp1 + f_ * hp2 - 0.075f * bp1 * bp1 * bp1);
+        lp_ = lp2;
+        bp_ = bp2;
+        const Pair y = type == FilterType::LowPass    ? 0.5f * (lp1 + lp2)
+                       : type == FilterType::BandPass ? 0.5f * (bp1 + bp2)
+                                                      : 0.5f * (hp1 + hp2);
+        left = y[0];
+        right = y[1];
     }
 
     float f() const { return f_; }
     float q() const { return q_; }
 
 private:
-    struct State {
-        float lp = 0.0f, bp = 0.0f, hp = 0.0f;
-    };
+    using Pair = float __attribute__((vector_size(8)));
+    using Bits = uint32_t __attribute__((vector_size(8)));
 
     // Past about 5 the cubic term overshoots and the integrator runs away to
     // infinity (an input of twice full scale at a high cutoff does it); the
     // band-pass state is held where the soft limit still works. Input up to
     // full scale never reaches the bound.
     static constexpr float kBandPassLimit = 4.0f;
-    static float limited(float bp) {
-        return bp > kBandPassLimit ? kBandPassLimit : bp < -kBandPassLimit ? -kBandPassLimit : bp;
+    static Pair limited(Pair bp) {
+        const Pair high = {kBandPassLimit, kBandPassLimit};
+        const Pair low = -high;
+        return bp > high ? high : bp < low ? low : bp;
     }
 
-    static float flushed(float x) {
-        uint32_t bits;
+    static Pair flushed(Pair x) {
+        Bits bits;
         std::memcpy(&bits, &x, sizeof bits);
-        return (bits & 0x7F800000u) == 0 ? 0.0f : x;
+        const Pair zero = {0.0f, 0.0f};
+        return (bits & 0x7F800000u) == 0 ? zero : x;
     }
 
-    State state_[2];
+    Pair lp_ = {}, bp_ = {};
     // sin(x) for 0 <= x <= pi/4, where the cutoff ceiling keeps the angle:
     // the odd series to x^11 is exact to float precision there.
     static float sineOfSmallAngle(float x) {

@@ -34,7 +34,10 @@ TEST(EngineFilter, InputPlacementWithNoWetGivesTheFilteredDry) {
     for (size_t i = 0; i < in.size(); ++i) {
         reference.flushDenormals();
         reference.setCoefficients(engine.filterCutoffHz(), 0.3f, 44100.0f);
-        EXPECT_NEAR(out.left[i], reference.process(in.left[i], 0, FilterType::LowPass), 1e-5f) << i;
+        float left = in.left[i], right = in.right[i];
+        reference.process(left, right, FilterType::LowPass);
+        EXPECT_NEAR(out.left[i], left, 1e-5f) << i;
+        EXPECT_NEAR(out.right[i], right, 1e-5f) << i;
     }
 }
 

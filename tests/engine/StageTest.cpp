@@ -109,7 +109,8 @@ TEST(Filter, SelfOscillationStaysBounded) {
     filter.setCoefficients(2000.0f, 1.0f, 44100.0f);
     float peak = 0.0f;
     for (int i = 0; i < 200000; ++i) {
-        const float y = filter.process(i == 0 ? 1.0f : 0.0f, 0, FilterType::BandPass);
+        float y = i == 0 ? 1.0f : 0.0f, right = 0.0f;
+        filter.process(y, right, FilterType::BandPass);
         ASSERT_TRUE(std::isfinite(y));
         peak = std::fmax(peak, std::fabs(y));
     }
@@ -125,7 +126,8 @@ TEST(Filter, LoudInputAtAHighCutoffStaysFinite) {
         filter.reset();
         filter.setCoefficients(16000.0f, 0.5f, 44100.0f);
         for (int i = 0; i < 44100; ++i) {
-            const float y = filter.process(level * std::sin(0.3f * i), 0, FilterType::BandPass);
+            float y = level * std::sin(0.3f * i), right = y;
+            filter.process(y, right, FilterType::BandPass);
             ASSERT_TRUE(std::isfinite(y) && std::fabs(y) < 10.0f * level) << level << " " << i;
         }
     }
@@ -138,7 +140,8 @@ TEST(Filter, LowPassPassesLowAndStopsHigh) {
         filter.setCoefficients(1000.0f, 0.05f, 44100.0f);
         float peak = 0.0f;
         for (int i = 0; i < 44100; ++i) {
-            const float y = filter.process(std::sin(6.2831853f * hz * i / 44100.0f), 0, type);
+            float y = std::sin(6.2831853f * hz * i / 44100.0f), right = 0.0f;
+            filter.process(y, right, type);
             if (i > 22050) peak = std::fmax(peak, std::fabs(y));
         }
         return peak;
