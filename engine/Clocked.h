@@ -9,6 +9,7 @@
 
 #include "DelayLine.h"
 #include "Denormal.h"
+#include "Lanes.h"
 
 namespace corvane {
 
@@ -79,14 +80,20 @@ private:
     float a0_ = 0, a1_ = 0, a2_ = 0, b1_ = 0, b2_ = 0;
 };
 
-// Catmull-Rom value between p1 and p2 at fraction t, summed in the order that
-// keeps its rounding identical wherever it is used.
-inline float catmullRom(float p0, float p1, float p2, float p3, float t) {
-    float v = 2.0f * p1 + t * (p2 - p0);
-    v += t * t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3);
-    v += t * t * t * (3.0f * p1 - 3.0f * p2 + p3 - p0);
-    return 0.5f * v;
+// Catmull-Rom weights of four neighbours, oldest first, for the value at
+// fraction t between the middle two. At t = 0 and t = 1 they are exactly
+// 0, 1, 0, 0 and 0, 0, 1, 0: a clock step at either end takes one neighbour.
+inline Quad catmullRomWeights(float t) {
+    const Quad k3 = {-0.5f, 1.5f, -1.5f, 0.5f}, k2 = {1.0f, -2.5f, 2.0f, -0.5f};
+    const Quad k1 = {-0.5f, 0.0f, 0.5f, 0.0f}, k0 = {0.0f, 1.0f, 0.0f, 0.0f};
+    return ((k3 * t + k2) * t + k1) * t + k0;
 }
+
+inline float sum(Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+inline float interpolate(Quad history, float t) { return sum(history * catmullRomWeights(t)); }
+
+// The last four of a history and a new value.
+inline Quad shifted(Quad history, float newest) { return Quad{history[1], history[2], history[3], newest}; }
 
 // The clock of one line: ratio, phase and the interpolation histories.
 class ClockedLine {
@@ -94,16 +101,11 @@ public:
     void reset() {
         ratio_ = inverseRatio_ = 1.0f;
         accumulator_ = 0.0f;
-        for (int32_t i = 0; i < 4; ++i) written_[i] = read_[i] = 0.0f;
+        written_ = read_ = Quad{};
     }
 
     // The send history is kept in both modes.
-    void push(float send) {
-        written_[0] = written_[1];
-        written_[1] = written_[2];
-        written_[2] = written_[3];
-        written_[3] = send;
-    }
+    void push(float send) { written_ = shifted(written_, send); }
 
     // Ratios that in-range parameters can reach lie well inside these; the
     // limits keep the step loop finite whatever the inputs are.
@@ -123,10 +125,10 @@ public:
             accumulator_ = 1.0f;
             return 0.0f;
         }
-        const float previous = ratio_;
+        const float previousInverse = inverseRatio_;
         ratio_ = ratio;
         inverseRatio_ = 1.0f / ratio;
-        const float r = 1.0f - (1.0f - accumulator_) * ratio / previous;
+        const float r = 1.0f - (1.0f - accumulator_) * ratio * previousInverse;
         accumulator_ = r + ratio;
         return r;
     }
@@ -138,12 +140,12 @@ public:
         for (int32_t k = 0; accumulator_ >= 1.0f; ++k) {
             const float t = (1.0f - r + static_cast<float>(k)) * inverseRatio_;
             accumulator_ -= 1.0f;
-            ring[line.write] = catmullRom(written_[0], written_[1], written_[2], written_[3], t);
-            shiftIn(ring[line.read]);
+            ring[line.write] = interpolate(written_, t);
+            read_ = shifted(read_, ring[line.read]);
             if (++line.read == len) line.read = 0;
             if (++line.write == len) line.write = 0;
         }
-        return catmullRom(read_[0], read_[1], read_[2], read_[3], accumulator_);
+        return interpolate(read_, accumulator_);
     }
 
     // Two lines on one clock, the same ratio and phase, as both lines run
@@ -160,18 +162,20 @@ public:
         for (int32_t k = 0; a.accumulator_ >= 1.0f; ++k) {
             const float t = (1.0f - r + static_cast<float>(k)) * a.inverseRatio_;
             a.accumulator_ -= 1.0f;
-            la.ring[la.write] = catmullRom(a.written_[0], a.written_[1], a.written_[2], a.written_[3], t);
-            lb.ring[lb.write] = catmullRom(b.written_[0], b.written_[1], b.written_[2], b.written_[3], t);
-            a.shiftIn(la.ring[la.read]);
-            b.shiftIn(lb.ring[lb.read]);
+            const Quad weights = catmullRomWeights(t);
+            la.ring[la.write] = sum(a.written_ * weights);
+            lb.ring[lb.write] = sum(b.written_ * weights);
+            a.read_ = shifted(a.read_, la.ring[la.read]);
+            b.read_ = shifted(b.read_, lb.ring[lb.read]);
             for (DelayLine::Cursor* line : {&la, &lb}) {
                 if (++line->read == line->length) line->read = 0;
                 if (++line->write == line->length) line->write = 0;
             }
         }
         b.accumulator_ = a.accumulator_;
-        outA = catmullRom(a.read_[0], a.read_[1], a.read_[2], a.read_[3], a.accumulator_);
-        outB = catmullRom(b.read_[0], b.read_[1], b.read_[2], b.read_[3], a.accumulator_);
+        const Quad weights = catmullRomWeights(a.accumulator_);
+        outA = sum(a.read_ * weights);
+        outB = sum(b.read_ * weights);
     }
 
     // A unit clock at rest takes one step per sample at phase 0: the line is
@@ -180,13 +184,11 @@ public:
     bool atUnitRest() const { return ratio_ == 1.0f && accumulator_ == 0.0f; }
     // The last four sends and reads, oldest first, and their replacement
     // after such a run.
-    const float* sends() const { return written_; }
-    const float* reads() const { return read_; }
-    void keepHistories(const float* lastSends, const float* lastReads) {
-        for (int32_t k = 0; k < 4; ++k) {
-            written_[k] = lastSends[k];
-            read_[k] = lastReads[k];
-        }
+    Quad sends() const { return written_; }
+    Quad reads() const { return read_; }
+    void keepHistories(Quad lastSends, Quad lastReads) {
+        written_ = lastSends;
+        read_ = lastReads;
     }
 
     // Takes the last four sends from a line that ran in plain mode.
@@ -201,17 +203,10 @@ public:
     float ratio() const { return ratio_; }
 
 private:
-    void shiftIn(float read) {
-        read_[0] = read_[1];
-        read_[1] = read_[2];
-        read_[2] = read_[3];
-        read_[3] = read;
-    }
-
     float ratio_ = 1.0f, inverseRatio_ = 1.0f;
     float accumulator_ = 0.0f;
-    float written_[4] = {};  // oldest first
-    float read_[4] = {};
+    Quad written_ = {};  // oldest first
+    Quad read_ = {};
 };
 
 }  // namespace corvane

@@ -502,14 +502,11 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     };
     // A unit clock at rest: the step of each sample writes the send history
     // at t = 1, then shifts in what it reads; the output is the read history
-    // at t = 0.
+    // at t = 0. Either end of the interpolation is one neighbour, the send
+    // before the last and the read before the last.
     auto unitRun = [&](int32_t at, int32_t n, bool sameSample) {
         auto writes = [&] {
-            for (int32_t c = 0; c < 2; ++c) {
-                float* to = line[c].ring + line[c].write;
-                const float* s = sent[c] + at;
-                for (int32_t i = 0; i < n; ++i) to[i] = catmullRom(s[i], s[i + 1], s[i + 2], s[i + 3], 1.0f);
-            }
+            for (int32_t c = 0; c < 2; ++c) std::copy(sent[c] + at + 2, sent[c] + at + 2 + n, line[c].ring + line[c].write);
         };
         if (sameSample) {
             sendRun(at, n, sent[0] + 3 + at, sent[1] + 3 + at);
@@ -517,9 +514,8 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         }
         for (int32_t c = 0; c < 2; ++c) {
             const float* from = line[c].ring + line[c].read;
-            float* q = got[c] + at;
-            for (int32_t i = 0; i < n; ++i) q[i + 3] = from[i];
-            for (int32_t i = 0; i < n; ++i) wet[c][at + i] = catmullRom(q[i], q[i + 1], q[i + 2], q[i + 3], 0.0f);
+            std::copy(from, from + n, got[c] + 3 + at);
+            std::copy(got[c] + at + 1, got[c] + at + 1 + n, wet[c] + at);
             tapRun(c, at, n);
         }
         if (!sameSample) {
@@ -650,10 +646,11 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
                 clockedRun(n);
             } else {
                 if (unitRest)
-                    for (int32_t c = 0; c < 2; ++c) {
-                        std::copy(clock[c].sends() + 1, clock[c].sends() + 4, sent[c]);
-                        std::copy(clock[c].reads() + 1, clock[c].reads() + 4, got[c]);
-                    }
+                    for (int32_t c = 0; c < 2; ++c)
+                        for (int32_t k = 0; k < 3; ++k) {
+                            sent[c][k] = clock[c].sends()[k + 1];
+                            got[c][k] = clock[c].reads()[k + 1];
+                        }
                 for (int32_t at = 0; at < n;) {
                     int32_t run = n - at;
                     bool sameSample = false;
@@ -670,7 +667,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
                     at += run;
                 }
                 if (unitRest)
-                    for (int32_t c = 0; c < 2; ++c) clock[c].keepHistories(sent[c] + n - 1, got[c] + n - 1);
+                    for (int32_t c = 0; c < 2; ++c) clock[c].keepHistories(loadQuad(sent[c] + n - 1), loadQuad(got[c] + n - 1));
             }
             tap[0] = taps[0][0];
             tap[1] = taps[1][0];
