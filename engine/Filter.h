@@ -23,10 +23,14 @@ public:
     // Each part is recomputed only when its input changed: under modulation
     // the cutoff moves every sample, the resonance rarely.
     void setCoefficients(float cutoffHz, float resonance, float sampleRate) {
-        if (cutoffHz != lastCutoff_ || sampleRate != lastRate_) {
-            lastCutoff_ = cutoffHz;
+        if (sampleRate != lastRate_) {
             lastRate_ = sampleRate;
-            f_ = 2.0f * sineOfSmallAngle(6.2831855f * cutoffHz / sampleRate * 0.25f);
+            lastCutoff_ = -1.0f;
+            angleScale_ = 6.2831855f / sampleRate * 0.25f;
+        }
+        if (cutoffHz != lastCutoff_) {
+            lastCutoff_ = cutoffHz;
+            f_ = 2.0f * sineOfSmallAngle(cutoffHz * angleScale_);
             const float qMax = 2.0f / f_ - 0.5f * f_;
             qMax_ = qMax < 2.0f ? qMax : 2.0f;
         }
@@ -89,16 +93,18 @@ private:
 
     Pair lp_ = {}, bp_ = {};
     // sin(x) for 0 <= x <= pi/4, where the cutoff ceiling keeps the angle:
-    // the odd series to x^11 is exact to float precision there.
+    // the odd series to x^9 is within a unit in the last place there, taken
+    // in pairs of terms so that under modulation the chain of dependent
+    // steps stays short.
     static float sineOfSmallAngle(float x) {
-        const double x2 = static_cast<double>(x) * x;
-        const double series =
-            1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 - x2 / 39916800))));
-        return static_cast<float>(x * series);
+        const float x2 = x * x, x4 = x2 * x2;
+        const float low = 1.0f - x2 * (1.0f / 6.0f);
+        const float high = (1.0f / 120.0f - x2 * (1.0f / 5040.0f)) + x4 * (1.0f / 362880.0f);
+        return x * (low + x4 * high);
     }
 
     float f_ = 0.0f, q_ = 0.0f, qMax_ = 0.0f, damping_ = 0.0f;
-    float lastCutoff_ = -1.0f, lastResonance_ = -1.0f, lastRate_ = 0.0f;
+    float lastCutoff_ = -1.0f, lastResonance_ = -1.0f, lastRate_ = 0.0f, angleScale_ = 0.0f;
 };
 
 }  // namespace corvane

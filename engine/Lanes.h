@@ -35,9 +35,11 @@ inline Quad exp2Lanes(Quad x) {
     // Truncation rounds negative values up: one less where it did.
     whole = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), x)));
     const Quad f = x - _mm_cvtepi32_ps(whole);
-    Quad p = splat(0.000218657849f);
-    for (float c : {0.00123913318f, 0.00968418643f, 0.0554806292f, 0.240230456f, 0.693146944f, 1.0f}) p = p * f + c;
-    return p * _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(whole, _mm_set1_epi32(127)), 23));
+    // In pairs of terms (Estrin), so the chain of dependent steps stays short.
+    const Quad f2 = f * f, f4 = f2 * f2;
+    const Quad low = (1.0f + 0.693146944f * f) + (0.240230456f + 0.0554806292f * f) * f2;
+    const Quad high = (0.00968418643f + 0.00123913318f * f) + 0.000218657849f * f2;
+    return (low + f4 * high) * _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(whole, _mm_set1_epi32(127)), 23));
 }
 
 }  // namespace corvane
