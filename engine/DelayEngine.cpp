@@ -407,6 +407,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     // Per channel: the dry signal, the same past the anti-alias filter, the
     // raw line output, the same past the filter and the output sign, the mix.
     float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wet[2][kPiece], mixed[2][kPiece];
+    float lfoOut[2][kPiece];
     const float* lineIn[2] = {kClocked ? filtered[0] : dry[0], kClocked ? filtered[1] : dry[1]};
     const float* rawOut[2] = {kLean ? wet[0] : raw[0], kLean ? wet[1] : raw[1]};
     // Feedback taps of a run, the one from before the run first.
@@ -581,12 +582,11 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         cutoffFactor = 1.0f;
         if (modulationOn) {
             envelope.blend(blend);
-            lfo.tick(b.wave, b.lfoIncrement, slowCoefficient, sineTable_);
             const float lfoShare = 1.0f - blend;
-            const float mL = atMost(lfo.left() * lfoShare + envelope.modulation(0) / detectorScale, 1.0f);
-            const float mR = atMost(lfo.right() * lfoShare + envelope.modulation(1) / detectorScale, 1.0f);
+            const float mL = atMost(lfoOut[0][i] * lfoShare + envelope.modulation(0) / detectorScale, 1.0f);
+            const float mR = atMost(lfoOut[1][i] * lfoShare + envelope.modulation(1) / detectorScale, 1.0f);
             const Quad factors =
-                exp2Lanes(Quad{mL * cDepth, mR * cDepth, (envelope.modulation(0) + lfo.left() * lfoShare) * 3.0f * fDepth, 0.0f});
+                exp2Lanes(Quad{mL * cDepth, mR * cDepth, (envelope.modulation(0) + lfoOut[0][i] * lfoShare) * 3.0f * fDepth, 0.0f});
             clockL = factors[0];
             clockR = factors[1];
             cutoffFactor = factors[2];
@@ -677,6 +677,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
             envelope.follow(level[0], level[1], n, envelopeB, envelopeWeights_);
             for (int32_t c = 0; c < 2; ++c) drive.keepNewest(c, level[c] + n - detectorLength);
         } else {
+            if (modulationOn) lfo.run(b.wave, b.lfoIncrement, slowCoefficient, sineTable_, lfoOut[0], lfoOut[1], n);
             for (int32_t i = 0; i < n; ++i) fullSample(i);
         }
 

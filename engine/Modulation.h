@@ -58,7 +58,12 @@ public:
     void armRestart(int32_t samples) { countdown_ = samples; }
 
     // Outputs of this sample from the phases as they stand, then the advance.
-    void tick(LfoWave wave, float increment, float slow, const SineTable& sine);
+    void tick(LfoWave wave, float increment, float slow, const SineTable& sine) {
+        float left, right;
+        run(wave, increment, slow, sine, &left, &right, 1);
+    }
+    // n ticks, with their outputs.
+    void run(LfoWave wave, float increment, float slow, const SineTable& sine, float* left, float* right, int32_t n);
 
     float left() const { return out_[0]; }
     float right() const { return out_[1]; }
@@ -67,6 +72,10 @@ public:
     float rightPhase() const { return phase_[1]; }
 
 private:
+    template <LfoWave kWave>
+    void step(float increment, float slow, const SineTable& sine);
+    template <LfoWave kWave>
+    void runWave(float increment, float slow, const SineTable& sine, float* left, float* right, int32_t n);
     float triangle(float phase) const;
     float randomBipolar();
 
@@ -93,38 +102,54 @@ inline float Lfo::randomBipolar() {
     return 2.0f * static_cast<float>(r) / 32767.0f - 1.0f;
 }
 
-inline void Lfo::tick(LfoWave wave, float increment, float slow, const SineTable& sine) {
-    switch (wave) {
-        case LfoWave::Sine:
-            out_[0] = sine.shifted(phase_[0]);
-            out_[1] = sine.shifted(phase_[1]);
-            break;
-        case LfoWave::Square:
-            for (int32_t c = 0; c < 2; ++c)
-                out_[c] = out_[c] * slow + (phase_[c] > 0.0f ? 1.0f : -1.0f) * (1.0f - slow);
-            break;
-        case LfoWave::Triangle:
-            out_[0] = triangle(phase_[0]);
-            out_[1] = triangle(phase_[1]);
-            break;
-        case LfoWave::Saw:
-            for (int32_t c = 0; c < 2; ++c) out_[c] = out_[c] * slow + phase_[c] / kPi * (1.0f - slow);
-            break;
-        case LfoWave::SampleHold: {
-            float x = holdAccumulator_;
-            if (countdown_ > 0 && --countdown_ == 0) x = kHalfPi;
-            if (x >= kHalfPi) {
-                x -= kHalfPi;
-                out_[0] = randomBipolar();
-                out_[1] = phase_[1] == phase_[0] ? out_[0] : randomBipolar();
-            }
-            holdAccumulator_ = x + increment;
-            break;
+template <LfoWave kWave>
+inline void Lfo::step(float increment, float slow, const SineTable& sine) {
+    if constexpr (kWave == LfoWave::Sine) {
+        out_[0] = sine.shifted(phase_[0]);
+        out_[1] = sine.shifted(phase_[1]);
+    } else if constexpr (kWave == LfoWave::Square) {
+        for (int32_t c = 0; c < 2; ++c) out_[c] = out_[c] * slow + (phase_[c] > 0.0f ? 1.0f : -1.0f) * (1.0f - slow);
+    } else if constexpr (kWave == LfoWave::Triangle) {
+        out_[0] = triangle(phase_[0]);
+        out_[1] = triangle(phase_[1]);
+    } else if constexpr (kWave == LfoWave::Saw) {
+        for (int32_t c = 0; c < 2; ++c) out_[c] = out_[c] * slow + phase_[c] / kPi * (1.0f - slow);
+    } else {
+        float x = holdAccumulator_;
+        if (countdown_ > 0 && --countdown_ == 0) x = kHalfPi;
+        if (x >= kHalfPi) {
+            x -= kHalfPi;
+            out_[0] = randomBipolar();
+            out_[1] = phase_[1] == phase_[0] ? out_[0] : randomBipolar();
         }
+        holdAccumulator_ = x + increment;
     }
     for (float* phase : {&phase_[0], &phase_[1], &main_}) {
         *phase += increment;
         if (*phase > kPi) *phase -= kTwoPi;
+    }
+}
+
+// On a local copy, which stores into the outputs cannot touch.
+template <LfoWave kWave>
+inline void Lfo::runWave(float increment, float slow, const SineTable& sine, float* left, float* right, int32_t n) {
+    Lfo lfo = *this;
+    for (int32_t i = 0; i < n; ++i) {
+        lfo.step<kWave>(increment, slow, sine);
+        left[i] = lfo.out_[0];
+        right[i] = lfo.out_[1];
+    }
+    *this = lfo;
+}
+
+inline void Lfo::run(LfoWave wave, float increment, float slow, const SineTable& sine, float* left, float* right,
+                     int32_t n) {
+    switch (wave) {
+        case LfoWave::Sine: return runWave<LfoWave::Sine>(increment, slow, sine, left, right, n);
+        case LfoWave::Square: return runWave<LfoWave::Square>(increment, slow, sine, left, right, n);
+        case LfoWave::Triangle: return runWave<LfoWave::Triangle>(increment, slow, sine, left, right, n);
+        case LfoWave::Saw: return runWave<LfoWave::Saw>(increment, slow, sine, left, right, n);
+        case LfoWave::SampleHold: return runWave<LfoWave::SampleHold>(increment, slow, sine, left, right, n);
     }
 }
 
