@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DelayEngine.h"
+#include "PerFrame.h"
 #include "Programs.h"
 
 namespace corvane {
@@ -24,12 +25,6 @@ struct Signal {
     }
 };
 
-// Nanoseconds per frame: the inverse of a rate counted in billions of frames.
-void perFrame(benchmark::State& state) {
-    state.counters["ns/frame"] = benchmark::Counter(
-        kBlock * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void runEngine(benchmark::State& state, DelayEngine& engine) {
     engine.resume(44100.0f, 1024);
     Signal s;
@@ -41,7 +36,7 @@ void runEngine(benchmark::State& state, DelayEngine& engine) {
         benchmark::DoNotOptimize(s.outLeft.data());
         benchmark::ClobberMemory();
     }
-    perFrame(state);
+    reportNanosecondsPerFrame(state, kBlock);
 }
 
 void CopyLoop(benchmark::State& state) {
@@ -54,7 +49,7 @@ void CopyLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(s.outLeft.data());
         benchmark::ClobberMemory();
     }
-    perFrame(state);
+    reportNanosecondsPerFrame(state, kBlock);
 }
 BENCHMARK(CopyLoop);
 

@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "Reverb.h"
+#include "PerFrame.h"
 
 namespace corvane {
 namespace {
 
 constexpr int32_t kBlock = 512;
 constexpr float kAmount = 0.5f;
-
-// Nanoseconds per frame: the inverse of a rate counted in billions of frames.
-void perFrame(benchmark::State& state) {
-    state.counters["ns/frame"] = benchmark::Counter(
-        kBlock * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 // A reverb of the type with its lines filled, and one block of input that
 // every iteration copies in (a small fixed cost) and processes in place.
@@ -42,7 +37,7 @@ struct Setup {
     }
 };
 
-void Block(benchmark::State& state, ReverbType type) {
+void ReverbBlock(benchmark::State& state, ReverbType type) {
     Setup s(type);
     for (auto _ : state) {
         s.refill();
@@ -50,13 +45,11 @@ void Block(benchmark::State& state, ReverbType type) {
         benchmark::DoNotOptimize(s.left.data());
         benchmark::ClobberMemory();
     }
-    perFrame(state);
+    reportNanosecondsPerFrame(state, kBlock);
 }
 
-BENCHMARK_CAPTURE(Block, Spring, ReverbType::Spring);
-BENCHMARK_CAPTURE(Block, Plate, ReverbType::Plate);
+BENCHMARK_CAPTURE(ReverbBlock, Spring, ReverbType::Spring);
+BENCHMARK_CAPTURE(ReverbBlock, Plate, ReverbType::Plate);
 
 }  // namespace
 }  // namespace corvane
-
-BENCHMARK_MAIN();

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "EngineHarness.h"
 
@@ -122,6 +127,145 @@ TEST(AntiAlias, ButterworthCoefficientsAt44100) {
     EXPECT_NEAR(left, 1.0f, 1e-5f);
     EXPECT_NEAR(right, -1.0f, 1e-5f);
 }
+
+
+// The filter in both forms over one signal: runs of frames through the block
+// form, a negative run that many frames one at a time.
+struct FilterRuns {
+    const char* name;
+    std::vector<int32_t> runs;
+};
+
+enum class Input { kNoise, kImpulse, kFullScaleStep };
+
+Stereo antiAliasInput(Input kind, size_t frames) {
+    Stereo s(frames);
+    uint32_t seed = 777;
+    for (size_t i = 0; i < frames; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+        s.left[i] = kind == Input::kNoise ? noise : kind == Input::kImpulse ? (i == 5 ? 1.0f : 0.0f) : 1.0f;
+        s.right[i] = kind == Input::kNoise ? -0.5f * noise : -s.left[i];
+    }
+    return s;
+}
+
+void filterInRuns(AntiAlias& filter, Stereo& s, const std::vector<int32_t>& runs) {
+    size_t at = 0;
+    for (size_t k = 0; at < s.size(); ++k) {
+        const int32_t run = runs[k % runs.size()];
+        const size_t n = std::min(static_cast<size_t>(std::abs(run)), s.size() - at);
+        if (run < 0) {
+            for (size_t i = at; i < at + n; ++i) filter.process(s.left[i], s.right[i]);
+        } else {
+            filter.process(s.left.data() + at, s.right.data() + at, static_cast<int32_t>(n));
+        }
+        at += n;
+    }
+}
+
+AntiAlias designedFilter(float rate) {
+    AntiAlias filter;
+    filter.design(rate);
+    filter.reset();
+    return filter;
+}
+
+class AntiAliasBlocks : public ::testing::TestWithParam<std::tuple<float, FilterRuns>> {};
+
+TEST_P(AntiAliasBlocks, MatchTheFrameByFrameFormUpToRounding) {
+    const auto& [rate, runs] = GetParam();
+    for (Input kind : {Input::kNoise, Input::kImpulse, Input::kFullScaleStep}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        AntiAlias reference = designedFilter(rate);
+        AntiAlias filter = designedFilter(rate);
+        Stereo expected = antiAliasInput(kind, 1500);
+        Stereo actual = expected;
+        filterInRuns(reference, expected, {-1});
+        filterInRuns(filter, actual, runs.runs);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_NEAR(actual.left[i], expected.left[i], 4e-6f) << i;
+            ASSERT_NEAR(actual.right[i], expected.right[i], 4e-6f) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RatesAndRuns, AntiAliasBlocks,
+    ::testing::Combine(::testing::Values(44100.0f, 96000.0f, 22050.0f),
+                       ::testing::Values(FilterRuns{"Ones", {1}}, FilterRuns{"Threes", {3}},
+                                         FilterRuns{"Fours", {4}}, FilterRuns{"SixtyFours", {64}},
+                                         FilterRuns{"Blocks128", {128}},
+                                         FilterRuns{"MixedWithFrames", {128, -3, 5, 0, 64, -1, 2, 127, -64, 9}})),
+    [](const auto& info) {
+        return std::to_string(static_cast<int>(std::get<0>(info.param))) + std::get<1>(info.param).name;
+    });
+
+struct SilenceCase {
+    float rate;
+    bool reachesZero;
+};
+
+class AntiAliasSilence : public ::testing::TestWithParam<SilenceCase> {};
+
+// Below 32 kHz the poles lie near half the sample rate and the flushed
+// states end in a tiny ringing of normal numbers instead of zero; denormals
+// never appear in either form.
+TEST_P(AntiAliasSilence, DecaysWithoutDenormals) {
+    const SilenceCase c = GetParam();
+    for (const std::vector<int32_t>& runs : {std::vector<int32_t>{-1}, std::vector<int32_t>{128}}) {
+        AntiAlias filter = designedFilter(c.rate);
+        Stereo s = antiAliasInput(Input::kNoise, 20000);
+        for (size_t i = 2000; i < s.size(); ++i) s.left[i] = s.right[i] = 0.0f;
+        filterInRuns(filter, s, runs);
+        for (size_t i = 2000; i < s.size(); ++i) {
+            ASSERT_NE(std::fpclassify(s.left[i]), FP_SUBNORMAL) << i;
+            ASSERT_NE(std::fpclassify(s.right[i]), FP_SUBNORMAL) << i;
+        }
+        for (size_t i = s.size() - 1000; i < s.size(); ++i) {
+            ASSERT_LT(std::fabs(s.left[i]), 1e-23f) << i;
+            if (c.reachesZero) {
+                ASSERT_EQ(s.left[i], 0.0f) << i;
+                ASSERT_EQ(s.right[i], 0.0f) << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AntiAliasSilence,
+                         ::testing::Values(SilenceCase{22050.0f, false}, SilenceCase{32000.0f, false},
+                                           SilenceCase{44100.0f, true}, SilenceCase{96000.0f, true}));
+
+struct CutoffCase {
+    float rate;
+    double cutoffHz;
+};
+
+class AntiAliasCutoff : public ::testing::TestWithParam<CutoffCase> {};
+
+// Each section is a second-order Butterworth, 1/sqrt(2) at the cutoff, so the
+// two in series pass half the amplitude there.
+TEST_P(AntiAliasCutoff, HalvesASineAtTheCutoff) {
+    const CutoffCase c = GetParam();
+    Stereo s(6000);
+    const double omega = 2.0 * 3.14159265358979 * c.cutoffHz / c.rate;
+    for (size_t i = 0; i < s.size(); ++i) s.left[i] = s.right[i] = static_cast<float>(0.5 * std::sin(omega * i));
+    AntiAlias filter = designedFilter(c.rate);
+    filterInRuns(filter, s, {128});
+    // Least squares for a sin + b cos over the settled part.
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+    for (size_t i = 1000; i < s.size(); ++i) {
+        const double sn = std::sin(omega * i), cs = std::cos(omega * i);
+        ss += sn * sn, sc += sn * cs, cc += cs * cs, ys += s.left[i] * sn, yc += s.left[i] * cs;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    EXPECT_NEAR(std::hypot(a, b) / 0.5, 0.5, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AntiAliasCutoff,
+                         ::testing::Values(CutoffCase{44100.0f, 14000.0}, CutoffCase{96000.0f, 14000.0},
+                                           CutoffCase{22050.0f, 0.45 * 22050.0}));
 
 }  // namespace
 }  // namespace corvane::test
