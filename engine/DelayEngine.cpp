@@ -447,6 +447,9 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     const bool filterOn = b.filterOn, driveOn = b.driveOn, modulationOn = b.modulationOn, reverbOn = b.reverbOn;
     const FilterType filterType = b.filterType;
     const FilterPlace filterPlace = b.filterPlace;
+    // Unless the filter sits before it, under modulation, the anti-alias
+    // filter only sees the dry signal and runs over a piece at a time.
+    const bool antiAliasAhead = kClocked && !(filterOn && filterPlace == FilterPlace::Input);
     const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
     bool signWaiting[2] = {b.signWaiting[0], b.signWaiting[1]};
     auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
@@ -563,8 +566,15 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
             filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes, rate);
             if (filterPlace == FilterPlace::Input) filter.process(dry[0][i], dry[1][i], filterType);
         }
-        float lineL = dry[0][i], lineR = dry[1][i];
-        if (kClocked) antiAlias.process(lineL, lineR);
+        float lineL, lineR;
+        if (antiAliasAhead) {
+            lineL = filtered[0][i];
+            lineR = filtered[1][i];
+        } else {
+            lineL = dry[0][i];
+            lineR = dry[1][i];
+            if (kClocked) antiAlias.process(lineL, lineR);
+        }
 
         const float fbL = flushTiny(tap[0] * fb0);
         const float fbR = flushTiny(tap[1] * fb1);
@@ -629,15 +639,12 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         meter.run(dry[0], dry[1], n);
         if (line_[0].takeRequest(line[0]) | line_[1].takeRequest(line[1])) jumpCounter = jumpLength;
 
-        if constexpr (kLean) {
-            if (kClocked)
-                for (int32_t i = 0; i < n; ++i) {
-                    float l = dry[0][i], r = dry[1][i];
-                    antiAlias.process(l, r);
-                    filtered[0][i] = l;
-                    filtered[1][i] = r;
-                }
+        if (antiAliasAhead) {
+            for (int32_t c = 0; c < 2; ++c) std::copy(dry[c], dry[c] + n, filtered[c]);
+            antiAlias.process(filtered[0], filtered[1], n);
+        }
 
+        if constexpr (kLean) {
             // The lines, the clocks and the feedback taps.
             taps[0][0] = tap[0];
             taps[1][0] = tap[1];
