@@ -6,7 +6,8 @@
 // resume and suspend come from the host while no block renders; the process
 // calls run on the audio thread. What the parameter path hands to the audio
 // thread is kept in single atomic words (Shared) and taken over at the start
-// of a block, or of a sample for a new delay; nothing takes a lock.
+// of a block, or of a piece of at most 256 frames for a new delay; nothing
+// takes a lock.
 #pragma once
 
 #include <cstdint>
