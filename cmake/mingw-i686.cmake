@@ -1,3 +1,7 @@
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(MINGW_TRIPLET i686-w64-mingw32)
+# SSE2 for the float arithmetic, as on x86-64: every host that runs 32-bit
+# plug-ins today has it, and the engine's vector code needs it.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

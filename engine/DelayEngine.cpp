@@ -36,7 +36,7 @@ inline float atMost(float x, float limit) { return x < limit ? x : limit; }
 
 }  // namespace
 
-DelayEngine::DelayEngine() {
+DelayEngine::DelayEngine(bool wideVectors) : wideVectors_(wideVectors) {
     for (auto& s : stored_) s = 0.0f;
     stored_[kTempo] = 0.35f;
 
@@ -790,6 +790,26 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     keepVoice<kClocked>(v, frames);
 }
 
+// Every block variant twice, each with all it calls in line: for the x86-64
+// baseline, and for processors with AVX2, where the loops over arrays take
+// eight lanes at a time. The two give the same samples: the same operations
+// on each, in the same order.
+template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
+[[gnu::flatten]] void DelayEngine::runBaseline(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
+    runPieces<kAdding, kRamping, kClocked, kLean>(inputs, outputs, frames, b);
+}
+
+template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
+[[gnu::flatten, gnu::target("avx2")]] void DelayEngine::runWide(const float* const* inputs, float* const* outputs, int32_t frames,
+                                                  Block b) {
+    runPieces<kAdding, kRamping, kClocked, kLean>(inputs, outputs, frames, b);
+}
+
+bool DelayEngine::hasWideVectors() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 template <bool kAdding>
 void DelayEngine::render(const float* const* inputs, float* const* outputs, int32_t frames,
                          const HostTime& time) {
@@ -849,13 +869,17 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
     const bool clocked = clocked_;
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
     using Run = void (DelayEngine::*)(const float* const*, float* const*, int32_t, Block);
-    // By lean, ramping, clocked.
-    static constexpr Run kRuns[2][2][2] = {
-        {{&DelayEngine::runPieces<kAdding, false, false, false>, &DelayEngine::runPieces<kAdding, false, true, false>},
-         {&DelayEngine::runPieces<kAdding, true, false, false>, &DelayEngine::runPieces<kAdding, true, true, false>}},
-        {{&DelayEngine::runPieces<kAdding, false, false, true>, &DelayEngine::runPieces<kAdding, false, true, true>},
-         {&DelayEngine::runPieces<kAdding, true, false, true>, &DelayEngine::runPieces<kAdding, true, true, true>}}};
-    (this->*kRuns[lean][ramping][clocked])(inputs, outputs, frames, b);
+    // By wide, lean, ramping, clocked.
+    static constexpr Run kRuns[2][2][2][2] = {
+        {{{&DelayEngine::runBaseline<kAdding, false, false, false>, &DelayEngine::runBaseline<kAdding, false, true, false>},
+          {&DelayEngine::runBaseline<kAdding, true, false, false>, &DelayEngine::runBaseline<kAdding, true, true, false>}},
+         {{&DelayEngine::runBaseline<kAdding, false, false, true>, &DelayEngine::runBaseline<kAdding, false, true, true>},
+          {&DelayEngine::runBaseline<kAdding, true, false, true>, &DelayEngine::runBaseline<kAdding, true, true, true>}}},
+        {{{&DelayEngine::runWide<kAdding, false, false, false>, &DelayEngine::runWide<kAdding, false, true, false>},
+          {&DelayEngine::runWide<kAdding, true, false, false>, &DelayEngine::runWide<kAdding, true, true, false>}},
+         {{&DelayEngine::runWide<kAdding, false, false, true>, &DelayEngine::runWide<kAdding, false, true, true>},
+          {&DelayEngine::runWide<kAdding, true, false, true>, &DelayEngine::runWide<kAdding, true, true, true>}}}};
+    (this->*kRuns[wideVectors_][lean][ramping][clocked])(inputs, outputs, frames, b);
 
     // Epilogue.
     for (int32_t l = 0; l < 2; ++l)

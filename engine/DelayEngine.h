@@ -39,7 +39,10 @@ public:
     static constexpr float kDefaultSampleRate = 44100.0f;
     static constexpr int32_t kDefaultLatency = 1024;
 
-    DelayEngine();
+    // Wide vectors: AVX2 for the loops over arrays, where the processor has
+    // it; the output is the same without.
+    explicit DelayEngine(bool wideVectors = hasWideVectors());
+    static bool hasWideVectors();
     DelayEngine(const DelayEngine&) = delete;
     DelayEngine& operator=(const DelayEngine&) = delete;
 
@@ -115,6 +118,10 @@ private:
     };
     template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
     void runPieces(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
+    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
+    void runBaseline(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
+    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
+    void runWide(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
     template <bool kAdding>
     void passThrough(const float* const* inputs, float* const* outputs, int32_t frames);
 
@@ -136,6 +143,7 @@ private:
     }
 
     EngineListener* listener_ = nullptr;
+    const bool wideVectors_;
 
     // Parameter path.
     Shared<float> stored_[kNumParams];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "Programs.h"
 
 namespace corvane::test {
 namespace {
@@ -346,6 +347,30 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"SlowerClock", {{kVcoOn, 1}, {kVcoManual, 0.3f}, {kVcoMod, 0.8f}, {kDlyLFb, 0.6f},
                                  {kDlyRFb, 0.6f}, {kDlyLRange, 0}, {kDlyLTime, 0.1f}}}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+
+// On a processor with AVX2 the block loops run in eight lanes; every factory
+// program must render the same samples as with the baseline instructions.
+TEST(WideVectors, RenderWhatTheBaselineRenders) {
+    if (!DelayEngine::hasWideVectors()) GTEST_SKIP() << "no AVX2 here";
+    Stereo input(6000);
+    for (size_t i = 0; i < 3000; ++i) {
+        input.left[i] = 0.6f * std::sin(0.031f * static_cast<float>(i));
+        input.right[i] = 0.4f * std::sin(0.017f * static_cast<float>(i) + 1.0f);
+    }
+    for (int32_t number = 0; number < kNumFactoryPrograms; ++number) {
+        auto run = [&](bool wide) {
+            DelayEngine engine(wide);
+            const OrvoProgram program = factoryProgram(number);
+            for (int32_t i = 0; i < kNumParams; ++i) engine.setParameter(i, program.values[i]);
+            engine.resume(44100, 1024);
+            return render(engine, input, 333);
+        };
+        const Stereo baseline = run(false), wide = run(true);
+        ASSERT_EQ(wide.left, baseline.left) << factoryProgram(number).name;
+        ASSERT_EQ(wide.right, baseline.right) << factoryProgram(number).name;
+    }
+}
 
 }  // namespace
 }  // namespace corvane::test
