@@ -53,23 +53,31 @@ void CopyLoop(benchmark::State& state) {
 }
 BENCHMARK(CopyLoop);
 
+// The main cases with the widest vectors the processor has (avx2:1) and
+// with the x86-64 baseline (avx2:0).
+bool wideFor(benchmark::State& state) {
+    const bool wide = state.range(0) != 0 && DelayEngine::hasWideVectors();
+    state.SetLabel(wide ? "AVX2" : "baseline");
+    return wide;
+}
+
 void BasicDelay(benchmark::State& state) {
-    DelayEngine engine;
+    DelayEngine engine(wideFor(state));
     engine.setParameter(kVcoOn, 0.0f);
     engine.setParameter(kDlyLFb, 0.5f);
     engine.setParameter(kDlyRFb, 0.5f);
     runEngine(state, engine);
 }
-BENCHMARK(BasicDelay);
+BENCHMARK(BasicDelay)->ArgName("avx2")->Arg(1)->Arg(0);
 
 void DefaultProgram(benchmark::State& state) {
-    DelayEngine engine;
+    DelayEngine engine(wideFor(state));
     runEngine(state, engine);
 }
-BENCHMARK(DefaultProgram);
+BENCHMARK(DefaultProgram)->ArgName("avx2")->Arg(1)->Arg(0);
 
 void EveryStage(benchmark::State& state) {
-    DelayEngine engine;
+    DelayEngine engine(wideFor(state));
     for (auto [index, value] : {std::pair{kVcoOn, 1.0f}, {kModOn, 1.0f}, {kModSource, 0.4f}, {kVcoMod, 0.7f},
                                 {kFltOn, 1.0f}, {kFltMode, 0.5f}, {kFltMod, 0.8f}, {kFltRes, 0.4f},
                                 {kDrvOn, 1.0f}, {kDrvGain, 0.4f}, {kRvbOn, 1.0f}, {kRvbType, 1.0f},
@@ -77,7 +85,7 @@ void EveryStage(benchmark::State& state) {
         engine.setParameter(index, value);
     runEngine(state, engine);
 }
-BENCHMARK(EveryStage);
+BENCHMARK(EveryStage)->ArgName("avx2")->Arg(1)->Arg(0);
 
 void FactoryProgram(benchmark::State& state) {
     DelayEngine engine;
