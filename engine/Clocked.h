@@ -18,7 +18,9 @@ namespace corvane {
 inline Quad catmullRomWeights(float t) {
     const Quad k3 = {-0.5f, 1.5f, -1.5f, 0.5f}, k2 = {1.0f, -2.5f, 2.0f, -0.5f};
     const Quad k1 = {-0.5f, 0.0f, 0.5f, 0.0f}, k0 = {0.0f, 1.0f, 0.0f, 0.0f};
-    return ((k3 * t + k2) * t + k1) * t + k0;
+    // In pairs of terms: under modulation the weights are on the chain from
+    // one sample's clock to the next.
+    return (k3 * t + k2) * (t * t) + (k1 * t + k0);
 }
 
 inline float sum(Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); }

@@ -439,7 +439,8 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     const float jumpCoefficient = jumpCoefficient_;
     const float envelopeB = b.envelopeB;
     const int32_t detectorLength = drive.length();
-    const float detectorScale = static_cast<float>(detectorLength);
+    // A power of two: multiplying by the inverse divides exactly.
+    const float inverseDetectorLength = 1.0f / static_cast<float>(detectorLength);
     const float slowCoefficient = slowCoefficient_;
     const float cutoffCeiling = cutoffCeiling_;
     const float rate = sampleRate_;
@@ -593,8 +594,8 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         if (modulationOn) {
             envelope.blend(blend);
             const float lfoShare = 1.0f - blend;
-            const float mL = atMost(lfoOut[0][i] * lfoShare + envelope.modulation(0) / detectorScale, 1.0f);
-            const float mR = atMost(lfoOut[1][i] * lfoShare + envelope.modulation(1) / detectorScale, 1.0f);
+            const float mL = atMost(lfoOut[0][i] * lfoShare + envelope.modulation(0) * inverseDetectorLength, 1.0f);
+            const float mR = atMost(lfoOut[1][i] * lfoShare + envelope.modulation(1) * inverseDetectorLength, 1.0f);
             const Quad factors =
                 exp2Lanes(Quad{mL * cDepth, mR * cDepth, (envelope.modulation(0) + lfoOut[0][i] * lfoShare) * 3.0f * fDepth, 0.0f});
             clockL = factors[0];
