@@ -714,23 +714,27 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         }
 
         // The mix, the reverb on it, then the glide after a delay change,
-        // which is a recursion and runs on its own before the rest.
-        const Ramp mixAtPiece = b.mix;
+        // which is a recursion and runs on its own before the rest. Without
+        // the reverb the mix goes straight on to the outputs.
         const float pieceDenormal = antiDenormal;
-        for (int32_t i = 0; i < n; ++i) {
-            const float wetShare = next(b.mix);
+        auto mix = [&](int32_t i, float wetShare, float& mL, float& mR) {
             const float denormal = (i & 1) ? pieceDenormal : -pieceDenormal;
-            float mL = wet[0][i] * (wetShare * mixSign[0]);
-            float mR = wet[1][i] * (wetShare * mixSign[1]);
+            mL = wet[0][i] * (wetShare * mixSign[0]);
+            mR = wet[1][i] * (wetShare * mixSign[1]);
             if (reverbTakesDry) {
                 mL += (1.0f - wetShare) * dry[0][i];
                 mR += (1.0f - wetShare) * dry[1][i];
             }
-            mixed[0][i] = mL + denormal;
-            mixed[1][i] = mR + denormal;
+            mL += denormal;
+            mR += denormal;
+        };
+        const bool throughReverb = !kLean && reverbOn;
+        Ramp mixAgain = b.mix;
+        if (throughReverb) {
+            for (int32_t i = 0; i < n; ++i) mix(i, next(b.mix), mixed[0][i], mixed[1][i]);
+            reverb_.process(mixed[0], mixed[1], n, b.reverbAmount);
         }
         if (n & 1) antiDenormal = -antiDenormal;
-        if (!kLean && reverbOn) reverb_.process(mixed[0], mixed[1], n, b.reverbAmount);
 
         float* outL = outputs[0] + start;
         float* outR = outputs[1] + start;
@@ -745,22 +749,28 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
                 }
             }
         }
-        Ramp mixAgain = mixAtPiece;
         auto finishSample = [&](int32_t i, auto gliding) {
             const float gOut = next(b.outputGain);
-            const float dryShare = 1.0f - next(mixAgain);
-            float mL = mixed[0][i];
-            float mR = mixed[1][i];
+            const float wetShare = next(throughReverb ? mixAgain : b.mix);
+            float mL, mR;
+            if (throughReverb) {
+                mL = mixed[0][i];
+                mR = mixed[1][i];
+            } else {
+                mix(i, wetShare, mL, mR);
+            }
             if constexpr (decltype(gliding)::value) {
                 mL = jumpCoefficient * previousWet0 + (1.0f - jumpCoefficient) * mL;
                 mR = jumpCoefficient * previousWet1 + (1.0f - jumpCoefficient) * mR;
-                previousWet0 = mixed[0][i] = mL;
-                previousWet1 = mixed[1][i] = mR;
+                previousWet0 = mL;
+                previousWet1 = mR;
             }
+            mixed[0][i] = mL;
+            mixed[1][i] = mR;
             if (bypass) return;
             if (!reverbTakesDry) {
-                mL += dryShare * dry[0][i];
-                mR += dryShare * dry[1][i];
+                mL += (1.0f - wetShare) * dry[0][i];
+                mR += (1.0f - wetShare) * dry[1][i];
             }
             if (kAdding) {
                 outL[i] += mL * gOut;
