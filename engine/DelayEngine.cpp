@@ -511,7 +511,8 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     // before the last and the read before the last.
     auto unitRun = [&](int32_t at, int32_t n, bool sameSample) {
         auto writes = [&] {
-            for (int32_t c = 0; c < 2; ++c) std::copy(sent[c] + at + 2, sent[c] + at + 2 + n, line[c].ring + line[c].write);
+            for (int32_t c = 0; c < 2; ++c)
+                std::copy(sent[c] + at + 2, sent[c] + at + 2 + n, line[c].ring + line[c].write);
         };
         if (sameSample) {
             sendRun(at, n, sent[0] + 3 + at, sent[1] + 3 + at);
@@ -596,8 +597,8 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
             const float lfoShare = 1.0f - blend;
             const float mL = atMost(lfoOut[0][i] * lfoShare + envelope.modulation(0) * inverseDetectorLength, 1.0f);
             const float mR = atMost(lfoOut[1][i] * lfoShare + envelope.modulation(1) * inverseDetectorLength, 1.0f);
-            const Quad factors =
-                exp2Lanes(Quad{mL * cDepth, mR * cDepth, (envelope.modulation(0) + lfoOut[0][i] * lfoShare) * 3.0f * fDepth, 0.0f});
+            const float cutoffOctaves = (envelope.modulation(0) + lfoOut[0][i] * lfoShare) * 3.0f * fDepth;
+            const Quad factors = exp2Lanes(Quad{mL * cDepth, mR * cDepth, cutoffOctaves, 0.0f});
             clockL = factors[0];
             clockR = factors[1];
             cutoffFactor = factors[2];
@@ -675,7 +676,8 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
                     at += run;
                 }
                 if (unitRest)
-                    for (int32_t c = 0; c < 2; ++c) clock[c].keepHistories(loadQuad(sent[c] + n - 1), loadQuad(got[c] + n - 1));
+                    for (int32_t c = 0; c < 2; ++c)
+                        clock[c].keepHistories(loadQuad(sent[c] + n - 1), loadQuad(got[c] + n - 1));
             }
             tap[0] = taps[0][0];
             tap[1] = taps[1][0];
@@ -806,13 +808,14 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
 // eight lanes at a time. The two give the same samples: the same operations
 // on each, in the same order.
 template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-[[gnu::flatten]] void DelayEngine::runBaseline(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
+[[gnu::flatten]] void DelayEngine::runBaseline(const float* const* inputs, float* const* outputs, int32_t frames,
+                                               Block b) {
     runPieces<kAdding, kRamping, kClocked, kLean>(inputs, outputs, frames, b);
 }
 
 template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-[[gnu::flatten, gnu::target("avx2")]] void DelayEngine::runWide(const float* const* inputs, float* const* outputs, int32_t frames,
-                                                  Block b) {
+[[gnu::flatten, gnu::target("avx2")]] void DelayEngine::runWide(const float* const* inputs, float* const* outputs,
+                                                               int32_t frames, Block b) {
     runPieces<kAdding, kRamping, kClocked, kLean>(inputs, outputs, frames, b);
 }
 
@@ -880,16 +883,17 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
     const bool clocked = clocked_;
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
     using Run = void (DelayEngine::*)(const float* const*, float* const*, int32_t, Block);
+    using Engine = DelayEngine;
     // By wide, lean, ramping, clocked.
     static constexpr Run kRuns[2][2][2][2] = {
-        {{{&DelayEngine::runBaseline<kAdding, false, false, false>, &DelayEngine::runBaseline<kAdding, false, true, false>},
-          {&DelayEngine::runBaseline<kAdding, true, false, false>, &DelayEngine::runBaseline<kAdding, true, true, false>}},
-         {{&DelayEngine::runBaseline<kAdding, false, false, true>, &DelayEngine::runBaseline<kAdding, false, true, true>},
-          {&DelayEngine::runBaseline<kAdding, true, false, true>, &DelayEngine::runBaseline<kAdding, true, true, true>}}},
-        {{{&DelayEngine::runWide<kAdding, false, false, false>, &DelayEngine::runWide<kAdding, false, true, false>},
-          {&DelayEngine::runWide<kAdding, true, false, false>, &DelayEngine::runWide<kAdding, true, true, false>}},
-         {{&DelayEngine::runWide<kAdding, false, false, true>, &DelayEngine::runWide<kAdding, false, true, true>},
-          {&DelayEngine::runWide<kAdding, true, false, true>, &DelayEngine::runWide<kAdding, true, true, true>}}}};
+        {{{&Engine::runBaseline<kAdding, false, false, false>, &Engine::runBaseline<kAdding, false, true, false>},
+          {&Engine::runBaseline<kAdding, true, false, false>, &Engine::runBaseline<kAdding, true, true, false>}},
+         {{&Engine::runBaseline<kAdding, false, false, true>, &Engine::runBaseline<kAdding, false, true, true>},
+          {&Engine::runBaseline<kAdding, true, false, true>, &Engine::runBaseline<kAdding, true, true, true>}}},
+        {{{&Engine::runWide<kAdding, false, false, false>, &Engine::runWide<kAdding, false, true, false>},
+          {&Engine::runWide<kAdding, true, false, false>, &Engine::runWide<kAdding, true, true, false>}},
+         {{&Engine::runWide<kAdding, false, false, true>, &Engine::runWide<kAdding, false, true, true>},
+          {&Engine::runWide<kAdding, true, false, true>, &Engine::runWide<kAdding, true, true, true>}}}};
     (this->*kRuns[wideVectors_][lean][ramping][clocked])(inputs, outputs, frames, b);
 
     // Epilogue.

@@ -284,11 +284,11 @@ TEST_P(ReverbBlocks, AnySplitIntoBlocksMatchesOneCallPerFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReverbBlocks,
-                         ::testing::Values(BlockCase{ReverbType::Spring, 44100.0f}, BlockCase{ReverbType::Plate, 44100.0f},
-                                           BlockCase{ReverbType::Spring, 4096.0f}, BlockCase{ReverbType::Plate, 4096.0f},
-                                           BlockCase{ReverbType::Spring, 192000.0f},
-                                           BlockCase{ReverbType::Plate, 192000.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReverbBlocks,
+    ::testing::Values(BlockCase{ReverbType::Spring, 44100.0f}, BlockCase{ReverbType::Plate, 44100.0f},
+                      BlockCase{ReverbType::Spring, 4096.0f}, BlockCase{ReverbType::Plate, 4096.0f},
+                      BlockCase{ReverbType::Spring, 192000.0f}, BlockCase{ReverbType::Plate, 192000.0f}));
 
 const SineTable table;
 
