@@ -451,6 +451,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     // Unless the filter sits before it, under modulation, the anti-alias
     // filter only sees the dry signal and runs over a piece at a time.
     const bool antiAliasAhead = kClocked && !(filterOn && filterPlace == FilterPlace::Input);
+    const bool tapFiltered = filterOn && filterPlace == FilterPlace::Feedback;
     const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
     bool signWaiting[2] = {b.signWaiting[0], b.signWaiting[1]};
     auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
@@ -619,7 +620,6 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         }
         float filteredOut[2] = {out[0], out[1]};
         if (filterOn && filterPlace != FilterPlace::Input) filter.process(filteredOut[0], filteredOut[1], filterType);
-        const bool tapFiltered = filterOn && filterPlace == FilterPlace::Feedback;
         for (int32_t c = 0; c < 2; ++c) {
             const float t = feedbackSign[c] * (tapFiltered ? filteredOut[c] : out[c]);
             tap[c] = driveOn ? t : clippedToUnit(t);
