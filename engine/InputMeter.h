@@ -41,8 +41,7 @@ public:
         void run(const float* l, const float* r, int32_t n) {
             for (int32_t i = 0; i < n;) {
                 const int32_t m = n - i < length - index ? n - i : length - index;
-                extremes(left + index + 1, m - 1, largest[0], smallest[0]);
-                extremes(right + index + 1, m - 1, largest[1], smallest[1]);
+                extremes(left + index + 1, right + index + 1, m - 1, largest, smallest);
                 std::copy(l + i, l + i + m, left + index);
                 std::copy(r + i, r + i + m, right + index);
                 index += m;
@@ -82,24 +81,36 @@ public:
     }
 
 private:
-    // The largest and smallest of n values and the ones so far, four lanes at
-    // a time. The largest is never below 0 nor the smallest above, so a value
-    // can raise one of them only, as in measure.
-    static void extremes(const float* x, int32_t n, float& largest, float& smallest) {
-        Quad high = splat(largest), low = splat(smallest);
+    // The largest and smallest of n values of each channel and the ones so
+    // far. The largest is never below 0 nor the smallest above, so a value
+    // can raise one of them only, as in measure. Both channels and two sets
+    // of lanes share each step, so that eight chains of comparisons overlap;
+    // the result does not depend on the order.
+    static void extremes(const float* l, const float* r, int32_t n, float largest[2], float smallest[2]) {
+        Quad high[2][2], low[2][2];
+        for (int32_t c = 0; c < 2; ++c) {
+            high[c][0] = high[c][1] = splat(largest[c]);
+            low[c][0] = low[c][1] = splat(smallest[c]);
+        }
+        const float* x[2] = {l, r};
         int32_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const Quad v = loadQuad(x + i);
-            high = v > high ? v : high;
-            low = v < low ? v : low;
-        }
-        for (int32_t k = 0; k < 4; ++k) {
-            largest = high[k] > largest ? high[k] : largest;
-            smallest = low[k] < smallest ? low[k] : smallest;
-        }
-        for (; i < n; ++i) {
-            largest = x[i] > largest ? x[i] : largest;
-            smallest = x[i] < smallest ? x[i] : smallest;
+        for (; i + 8 <= n; i += 8)
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t h = 0; h < 2; ++h) {
+                    const Quad v = loadQuad(x[c] + i + 4 * h);
+                    high[c][h] = v > high[c][h] ? v : high[c][h];
+                    low[c][h] = v < low[c][h] ? v : low[c][h];
+                }
+        for (int32_t c = 0; c < 2; ++c) {
+            for (int32_t h = 0; h < 2; ++h)
+                for (int32_t k = 0; k < 4; ++k) {
+                    largest[c] = high[c][h][k] > largest[c] ? high[c][h][k] : largest[c];
+                    smallest[c] = low[c][h][k] < smallest[c] ? low[c][h][k] : smallest[c];
+                }
+            for (int32_t k = i; k < n; ++k) {
+                largest[c] = x[c][k] > largest[c] ? x[c][k] : largest[c];
+                smallest[c] = x[c][k] < smallest[c] ? x[c][k] : smallest[c];
+            }
         }
     }
     static void measure(float x, float& largest, float& smallest) {

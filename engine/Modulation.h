@@ -229,18 +229,20 @@ public:
     float modulation(int32_t channel) const { return modulation_[channel]; }
 
 private:
-    // Four lanes per channel; the channels share the loop so that their
-    // chains of additions overlap.
+    // Two sets of four lanes per channel; the channels share the loop, so
+    // that four chains of additions overlap.
     static void weightedSums(const float* w, const float* x, const float* y, int32_t n, float& sumX, float& sumY) {
-        Quad accX = {}, accY = {};
+        Quad accX[2] = {}, accY[2] = {};
         int32_t k = 0;
-        for (; k + 4 <= n; k += 4) {
-            const Quad wk = loadQuad(w + k);
-            accX += wk * loadQuad(x + k);
-            accY += wk * loadQuad(y + k);
-        }
-        sumX = (accX[0] + accX[1]) + (accX[2] + accX[3]);
-        sumY = (accY[0] + accY[1]) + (accY[2] + accY[3]);
+        for (; k + 8 <= n; k += 8)
+            for (int32_t h = 0; h < 2; ++h) {
+                const Quad wk = loadQuad(w + k + 4 * h);
+                accX[h] += wk * loadQuad(x + k + 4 * h);
+                accY[h] += wk * loadQuad(y + k + 4 * h);
+            }
+        const Quad x4 = accX[0] + accX[1], y4 = accY[0] + accY[1];
+        sumX = (x4[0] + x4[1]) + (x4[2] + x4[3]);
+        sumY = (y4[0] + y4[1]) + (y4[2] + y4[3]);
         for (; k < n; ++k) {
             sumX += w[k] * x[k];
             sumY += w[k] * y[k];

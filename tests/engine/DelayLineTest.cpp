@@ -289,6 +289,61 @@ TEST(Buffers, InputAndOutputMayShareMemory) {
 }
 
 
+// The input meter shows each sample as late as the host plays the output: a
+// sample of frame t is measured at frame t + latency - 1. Each reading is the
+// largest magnitude measured since the last one, in every block size, also
+// where a block wraps the ring more than once.
+struct MeterCase {
+    int32_t latency;
+    int32_t block;
+};
+
+class InputPeaks : public ::testing::TestWithParam<MeterCase> {};
+
+TEST_P(InputPeaks, ReadEachSampleOneLatencyLater) {
+    const auto [latency, block] = GetParam();
+    DelayEngine engine;
+    makeBasicDelay(engine);
+    engine.resume(44100.0f, latency);
+    constexpr size_t kFrames = 3000;
+    Stereo input(kFrames);
+    uint32_t seed = 7;
+    // Mostly quiet, now and then a loud sample of either sign, so that
+    // readings differ.
+    auto draw = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        const float scale = (seed >> 28) == 0 ? 1.0f : 0.25f;
+        return scale * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    };
+    for (size_t i = 0; i < kFrames; ++i) {
+        input.left[i] = draw();
+        input.right[i] = draw();
+    }
+    Stereo out(kFrames);
+    for (size_t start = 0; start < kFrames; start += block) {
+        const size_t end = std::min(kFrames, start + block);
+        const float* in[2] = {input.left.data() + start, input.right.data() + start};
+        float* o[2] = {out.left.data() + start, out.right.data() + start};
+        engine.processReplacing(in, o, static_cast<int32_t>(end - start));
+        float expected[2] = {0.0f, 0.0f};
+        for (size_t t = 0; t < kFrames; ++t) {
+            const size_t measuredAt = t + latency - 1;
+            if (measuredAt < start || measuredAt >= end) continue;
+            expected[0] = std::max(expected[0], std::fabs(input.left[t]));
+            expected[1] = std::max(expected[1], std::fabs(input.right[t]));
+        }
+        float left = -1.0f, right = -1.0f;
+        engine.getInputPeaks(left, right);
+        ASSERT_EQ(left, expected[0]) << "block ending at frame " << end;
+        ASSERT_EQ(right, expected[1]) << "block ending at frame " << end;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LatencyAndBlock, InputPeaks,
+                         ::testing::Values(MeterCase{1, 1}, MeterCase{1, 64}, MeterCase{3, 513}, MeterCase{64, 7},
+                                           MeterCase{1000, 300}, MeterCase{1024, 512}, MeterCase{1024, 9}));
+
+
 // Blocks with filter, drive, modulation and reverb off take a path of their
 // own, in runs over arrays; a reverb at amount 0 changes no sample but sends
 // the block through the loop that serves every stage. Both must agree bit for
