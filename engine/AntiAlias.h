@@ -51,15 +51,21 @@ public:
         right = y2[1];
     }
 
-    // Both channels of n >= 0 frames in place. The same filter as the form
-    // above up to rounding, twice as fast: four frames at a time, so that
-    // only the last two outputs of each section carry from one four to the
-    // next. Either form continues where the other left off.
-    void process(float* left, float* right, int32_t n) {
+    // Both channels of n >= 0 frames, from the inputs into the outputs,
+    // which may be the same arrays. The same filter as the form above up to
+    // rounding, twice as fast: four frames at a time, so that only the last
+    // two outputs of each section carry from one four to the next. Either
+    // form continues where the other left off.
+    void process(const float* inLeft, const float* inRight, float* left, float* right, int32_t n) {
         const int32_t blocks = n / 4;
-        if (blocks > 0) processBlocks(left, right, blocks);
-        for (int32_t i = blocks * 4; i < n; ++i) process(left[i], right[i]);
+        if (blocks > 0) processBlocks(inLeft, inRight, left, right, blocks);
+        for (int32_t i = blocks * 4; i < n; ++i) {
+            left[i] = inLeft[i];
+            right[i] = inRight[i];
+            process(left[i], right[i]);
+        }
     }
+    void process(float* left, float* right, int32_t n) { process(left, right, left, right, n); }
 
     float a0() const { return a0_; }
     float b1() const { return b1_; }
@@ -164,12 +170,18 @@ private:
     // Block k of the first section and block k - kLag of the second, for
     // those that have it; the lanes of a section that has none keep their
     // state.
+    struct Channels {
+        const float* inLeft;
+        const float* inRight;
+        float* left;
+        float* right;
+    };
     template <bool kFirstTakes, bool kSecondTakes>
-    static void stage(const BlockCoefficients& c, Pipeline& p, float* left, float* right, int32_t k) {
+    static void stage(const BlockCoefficients& c, Pipeline& p, const Channels& io, int32_t k) {
         Quad in[4], out[4] = {};
         if constexpr (kFirstTakes || kSecondTakes) {
             if constexpr (kFirstTakes) {
-                gather(left + 4 * k, right + 4 * k, p.older, in);
+                gather(io.inLeft + 4 * k, io.inRight + 4 * k, p.older, in);
             } else {
                 for (int32_t i = 0; i < 4; ++i) in[i] = _mm_movelh_ps(p.older[i], p.older[i]);
             }
@@ -177,7 +189,7 @@ private:
             block(c, p.s, in, out);
             if constexpr (!kSecondTakes) p.s = lanesFrom(p.s, before);
             if constexpr (!kFirstTakes) p.s = lanesFrom(before, p.s);
-            if constexpr (kSecondTakes) scatter(out, left + 4 * (k - kLag), right + 4 * (k - kLag));
+            if constexpr (kSecondTakes) scatter(out, io.left + 4 * (k - kLag), io.right + 4 * (k - kLag));
         }
         for (int32_t i = 0; i < 4; ++i) {
             p.older[i] = p.old[i];
@@ -185,7 +197,7 @@ private:
         }
     }
 
-    void processBlocks(float* left, float* right, int32_t blocks) {
+    void processBlocks(const float* inLeft, const float* inRight, float* left, float* right, int32_t blocks) {
         BlockCoefficients c;
         for (int32_t i = 0; i < 4; ++i) {
             c.impulse[i] = splat(impulse_[i]);
@@ -195,11 +207,12 @@ private:
         const Section& a = sections_[0];
         const Section& b = sections_[1];
         Pipeline p = {{joined(a.x1, b.x1), joined(a.x2, b.x2), joined(a.y1, b.y1), joined(a.y2, b.y2)}, {}, {}};
+        const Channels io = {inLeft, inRight, left, right};
         int32_t k = 0;
-        for (; k < kLag && k < blocks; ++k) stage<true, false>(c, p, left, right, k);
-        for (; k < kLag; ++k) stage<false, false>(c, p, left, right, k);
-        for (; k < blocks; ++k) stage<true, true>(c, p, left, right, k);
-        for (; k < blocks + kLag; ++k) stage<false, true>(c, p, left, right, k);
+        for (; k < kLag && k < blocks; ++k) stage<true, false>(c, p, io, k);
+        for (; k < kLag; ++k) stage<false, false>(c, p, io, k);
+        for (; k < blocks; ++k) stage<true, true>(c, p, io, k);
+        for (; k < blocks + kLag; ++k) stage<false, true>(c, p, io, k);
         const QuadSection& s = p.s;
         sections_[0] = {low(s.x1), low(s.x2), low(s.y1), low(s.y2)};
         sections_[1] = {high(s.x1), high(s.x2), high(s.y1), high(s.y2)};

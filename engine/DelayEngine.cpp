@@ -406,10 +406,12 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
     // Per channel: the dry signal, the same past the anti-alias filter, the
     // raw line output, the same past the filter and the output sign, the mix.
-    float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wet[2][kPiece], mixed[2][kPiece];
+    float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wetSamples[2][kPiece], mixed[2][kPiece];
     float lfoOut[2][kPiece];
     const float* lineIn[2] = {kClocked ? filtered[0] : dry[0], kClocked ? filtered[1] : dry[1]};
-    const float* rawOut[2] = {kLean ? wet[0] : raw[0], kLean ? wet[1] : raw[1]};
+    // Where a piece's wet signal lies: a unit clock at rest leaves it in its
+    // read history.
+    float* wet[2] = {wetSamples[0], wetSamples[1]};
     // Feedback taps of a run, the one from before the run first.
     float taps[2][kPiece + 1];
     // Detector levels after the older ones that their moving sums reach.
@@ -509,7 +511,8 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     // A unit clock at rest: the step of each sample writes the send history
     // at t = 1, then shifts in what it reads; the output is the read history
     // at t = 0. Either end of the interpolation is one neighbour, the send
-    // before the last and the read before the last.
+    // before the last and the read before the last, so the wet signal is the
+    // read history one sample on.
     auto unitRun = [&](int32_t at, int32_t n, bool sameSample) {
         auto writes = [&] {
             for (int32_t c = 0; c < 2; ++c)
@@ -522,7 +525,6 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         for (int32_t c = 0; c < 2; ++c) {
             const float* from = line[c].ring + line[c].read;
             std::copy(from, from + n, got[c] + 3 + at);
-            std::copy(got[c] + at + 1, got[c] + at + 1 + n, wet[c] + at);
             tapRun(c, at, n);
         }
         if (!sameSample) {
@@ -641,16 +643,14 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         meter.run(dry[0], dry[1], n);
         if (line_[0].takeRequest(line[0]) | line_[1].takeRequest(line[1])) jumpCounter = jumpLength;
 
-        if (antiAliasAhead) {
-            for (int32_t c = 0; c < 2; ++c) std::copy(dry[c], dry[c] + n, filtered[c]);
-            antiAlias.process(filtered[0], filtered[1], n);
-        }
+        if (antiAliasAhead) antiAlias.process(dry[0], dry[1], filtered[0], filtered[1], n);
 
         if constexpr (kLean) {
             // The lines, the clocks and the feedback taps.
             taps[0][0] = tap[0];
             taps[1][0] = tap[1];
             const bool unitRest = kClocked && unitClock && clock[0].atUnitRest() && clock[1].atUnitRest();
+            for (int32_t c = 0; c < 2; ++c) wet[c] = unitRest ? got[c] + 1 : wetSamples[c];
             if (kClocked && !unitRest) {
                 clockedRun(n);
             } else {
@@ -695,7 +695,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         // without one the mix applies the output sign.
         float mixSign[2];
         for (int32_t l = 0; l < 2; ++l) {
-            const float* r = rawOut[l];
+            const float* r = kLean ? wet[l] : raw[l];
             float* w = wet[l];
             float before = previousOut[l];
             if (n > 0) previousOut[l] = r[n - 1];
