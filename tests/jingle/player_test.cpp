@@ -26,7 +26,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kTimeout = std::chrono::seconds(10);
+// How long a wait may take before it counts as a failure. Generous: on a
+// loaded machine recording several copies of the music has taken over 10 s.
+constexpr auto kTimeout = std::chrono::seconds(30);
 
 // Drains the FIFO that the default device writes to, keeping the first
 // `keep` bytes. One recording is one opening of the device.
