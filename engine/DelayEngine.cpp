@@ -764,11 +764,9 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
             if constexpr (decltype(gliding)::value) {
                 mL = jumpCoefficient * previousWet0 + (1.0f - jumpCoefficient) * mL;
                 mR = jumpCoefficient * previousWet1 + (1.0f - jumpCoefficient) * mR;
-                previousWet0 = mL;
-                previousWet1 = mR;
             }
-            mixed[0][i] = mL;
-            mixed[1][i] = mR;
+            previousWet0 = mL;
+            previousWet1 = mR;
             if (bypass) return;
             if (!reverbTakesDry) {
                 mL += (1.0f - wetShare) * dry[0][i];
@@ -786,10 +784,6 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{});
         for (int32_t i = glide; i < n; ++i) finishSample(i, std::false_type{});
         jumpCounter -= glide;
-        if (n > 0) {
-            previousWet0 = mixed[0][n - 1];
-            previousWet1 = mixed[1][n - 1];
-        }
     }
 
     meter_.endBlock(meter);
