@@ -143,9 +143,10 @@ Image drawSlideSwitch(const EditorBitmap& bitmap) {
             const float t = float((y + 0.5 - 2.0) / (h - 4.0));
             return mix(rgb(0xdcdcd8), rgb(0x6e6f6d), t);
         });
-        const double mid = left + toggle / 2;
+        // Grip lines on whole pixels, so that every position shows them alike.
+        const double mid = std::floor(left + toggle / 2) + 0.5;
         for (double dx : {-2.0, 0.0, 2.0}) {
-            image.paint(lineMask(w, h, mid + dx, 3.5, mid + dx, h - 3.5, 0.8, false), rgb(0x3a3b3c), 0.7f);
+            image.paint(lineMask(w, h, mid + dx, 3.5, mid + dx, h - 3.5, 1.0, false), rgb(0x45464a), 0.8f);
         }
         frames.push_back(std::move(image));
     }

@@ -82,7 +82,9 @@ Image drawLedDigit(const EditorBitmap& bitmap) {
         for (int32_t i = 0; i < (signDigit ? 8 : 7); ++i) {
             const Mask segment = segmentMask(w, h, kSegments[i]);
             const char name = i == 7 ? 'p' : char('a' + i);
-            if (std::strchr(kFrameSegments[frame], name)) {
+            const bool lit = std::strchr(kFrameSegments[frame], name) != nullptr;
+            if (name == 'p' && !lit) continue;  // the plus sign's bar shows only when lit
+            if (lit) {
                 for (int32_t y = 0; y < h; ++y) {
                     for (int32_t x = 0; x < w; ++x) litSegments.at(x, y) = std::max(litSegments.at(x, y), segment.at(x, y));
                 }

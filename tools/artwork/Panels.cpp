@@ -161,22 +161,33 @@ void letter(Image& image, const std::string& text, const TextStyle& style, doubl
     image.paint(textMask(image.width(), image.height(), text, style, x, y, align, quarterTurns), colour);
 }
 
-// The positions of a switch named above it, left to right; names that would
-// touch move apart, away from the middle.
-void switchCaptions(Image& image, const EditorControl& c) {
-    const TextStyle style = look::kCaption;
+std::vector<std::string> splitNames(const char* caption) {
     std::vector<std::string> names;
-    std::string caption = c.caption;
+    const std::string text = caption;
     for (size_t start = 0;;) {
-        const size_t bar = caption.find('|', start);
-        names.push_back(caption.substr(start, bar - start));
-        if (bar == std::string::npos) break;
+        const size_t bar = text.find('|', start);
+        names.push_back(text.substr(start, bar - start));
+        if (bar == std::string::npos) return names;
         start = bar + 1;
     }
+}
+
+// The note sign is a small glyph; it is set larger to read as well as the words.
+TextStyle switchNameStyle(const std::string& name) {
+    return name == "\xe2\x99\xaa" ? TextStyle{Face::Bold, 10.0, 0} : look::kCaption;
+}
+
+constexpr double kSwitchNameRise = 2;  // baseline above the switch
+
+// Left edges of a switch's position names, from the switch's left edge:
+// each over its position, moved apart where they would touch, and clear of
+// other controls that reach up beside the switch.
+std::vector<double> switchNameOffsets(const EditorControl& c) {
+    const std::vector<std::string> names = splitNames(c.caption);
     const int32_t n = static_cast<int32_t>(names.size());
     std::vector<double> left(n), width(n);
     for (int32_t i = 0; i < n; ++i) {
-        width[i] = textWidth(names[i], style);
+        width[i] = textWidth(names[i], switchNameStyle(names[i]));
         left[i] = c.rect.left + switchPositionCentre(c.rect.width(), n, i) - width[i] / 2;
     }
     constexpr double kSpace = 3.0;
@@ -193,7 +204,35 @@ void switchCaptions(Image& image, const EditorControl& c) {
             if (rightMoves) left[i] += share;
         }
     }
-    for (int32_t i = 0; i < n; ++i) letter(image, names[i], style, left[i], c.rect.top - 2, Align::Left);
+    const double baseline = c.rect.top - kSwitchNameRise, capTop = baseline - 6;
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0) left[i] = std::max(left[i], left[i - 1] + width[i - 1] + kSpace);
+        for (const EditorControl& other : kEditorControls) {
+            const ControlRect& r = other.rect;
+            if (&other == &c || r.top >= baseline || r.bottom <= capTop) continue;
+            if (r.left < left[i] + width[i] && r.right > left[i] && r.right < left[i] + width[i] / 2 + 4) {
+                left[i] = r.right + 1;
+            }
+        }
+    }
+    for (double& x : left) x -= c.rect.left;
+    return left;
+}
+
+// Switches that share a bitmap are lettered alike: each name where the
+// most crowded of them needs it.
+void switchCaptions(Image& image, const EditorControl& c) {
+    const std::vector<std::string> names = splitNames(c.caption);
+    std::vector<double> offsets = switchNameOffsets(c);
+    for (const EditorControl& other : kEditorControls) {
+        if (other.bitmapId != c.bitmapId || &other == &c) continue;
+        const std::vector<double> theirs = switchNameOffsets(other);
+        for (size_t i = 0; i < offsets.size(); ++i) offsets[i] = std::max(offsets[i], theirs[i]);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        letter(image, names[i], switchNameStyle(names[i]), c.rect.left + offsets[i], c.rect.top - kSwitchNameRise,
+               Align::Left);
+    }
 }
 
 // The delay-time drag fields: a thumbwheel seen edge on.
