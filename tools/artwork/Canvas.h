@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane::artwork {
@@ -31,6 +32,8 @@ public:
     float& at(int32_t x, int32_t y) { return values_[y * width_ + x]; }
     // Blurred with three box passes of the given radius in pixels.
     Mask blurred(int32_t radius) const;
+    // Blurred along y only, with the given number of box passes.
+    Mask blurredVertically(int32_t radius, int32_t passes) const;
     Mask shifted(int32_t dx, int32_t dy) const;
     Mask minus(const Mask& other) const;
     Mask times(const Mask& other) const;
@@ -61,7 +64,9 @@ private:
 
 Mask circleMask(int32_t width, int32_t height, double cx, double cy, double radius);
 Mask ringMask(int32_t width, int32_t height, double cx, double cy, double inner, double outer);
+void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double radius);
 Mask roundedRectMask(int32_t width, int32_t height, double x, double y, double w, double h, double radius);
+Mask polygonMask(int32_t width, int32_t height, const std::vector<std::pair<double, double>>& points);
 Mask lineMask(int32_t width, int32_t height, double x0, double y0, double x1, double y1, double lineWidth,
               bool roundCaps = true);
 

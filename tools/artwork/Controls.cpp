@@ -16,14 +16,6 @@ float towardLight(double angle) { return float(0.5 + 0.5 * std::cos(angle - kLig
 
 double angleOf(double dx, double dy) { return std::atan2(-dy, dx); }
 
-Mask polygonMask(int32_t width, int32_t height, const std::vector<std::pair<double, double>>& points) {
-    MaskPainter painter(width, height);
-    cairo_move_to(painter.cr(), points[0].first, points[0].second);
-    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(painter.cr(), points[i].first, points[i].second);
-    cairo_close_path(painter.cr());
-    cairo_fill(painter.cr());
-    return painter.take();
-}
 
 // A soft shadow toward the lower right.
 void castShadow(Image& image, const Mask& shape, int32_t dx, int32_t dy, float opacity) {

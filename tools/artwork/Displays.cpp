@@ -10,15 +10,6 @@ namespace corvane::artwork {
 
 namespace {
 
-Mask polygonMask(int32_t width, int32_t height, const std::vector<std::pair<double, double>>& points) {
-    MaskPainter painter(width, height);
-    cairo_move_to(painter.cr(), points[0].first, points[0].second);
-    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(painter.cr(), points[i].first, points[i].second);
-    cairo_close_path(painter.cr());
-    cairo_fill(painter.cr());
-    return painter.take();
-}
-
 // Seven segments a to g (top, upper right, lower right, bottom, lower
 // left, upper left, middle) and the sign digit's vertical bar.
 struct Segment {

@@ -68,13 +68,7 @@ std::vector<Box> sectionFrames() {
 Mask strokeBox(int32_t w, int32_t h, const Box& b, double radius) {
     MaskPainter painter(w, h);
     cairo_t* cr = painter.cr();
-    const double x = b.left + 0.5, y = b.top + 0.5, bw = b.right - b.left - 1, bh = b.bottom - b.top - 1;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + bw - radius, y + radius, radius, -M_PI / 2, 0);
-    cairo_arc(cr, x + bw - radius, y + bh - radius, radius, 0, M_PI / 2);
-    cairo_arc(cr, x + radius, y + bh - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    roundedRectPath(cr, b.left + 0.5, b.top + 0.5, b.right - b.left - 1, b.bottom - b.top - 1, radius);
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
     return painter.take();
@@ -95,24 +89,7 @@ void brushedMetal(Image& image, uint32_t seed) {
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) grain.at(x, y) = noise.uniform();
     }
-    // Blurred along the brush strokes only.
-    std::vector<float> column(h);
-    for (int32_t x = 0; x < w; ++x) {
-        for (int32_t pass = 0; pass < 2; ++pass) {
-            for (int32_t y = 0; y < h; ++y) column[y] = grain.at(x, y);
-            for (int32_t y = 0; y < h; ++y) {
-                float sum = 0;
-                int32_t count = 0;
-                for (int32_t k = -6; k <= 6; ++k) {
-                    if (y + k >= 0 && y + k < h) {
-                        sum += column[y + k];
-                        ++count;
-                    }
-                }
-                grain.at(x, y) = sum / count;
-            }
-        }
-    }
+    grain = grain.blurredVertically(6, 2);  // along the brush strokes only
     float largest = 0;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) largest = std::max(largest, std::fabs(grain.at(x, y)));
