@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace corvane::render {
+namespace corvane::files {
 
 void InputFile::Closer::operator()(std::FILE* file) const {
     if (file != stdin) std::fclose(file);
@@ -66,4 +66,4 @@ size_t InputFile::readSome(uint64_t offset, void* buffer, size_t bytes) {
     return got;
 }
 
-}  // namespace corvane::render
+}  // namespace corvane::files

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace corvane::render {
+namespace corvane::files {
 
 class InputFile {
 public:
@@ -34,4 +34,4 @@ private:
     uint64_t position_ = 0;  // of a stream
 };
 
-}  // namespace corvane::render
+}  // namespace corvane::files

@@ -15,7 +15,7 @@
 #include <random>
 #include <system_error>
 
-namespace corvane::render {
+namespace corvane::files {
 
 namespace {
 
@@ -155,4 +155,4 @@ void OutputFile::discard() {
     }
 }
 
-}  // namespace corvane::render
+}  // namespace corvane::files

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace corvane::render {
+namespace corvane::files {
 
 class OutputFile {
 public:
@@ -34,4 +34,4 @@ private:
     std::FILE* stream_ = nullptr;
 };
 
-}  // namespace corvane::render
+}  // namespace corvane::files

@@ -64,7 +64,7 @@ int runRender(int argc, const char* const* argv, const std::string& defaultPlugi
     setUpEffect(*effect, job);
 
     if (options.renders()) {
-        OutputFile output;
+        files::OutputFile output;
         if (!output.create(options.outputPath, error)) return fail(kExitBadInput, options.outputPath + ": " + error);
         WavWriter writer;
         bool written = writer.begin(output.stream(), input.sampleRate, options.format, job.totalFrames());

@@ -139,7 +139,7 @@ float decodeSample(const uint8_t* p, const Format& format) {
 }  // namespace
 
 bool readWav(const std::string& path, StereoAudio& audio, std::string& error, const LengthCheck& fits) {
-    InputFile file;
+    files::InputFile file;
     if (!file.open(path, error)) return false;
     uint8_t header[12];
     if (!file.read(0, header, sizeof header)) {

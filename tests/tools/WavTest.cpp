@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -177,8 +178,9 @@ TEST_P(ReadMalformed, FailsWithReason) {
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
-TEST_P(ReadMalformed, FailsWithTheSameReasonFromAStream) {
-    if (!GetParam().file) GTEST_SKIP() << "a stream is never missing";
+class ReadMalformedStream : public testing::TestWithParam<MalformedWav> {};
+
+TEST_P(ReadMalformedStream, FailsWithTheSameReasonAsAFile) {
     TempFolder folder;
     const std::string path = folder.path("in.fifo");
     StereoAudio audio;
@@ -219,6 +221,16 @@ TEST(WavRead, LengthCheckStopsTheReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wav, ReadMalformed, testing::ValuesIn(malformedWavCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stream always exists.
+std::vector<MalformedWav> malformedStreamCases() {
+    std::vector<MalformedWav> cases = malformedWavCases();
+    cases.erase(std::remove_if(cases.begin(), cases.end(), [](const MalformedWav& c) { return !c.file; }), cases.end());
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wav, ReadMalformedStream, testing::ValuesIn(malformedStreamCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 StereoAudio writeAndRead(SampleFormat format, const std::vector<float>& left, const std::vector<float>& right,
