@@ -274,6 +274,17 @@ TEST_P(ConvertCutAtTheFront, MatchesTheWholeStreamOnceTheReservoirIsComplete) {
     const test::Difference d = test::compare(std::vector<int16_t>(mine.begin() + from, mine.end()),
                                              std::vector<int16_t>(theirs.begin() + from, theirs.end()));
     EXPECT_LE(d.max, 1) << d.fraction * 100 << "% of " << d.length << " samples differ";
+
+    // mpg123 on the cut stream agrees at the same places.
+    if (!test::toolAvailable("mpg123")) return;
+    test::writeFile(dir + "/cut.mp3", cut);
+    ASSERT_EQ(test::run("mpg123 -q -s -e s16 --no-gapless " + dir + "/cut.mp3 > " + dir + "/cut.raw"), 0);
+    auto reference = test::samples(test::readFile(dir + "/cut.raw"));
+    ASSERT_GE(reference.size(), mine.size());
+    reference.erase(reference.begin(), reference.end() - static_cast<ptrdiff_t>(mine.size()));
+    const test::Difference m = test::compare(std::vector<int16_t>(mine.begin() + from, mine.end()),
+                                             std::vector<int16_t>(reference.begin() + from, reference.end()));
+    EXPECT_LE(m.max, 1) << "against mpg123: " << m.fraction * 100 << "% of " << m.length << " samples differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ConvertCutAtTheFront,
