@@ -103,7 +103,6 @@ bool OutputFile::create(const std::string& path, std::string& error) {
     path_ = path;
     if (path == "-" || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)))
         return openDirectly(path, error);
-    path_ = path;
     std::string created;
     const int fd = createExclusive(path, created);
     if (fd < 0) {
