@@ -24,7 +24,10 @@ if command -v convert >/dev/null; then
     for file in "$resources"/bitmap*.bmp; do
         name=$(basename "$file" .bmp)
         convert "$file" -depth 8 rgb:"$work/$name.decoded"
-        cmp -s "$work/$name.decoded" "$work/$name.rgb" || { echo "$name.bmp: ImageMagick reads other pixels"; status=1; }
+        if ! cmp -s "$work/$name.decoded" "$work/$name.rgb"; then
+            echo "$name.bmp: ImageMagick reads other pixels"
+            status=1
+        fi
     done
 fi
 exit $status

@@ -77,7 +77,9 @@ Image drawLedDigit(const EditorBitmap& bitmap) {
             if (name == 'p' && !lit) continue;  // the plus sign's bar shows only when lit
             if (lit) {
                 for (int32_t y = 0; y < h; ++y) {
-                    for (int32_t x = 0; x < w; ++x) litSegments.at(x, y) = std::max(litSegments.at(x, y), segment.at(x, y));
+                    for (int32_t x = 0; x < w; ++x) {
+                        litSegments.at(x, y) = std::max(litSegments.at(x, y), segment.at(x, y));
+                    }
                 }
             } else {
                 image.paint(segment, look::kLedOff);
@@ -98,7 +100,9 @@ Image drawDots(const EditorBitmap& bitmap, const std::vector<double>& centresY) 
     std::vector<Image> frames;
     for (bool on : {false, true}) {
         Image image(w, h, look::kLedWindow);
-        for (double cy : centresY) image.paint(circleMask(w, h, w / 2.0 - 0.3, cy, 0.95), on ? look::kLedOn : look::kLedOff);
+        for (double cy : centresY) {
+            image.paint(circleMask(w, h, w / 2.0 - 0.3, cy, 0.95), on ? look::kLedOn : look::kLedOff);
+        }
         frames.push_back(std::move(image));
     }
     return stackFrames(frames);

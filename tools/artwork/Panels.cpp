@@ -330,7 +330,8 @@ void powerSwitch(Image& image, double x, double y) {
     // The rocker, pressed in at the top: "off".
     image.paint(roundedRectMask(w, h, x + 4, y + 4, 22, 32, 2), [&](int32_t, int32_t py) {
         const double t = (py + 0.5 - (y + 4)) / 32.0;
-        return t < 0.5 ? mix(rgb(0x1a1a1c), rgb(0x2a2b2e), float(t * 2)) : mix(rgb(0x505256), rgb(0x26272a), float(t * 2 - 1));
+        return t < 0.5 ? mix(rgb(0x1a1a1c), rgb(0x2a2b2e), float(t * 2))
+                       : mix(rgb(0x505256), rgb(0x26272a), float(t * 2 - 1));
     });
     letter(image, "I", {Face::Bold, 8, 0}, x + 15, y + 16, Align::Centre, rgb(0x9a9890));
     letter(image, "O", {Face::Bold, 8, 0}, x + 15, y + 31, Align::Centre, look::kInk);

@@ -71,13 +71,14 @@ int main(int argc, char** argv) {
             bytes = bmpFromRgb(image);
             shown.emplace(bitmap.id, image);
         } else {
-            const int32_t bits = bitmap.format == BitmapFormat::Palette8 ? 8 : 4;
+            const int32_t bits = bitsPerPixel(bitmap.format);
             const IndexedImage indexed = quantise(image, 1 << bits, pinnedColours());
             bytes = bmpFromIndexed(indexed, bits);
             shown.emplace(bitmap.id, expand(indexed));
         }
         const std::string path = outDir + "/bitmap" + std::to_string(bitmap.id);
-        if (!writeFileAtomically(path + ".bmp", bytes) || (raw && !writeFileAtomically(path + ".rgb", rgbBytes(shown.at(bitmap.id))))) {
+        if (!writeFileAtomically(path + ".bmp", bytes) ||
+            (raw && !writeFileAtomically(path + ".rgb", rgbBytes(shown.at(bitmap.id))))) {
             std::fprintf(stderr, "corvane-artwork: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -53,6 +53,10 @@ enum class Motif : uint8_t {
     Saw,
 };
 
+constexpr int32_t bitsPerPixel(BitmapFormat format) {
+    return format == BitmapFormat::Rgb24 ? 24 : format == BitmapFormat::Palette8 ? 8 : 4;
+}
+
 struct EditorBitmap {
     int32_t id;          // resource id
     int32_t width;
