@@ -186,5 +186,66 @@ TEST(Palettes, RampsDoNotBandAndPinnedColoursStayExact) {
     }
 }
 
+bool overlap(double l0, double t0, double r0, double b0, double l1, double t1, double r1, double b1) {
+    return l0 < r1 && l1 < r0 && t0 < b1 && t1 < b0;
+}
+
+// Every name on the panel stands clear of the controls and of the other
+// names, inside the window and inside a section.
+TEST(FrontPanelLayout, LetteringTouchesNoControlAndNoOtherLettering) {
+    std::vector<Lettering> all;
+    for (const EditorControl& c : kEditorControls) {
+        for (const Lettering& l : letteringOf(c)) all.push_back(l);
+    }
+    ASSERT_GT(all.size(), 40u);
+    const std::vector<Box> frames = sectionFrames();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Lettering& l = all[i];
+        const double right = l.left + l.width;
+        for (const EditorControl& c : kEditorControls) {
+            if (c.kind == ControlKind::SplashScreen) continue;  // the logo is lettering of its own
+            const ControlRect& r = c.rect;
+            EXPECT_FALSE(overlap(l.left, l.top(), right, l.baseline, r.left, r.top, r.right, r.bottom))
+                << "'" << l.text << "' over the control of tag " << c.tag;
+        }
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const Lettering& m = all[j];
+            EXPECT_FALSE(overlap(l.left - 1.5, l.top(), right + 1.5, l.baseline, m.left, m.top(), m.left + m.width,
+                                 m.baseline))
+                << "'" << l.text << "' and '" << m.text << "'";
+        }
+        bool inside = false;
+        for (const Box& b : frames) {
+            inside |=
+                l.left >= b.left + 1 && right <= b.right - 1 && l.top() >= b.top + 1 && l.baseline <= b.bottom - 1;
+        }
+        EXPECT_TRUE(inside) << "'" << l.text << "' outside the sections";
+    }
+}
+
+TEST(FrontPanelLayout, SectionsHoldTheirControlsAndDoNotTouch) {
+    const std::vector<Box> frames = sectionFrames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Box& a = frames[i];
+        EXPECT_GE(a.left, 30) << i;  // clear of the rack screws
+        EXPECT_LE(a.right, kEditorWidth - 30) << i;
+        EXPECT_GE(a.top, 2) << i;
+        EXPECT_LE(a.bottom, kEditorHeight - 2) << i;
+        for (size_t j = i + 1; j < frames.size(); ++j) {
+            const Box& b = frames[j];
+            EXPECT_FALSE(overlap(a.left - 2, a.top - 2, a.right + 2, a.bottom + 2, b.left, b.top, b.right, b.bottom))
+                << "sections " << i << " and " << j;
+        }
+    }
+    for (const EditorControl& c : kEditorControls) {
+        const ControlRect& r = c.rect;
+        int32_t holders = 0;
+        for (const Box& b : frames) {
+            holders += r.left > b.left && r.right < b.right && r.top > b.top && r.bottom < b.bottom;
+        }
+        EXPECT_EQ(holders, 1) << "tag " << c.tag;
+    }
+}
+
 }  // namespace
 }  // namespace corvane::artwork

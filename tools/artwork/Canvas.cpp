@@ -212,6 +212,14 @@ double textWidth(const std::string& text, const TextStyle& style) {
     return measure(painter.cr(), text, style);
 }
 
+double textAscent(const std::string& text, const TextStyle& style) {
+    MaskPainter painter(1, 1);
+    applyStyle(painter.cr(), style);
+    cairo_text_extents_t extents;
+    cairo_text_extents(painter.cr(), text.c_str(), &extents);
+    return -extents.y_bearing;
+}
+
 void addText(cairo_t* cr, const std::string& text, const TextStyle& style, double x, double y, Align align,
              int32_t quarterTurns) {
     cairo_save(cr);

@@ -77,6 +77,8 @@ struct TextStyle {
 };
 
 double textWidth(const std::string& text, const TextStyle& style);
+// How far the letters' ink reaches above the baseline.
+double textAscent(const std::string& text, const TextStyle& style);
 // Text with its baseline at y; rotation in quarter turns anticlockwise
 // about (x, y), so 1 reads from bottom to top.
 void addText(cairo_t* cr, const std::string& text, const TextStyle& style, double x, double y, Align align,
