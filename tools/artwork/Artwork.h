@@ -24,7 +24,7 @@ const Rgb kLampRed = rgb(0xff3b2f);
 const Rgb kLampAmber = rgb(0xffa726);
 const Rgb kLampGreen = rgb(0x3fe86a);
 const Rgb kLabelPlate = rgb(0x151618);
-const Rgb kLabelDim = rgb(0x8e8a80);
+const Rgb kLabelDim = rgb(0x9c988d);
 const Rgb kLabelLit = rgb(0xfff2cc);
 const Rgb kMeterWell = rgb(0x141518);
 
