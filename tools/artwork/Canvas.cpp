@@ -77,12 +77,6 @@ Mask Mask::minus(const Mask& other) const {
     return out;
 }
 
-Mask Mask::times(const Mask& other) const {
-    Mask out = *this;
-    for (size_t i = 0; i < values_.size(); ++i) out.values_[i] = values_[i] * other.values_[i];
-    return out;
-}
-
 MaskPainter::MaskPainter(int32_t width, int32_t height)
     : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height)),
       cr_(cairo_create(surface_)) {
@@ -204,22 +198,6 @@ double measure(cairo_t* cr, const std::string& text, const TextStyle& style) {
     return extents.x_advance + style.letterSpacing * std::max(0, characters - 1);
 }
 
-}  // namespace
-
-double textWidth(const std::string& text, const TextStyle& style) {
-    MaskPainter painter(1, 1);
-    applyStyle(painter.cr(), style);
-    return measure(painter.cr(), text, style);
-}
-
-double textAscent(const std::string& text, const TextStyle& style) {
-    MaskPainter painter(1, 1);
-    applyStyle(painter.cr(), style);
-    cairo_text_extents_t extents;
-    cairo_text_extents(painter.cr(), text.c_str(), &extents);
-    return -extents.y_bearing;
-}
-
 void addText(cairo_t* cr, const std::string& text, const TextStyle& style, double x, double y, Align align,
              int32_t quarterTurns) {
     cairo_save(cr);
@@ -245,6 +223,22 @@ void addText(cairo_t* cr, const std::string& text, const TextStyle& style, doubl
         }
     }
     cairo_restore(cr);
+}
+
+}  // namespace
+
+double textWidth(const std::string& text, const TextStyle& style) {
+    MaskPainter painter(1, 1);
+    applyStyle(painter.cr(), style);
+    return measure(painter.cr(), text, style);
+}
+
+double textAscent(const std::string& text, const TextStyle& style) {
+    MaskPainter painter(1, 1);
+    applyStyle(painter.cr(), style);
+    cairo_text_extents_t extents;
+    cairo_text_extents(painter.cr(), text.c_str(), &extents);
+    return -extents.y_bearing;
 }
 
 Mask textMask(int32_t width, int32_t height, const std::string& text, const TextStyle& style, double x, double y,

@@ -36,7 +36,6 @@ public:
     Mask blurredVertically(int32_t radius, int32_t passes) const;
     Mask shifted(int32_t dx, int32_t dy) const;
     Mask minus(const Mask& other) const;
-    Mask times(const Mask& other) const;
 
 private:
     int32_t width_, height_;
@@ -81,8 +80,6 @@ double textWidth(const std::string& text, const TextStyle& style);
 double textAscent(const std::string& text, const TextStyle& style);
 // Text with its baseline at y; rotation in quarter turns anticlockwise
 // about (x, y), so 1 reads from bottom to top.
-void addText(cairo_t* cr, const std::string& text, const TextStyle& style, double x, double y, Align align,
-             int32_t quarterTurns = 0);
 Mask textMask(int32_t width, int32_t height, const std::string& text, const TextStyle& style, double x, double y,
               Align align, int32_t quarterTurns = 0);
 

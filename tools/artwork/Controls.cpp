@@ -105,7 +105,7 @@ Image drawLampButton(const EditorBitmap& bitmap) {
                       : mix(scale(dark, 1.5f), scale(dark, 0.6f), d);
         });
         if (on) image.glow(glass.blurred(1), lit, 0.4f);
-        image.paint(circleMask(w, h, cx - lens * 0.38, cy - lens * 0.42, lens * 0.24).blurred(0), rgb(0xffffff),
+        image.paint(circleMask(w, h, cx - lens * 0.38, cy - lens * 0.42, lens * 0.24), rgb(0xffffff),
                     on ? 0.75f : 0.5f);
         frames.push_back(std::move(image));
     }
