@@ -15,7 +15,6 @@ namespace {
 
 const EditorControl& control(int32_t tag) { return kEditorControls[findEditorControl(tag)]; }
 
-
 Mask strokeBox(int32_t w, int32_t h, const Box& b, double radius) {
     MaskPainter painter(w, h);
     cairo_t* cr = painter.cr();
@@ -200,16 +199,18 @@ struct Section {
 constexpr double kTopRowTop = 12, kTopRowBottom = 77, kBottomRowTop = 80, kBottomRowBottom = 147;
 constexpr double kDelayDividerY = 78.5;
 
-const Section kDelay{{52, 53, 75, 76, kDlyLink, kDlyLMode, kDlyRMode, kDlyLRange, kDlyRRange, 64, 65, 66, 67,
-                      kDlyLTime, kDlyRTime, kDlyLFb, kDlyRFb, kDlyLFbPan, kDlyRFbPan, kDlyLFbInv, kDlyRFbInv,
-                      kDlyLDlyInv, kDlyRDlyInv},
+const Section kDelay{{kTagLeftDelayLabel, kTagRightDelayLabel, kTagLeftMeter, kTagRightMeter, kDlyLink, kDlyLMode,
+                      kDlyRMode, kDlyLRange, kDlyRRange, kTagLeftDelayLeftStep, kTagLeftDelayRightStep,
+                      kTagRightDelayLeftStep, kTagRightDelayRightStep, kDlyLTime, kDlyRTime, kDlyLFb, kDlyRFb,
+                      kDlyLFbPan, kDlyRFbPan, kDlyLFbInv, kDlyRFbInv, kDlyLDlyInv, kDlyRDlyInv},
                      Row::Both};
 const Section kReadout{{kTempo, kTagRearPanel}, Row::Top};
 const Section kFilter{{kFltOn, kFltMode, kFltType, kFltCutoff, kFltRes, kFltMod}, Row::Top};
 const Section kDrive{{kDrvOn, kDrvGain}, Row::Top};
 const Section kMain{{kTagMainLabel, kMainIn, kMainMix, kMainOut, kMainBypass}, Row::Top};
-const Section kModulation{{kModOn, kModLfoMode, 68, 69, 70, 71, 72, 73, 74, kModLfoRate, kModLfoOffset, kModSource,
-                           kModEnvSpeed},
+const Section kModulation{{kModOn, kModLfoMode, kTagModulationLeftStep, kTagModulationRightStep, kTagWaveSine,
+                           kTagWaveSquare, kTagWaveTriangle, kTagWaveSaw, kTagWaveRandomSteps, kModLfoRate,
+                           kModLfoOffset, kModSource, kModEnvSpeed},
                           Row::Bottom};
 const Section kVco{{kVcoOn, kVcoManual, kVcoMod}, Row::Bottom};
 const Section kReverb{{kRvbOn, kRvbMode, kRvbType, kRvbDamp, kRvbAmt}, Row::Bottom};
