@@ -16,7 +16,6 @@ float towardLight(double angle) { return float(0.5 + 0.5 * std::cos(angle - kLig
 
 double angleOf(double dx, double dy) { return std::atan2(-dy, dx); }
 
-
 // A soft shadow toward the lower right.
 void castShadow(Image& image, const Mask& shape, int32_t dx, int32_t dy, float opacity) {
     image.paint(shape.shifted(dx, dy).blurred(1), rgb(0x000000), opacity);
@@ -112,15 +111,24 @@ Image drawLampButton(const EditorBitmap& bitmap) {
     return stackFrames(frames);
 }
 
+namespace {
+
+// Width of a slide switch's toggle: most of a position's share of the slot.
+double toggleWidth(int32_t width, int32_t positions) {
+    return std::max(8, (width - 4) / positions + (positions == 2 ? 0 : 1));
+}
+
+}  // namespace
+
 double switchPositionCentre(int32_t width, int32_t positions, int32_t position) {
-    const double toggle = std::max(8, (width - 4) / positions + (positions == 2 ? 0 : 1));
+    const double toggle = toggleWidth(width, positions);
     const double travel = width - 2.0 - toggle;
     return 1.0 + toggle / 2 + travel * position / (positions - 1);
 }
 
 Image drawSlideSwitch(const EditorBitmap& bitmap) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight(), n = bitmap.frames;
-    const double toggle = std::max(8, (w - 4) / n + (n == 2 ? 0 : 1));
+    const double toggle = toggleWidth(w, n);
     std::vector<Image> frames;
     for (int32_t position = 0; position < n; ++position) {
         Image image(w, h, look::kInset);
