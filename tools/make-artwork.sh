@@ -9,7 +9,7 @@ build=${1:-$root/build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-packages="libcairo2-dev fonts-dejavu-core"
+packages="pkg-config libcairo2-dev fonts-dejavu-core"
 . "$root/tools/ensure-packages.sh"
 
 # Configured again, so that a build made before cairo was there finds it now.
