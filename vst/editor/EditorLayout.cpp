@@ -36,8 +36,7 @@ constexpr EditorControl button(int32_t tag, int32_t bitmap, ControlRect rect, fl
                                StartValue start, const char* caption) {
     return {tag, K::OnOffButton, bitmap, rect, 2, true, defaultValue, start, caption};
 }
-// Captions of switches name the positions from left to right, split by '|'
-// (UTF-8; the note sign for note values).
+// The note sign names a switch's note-value position.
 constexpr EditorControl slide(int32_t tag, int32_t bitmap, ControlRect rect, int32_t positions,
                               float defaultValue, const char* caption) {
     return {tag, K::HorizontalSwitch, bitmap, rect, positions, true, defaultValue, S::Parameter, caption};

@@ -115,7 +115,8 @@ struct EditorControl {
     bool hasDefault;      // false keeps the kit's default value (0.5)
     float defaultValue;   // what Control + click restores
     StartValue start;
-    const char* caption;  // lettering on the panel next to the control, nullptr for none
+    const char* caption;  // lettering on the panel next to the control (UTF-8), nullptr for none;
+                          // a switch's names its positions left to right, split by '|'
 };
 
 // Editor-only tags.
