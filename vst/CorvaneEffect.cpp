@@ -1,5 +1,6 @@
 #include "CorvaneEffect.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -104,7 +105,25 @@ void CorvaneEffect::resume() {
     engine_.resume(getSampleRate(), getOutputLatency(), time);
 }
 
-void CorvaneEffect::setProgram(int32_t program) { bank_.select(program, *this); }
+void CorvaneEffect::setProgram(int32_t program) {
+    std::array<float, kNumParams> before;
+    for (int32_t i = 0; i < kNumParams; ++i) before[i] = getParameter(i);
+    bank_.select(program, *this);
+    // The program's values are set without automation. Hosts read the
+    // parameters again after a display update; Ardour only marks its session
+    // changed then and takes values from automation reports alone.
+    updateDisplay();
+    if (!hostTakesValuesOnlyAsAutomation()) return;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const float value = getParameter(i);
+        if (value != before[i]) reportAutomation(i, value);
+    }
+}
+
+bool CorvaneEffect::hostTakesValuesOnlyAsAutomation() {
+    char product[vst::kMaxProductLength];
+    return getHostProductString(product) && std::strcmp(product, "Ardour") == 0;
+}
 
 void CorvaneEffect::setProgramName(const char* name) { bank_.renameCurrent(name); }
 
