@@ -147,7 +147,7 @@ void CorvaneEffect::getParameterDisplay(int32_t index, char* text) {
 
 void CorvaneEffect::getParameterName(int32_t index, char* text) { parameterName(index, text); }
 
-bool CorvaneEffect::canParameterBeAutomated(int32_t index) { return isParam(index) && index != kDlyLink; }
+bool CorvaneEffect::canParameterBeAutomated(int32_t index) { return isParam(index) && kParameters[index].automatable; }
 
 bool CorvaneEffect::getParameterProperties(int32_t index, vst::VstParameterProperties* p) {
     if (!isParam(index)) return false;
