@@ -57,13 +57,21 @@ wait_for("the transport to stop", function() return not session:transport_rollin
 session:disable_record(false, false)
 track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
 
-local recorded = 0
-for region in track:playlist():region_list():iter() do
-  local audio = region:to_audioregion()
-  audio:set_fade_in_active(false)
-  audio:set_fade_out_active(false)
-  region:set_position(Temporal.timepos_t(lead_in))
-  recorded = recorded + 1
+-- A stop can leave an empty second take behind; the take that holds the
+-- recording may begin inside its files, after the capture latency.
+local playlist, recorded = track:playlist(), 0
+for region in playlist:region_list():iter() do
+  if region:length():samples() == 0 then
+    playlist:remove_region(region)
+  else
+    local audio = region:to_audioregion()
+    audio:set_fade_in_active(false)
+    audio:set_fade_out_active(false)
+    region:set_position(Temporal.timepos_t(lead_in))
+    print(string.format("region: %d %d %s", region:start():samples(), region:length():samples(),
+      region:source(0):name()))
+    recorded = recorded + 1
+  end
 end
 assert(recorded == 1, "expected one recorded region, got " .. recorded)
 session:locations():session_range_location():set(Temporal.timepos_t(0), Temporal.timepos_t(length))
