@@ -300,7 +300,15 @@ void DelayEngine::resume(float rate, int32_t latency, const HostTime& time) {
     clearAudioState();
 }
 
-void DelayEngine::suspend() { clearAudioState(); }
+// Pending sign changes take effect here only: after a resume they still fade
+// the feedback and wait for the zero crossing as in any block.
+void DelayEngine::suspend() {
+    clearAudioState();
+    for (int32_t l = 0; l < 2; ++l) {
+        if (feedbackSignChange_[l].take()) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
+        if (outputSignChange_[l].take()) voice_.outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+    }
+}
 
 void DelayEngine::clearAudioState() {
     voice_.jumpCounter = 0;
@@ -321,10 +329,6 @@ void DelayEngine::clearAudioState() {
     voice_.lfo.reset(lfo_.offset);
     lfo_.restart.take();
     lfo_.spread.take();
-    for (int32_t l = 0; l < 2; ++l) {
-        if (feedbackSignChange_[l].take()) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
-        if (outputSignChange_[l].take()) voice_.outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
-    }
 }
 
 // Requests that the audio thread takes over at the start of a block.

@@ -34,10 +34,4 @@ float controllerValue(int32_t index, int32_t n) {
     return static_cast<float>(n) * kControllerScale;
 }
 
-int32_t linkPartner(int32_t index) { return isParam(index) ? kParameters[index].partner : -1; }
-
-float partnerValue(int32_t index, float value) {
-    return index == kDlyLFbPan || index == kDlyRFbPan ? 1.0f - value : value;
-}
-
 }  // namespace corvane
