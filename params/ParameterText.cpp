@@ -92,6 +92,28 @@ float cutoffHz(float v, float sampleRate) {
 
 }  // namespace
 
+float parameterQuantity(int32_t index, float stored, const DisplayContext& context) {
+    const float v = stored;
+    switch (index) {
+        case kMainIn:
+        case kMainOut: return 4.0f * v * v;
+        case kDlyLFb:
+        case kDlyRFb: return v;
+        case kDrvGain: return std::pow(2.0f, 4.0f * v);
+        case kModLfoRate: return std::max(std::pow(16.0f, v) - 1.0f, 0.01f);
+        case kFltCutoff: return cutoffHz(v, context.sampleRate);
+        case kFltRes: return 10.0f * v;
+        case kVcoManual: return std::pow(2.0f, (v - 0.5f) * 2.0f);
+        case kModEnvSpeed: return static_cast<float>(std::floor(100.0 + 900.0 * v + 0.5));
+        case kTempo: return 50.0f + 200.0f * v;
+        case kDlyLTime: return context.delayTimeMs[0];
+        case kDlyRTime: return context.delayTimeMs[1];
+        case kRvbDamp:
+        case kRvbAmt: return 100.0f * v;
+        default: return 0.0f;
+    }
+}
+
 void parameterName(int32_t index, char* text) {
     if (isParam(index)) std::strcpy(text, kParameters[index].name);
 }
@@ -110,10 +132,11 @@ void parameterDisplay(int32_t index, float stored, const DisplayContext& context
     const float v = stored;
     switch (index) {
         case kMainIn:
-        case kMainOut: dB2string(4.0f * v * v, text); break;
-        case kMainMix: balance('D', 'W', v, text); break;
+        case kMainOut:
         case kDlyLFb:
-        case kDlyRFb: dB2string(v, text); break;
+        case kDlyRFb:
+        case kDrvGain: dB2string(parameterQuantity(index, v, context), text); break;
+        case kMainMix: balance('D', 'W', v, text); break;
         case kDlyLFbPan:
         case kDlyRFbPan: balance('L', 'R', v, text); break;
         case kDlyLFbInv:
@@ -121,20 +144,21 @@ void parameterDisplay(int32_t index, float stored, const DisplayContext& context
         case kDlyLDlyInv:
         case kDlyRDlyInv: onOff(v != 0.0f, text); break;
         case kModLfoWave: namedStep(v, kWaves, 5, text); break;
-        case kModLfoRate: float2string(std::max(std::pow(16.0f, v) - 1.0f, 0.01f), text); break;
+        case kModLfoRate:
+        case kFltRes:
+        case kVcoManual:
+        case kTempo:
+        case kRvbDamp:
+        case kRvbAmt: float2string(parameterQuantity(index, v, context), text); break;
         case kModLfoOffset: phaseOffset(v, text); break;
         case kModLfoInit: std::strcpy(text, "n/a"); break;
         case kModSource: balance('L', 'E', v, text); break;
         case kFltMod:
         case kVcoMod: signedPercent(v, text); break;
         case kFltType: namedStep(v, kFilterTypes, 3, text); break;
-        case kFltCutoff: long2string(truncated(cutoffHz(v, context.sampleRate)), text); break;
-        case kFltRes: float2string(10.0f * v, text); break;
-        case kVcoManual: float2string(std::pow(2.0f, (v - 0.5f) * 2.0f), text); break;
-        case kDrvGain: dB2string(std::pow(2.0f, 4.0f * v), text); break;
-        case kModEnvSpeed: long2string(truncated(std::floor(100.0 + 900.0 * v + 0.5)), text); break;
+        case kFltCutoff:
+        case kModEnvSpeed: long2string(truncated(parameterQuantity(index, v, context)), text); break;
         case kFltMode: choice(truncated(std::floor(2.0 * v + 0.5)), kFilterModes, 3, text); break;
-        case kTempo: float2string(50.0f + 200.0f * v, text); break;
         case kDlyLMode:
         case kDlyRMode: std::strcpy(text, v != 0.0f ? "note" : "time"); break;
         case kModLfoMode: std::strcpy(text, v != 0.0f ? "note" : "freq"); break;
@@ -154,12 +178,10 @@ void parameterDisplay(int32_t index, float stored, const DisplayContext& context
         case kDlyRRange:
             print(text, "%d", static_cast<int>(kDelayRangesMs[clampedStep(index, v)] + 0.5f));
             break;
-        case kDlyLTime: print(text, "%f", static_cast<double>(context.delayTimeMs[0])); break;
-        case kDlyRTime: print(text, "%f", static_cast<double>(context.delayTimeMs[1])); break;
+        case kDlyLTime:
+        case kDlyRTime: print(text, "%f", static_cast<double>(parameterQuantity(index, v, context))); break;
         case kRvbMode: choice(truncated(v), kReverbModes, 2, text); break;
         case kRvbType: choice(truncated(std::floor(v + 0.5f)), kReverbTypes, 2, text); break;
-        case kRvbDamp:
-        case kRvbAmt: float2string(100.0f * v, text); break;
         case kMainBypass:
         case kFltOn:
         case kDrvOn:
