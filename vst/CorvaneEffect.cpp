@@ -1,8 +1,10 @@
 #include "CorvaneEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "Bitmap.h"
 #include "MidiControl.h"
 #include "ParameterText.h"
 
@@ -24,17 +26,148 @@ void setFloatSteps(vst::VstParameterProperties* p, float step, float smallStep, 
     p->flags = vst::kVstParameterUsesFloatStep;
 }
 
+// The editor's bitmaps come with the artwork; until then the panel shows
+// its controls' places only.
+gui::BitmapRef editorBitmaps(int32_t) { return nullptr; }
+
+// Gain in signed dB for the readout: -100 below 10^-4.9.
+float readoutDecibels(float gain) { return gain < 1.2589254e-5f ? -100.0f : 20.0f * std::log10(gain); }
+
+// A quantity in four digits, with the point where the magnitude leaves it.
+DisplayReadout numberReadout(float q, bool isSigned) {
+    DisplayReadout r;
+    r.isSigned = isSigned;
+    const float a = std::fabs(q);
+    float scaled;
+    if (a < 10.0f) {
+        scaled = a * 1000.0f;
+        r.decimalPosition = 1;
+    } else if (a < 100.0f) {
+        scaled = a * 100.0f;
+        r.decimalPosition = 2;
+    } else if (a < 1000.0f) {
+        scaled = a * 10.0f;
+        r.decimalPosition = 3;
+    } else {
+        scaled = a;
+    }
+    r.value = static_cast<int32_t>(std::fmin(scaled + 0.5f, 9999.0f));
+    if (q < 0.0f) r.value = -r.value;
+    return r;
+}
+
+// A pair such as dry:wet, 100 - x before the colon and x after it.
+DisplayReadout pairReadout(float q) {
+    DisplayReadout r;
+    int32_t x = static_cast<int32_t>(std::floor(static_cast<double>(q) * 101.0));
+    if (x > 100) x = 100;
+    if (x == 100) {
+        r.colonPosition = 1;
+        r.value = 100;
+    } else if (x <= 0) {
+        r.colonPosition = 3;
+        r.value = 1000;
+    } else {
+        r.colonPosition = 2;
+        r.value = x + 100 * (100 - x);
+    }
+    return r;
+}
+
 }  // namespace
 
-CorvaneEffect::CorvaneEffect(vst::HostCallback host) : AudioEffectX(host, kNumPrograms, kNumParams) {
+DisplayReadout CorvaneEffect::getDisplayReadout(int32_t index) const {
+    if (!isParam(index)) return {};
+    const float v = getParameter(index);
+    DisplayContext context;
+    context.sampleRate = engine_.sampleRate();
+    context.delayTimeMs[0] = engine_.delayTimeMs(0);
+    context.delayTimeMs[1] = engine_.delayTimeMs(1);
+    const float q = parameterQuantity(index, v, context);
+    auto ratio = [this](int32_t numerator, const auto& numerators, int32_t denominator) {
+        DisplayReadout r;
+        const auto n = std::clamp(stepIndex(numerator, getParameter(numerator)), 0, kParameters[numerator].steps - 1);
+        const auto d =
+            std::clamp(stepIndex(denominator, getParameter(denominator)), 0, kParameters[denominator].steps - 1);
+        r.numerator = numerators[static_cast<size_t>(n)];
+        r.denominator = kNoteDenominators[static_cast<size_t>(d)];
+        return r;
+    };
+    switch (index) {
+        case kMainIn:
+        case kMainOut:
+        case kDlyLFb:
+        case kDlyRFb:
+        case kDrvGain: return numberReadout(readoutDecibels(q), true);
+        case kMainMix:
+        case kModSource:
+        case kDlyLFbPan:
+        case kDlyRFbPan: return pairReadout(v);
+        case kModLfoOffset: return numberReadout((v - 0.5f) * 180.0f, true);
+        case kFltMod:
+        case kVcoMod: return numberReadout((v - 0.5f) * 200.0f, true);
+        case kFltCutoff: return numberReadout(q * 0.001f, false);
+        case kFltRes: return numberReadout(q * 10.0f, false);
+        case kModLfoRate:
+        case kVcoManual:
+        case kModEnvSpeed:
+        case kTempo:
+        case kDlyLTime:
+        case kDlyRTime:
+        case kRvbDamp:
+        case kRvbAmt: return numberReadout(q, false);
+        case kDlyLNum:
+        case kDlyLDen: return ratio(kDlyLNum, kDelayNumerators, kDlyLDen);
+        case kDlyRNum:
+        case kDlyRDen: return ratio(kDlyRNum, kDelayNumerators, kDlyRDen);
+        case kModLfoNum:
+        case kModLfoDen: return ratio(kModLfoNum, kLfoNumerators, kModLfoDen);
+        default: return {};
+    }
+}
+
+CorvaneEffect::CorvaneEffect(vst::HostCallback host, gui::WindowFactory windows, gui::TickSource ticks)
+    : AudioEffectX(host, kNumPrograms, kNumParams),
+      orvoEditor_(*this, editorBitmaps, std::move(ticks)),
+      pluginEditor_(orvoEditor_, windows) {
     setNumInputs(2);
     setNumOutputs(2);
     setUniqueID(kUniqueId);
     canMono(true);
     canProcessReplacing(true);
+    engine_.setListener(this);
     bank_.applyAll(*this);
+    if (windows) setEditor(&pluginEditor_);
     bank_.select(0, *this);
     engine_.suspend();
+}
+
+CorvaneEffect::~CorvaneEffect() {
+    // A host may close the effect with the editor still open.
+    pluginEditor_.close();
+    engine_.setListener(nullptr);
+}
+
+void CorvaneEffect::parameterApplied(int32_t index, float) {
+    if (isParam(index)) changed_[index / 32].fetch_or(uint32_t{1} << (index % 32), std::memory_order_relaxed);
+}
+
+void CorvaneEffect::flagOutOfRange(TempoTarget target, bool on) {
+    outOfRange_[static_cast<int32_t>(target)].store(on, std::memory_order_relaxed);
+}
+
+uint64_t CorvaneEffect::takeChangedParameters() {
+    const uint64_t low = changed_[0].exchange(0, std::memory_order_acquire);
+    const uint64_t high = changed_[1].exchange(0, std::memory_order_acquire);
+    return low | (high << 32);
+}
+
+bool CorvaneEffect::takeOutOfRange(TempoTarget target, bool& on) {
+    const auto t = static_cast<int32_t>(target);
+    on = outOfRange_[t].load(std::memory_order_relaxed);
+    const bool changed = on != outOfRangeTaken_[t];
+    outOfRangeTaken_[t] = on;
+    return changed;
 }
 
 void CorvaneEffect::setParameter(int32_t index, float value) { engine_.setParameter(index, value); }
