@@ -2,12 +2,26 @@
 #include <new>
 
 #include "CorvaneEffect.h"
+#if defined(CORVANE_X11_EDITOR)
+#include "X11Window.h"
+#endif
+
+namespace {
+
+// The editor's window in the host's, where the platform has a window layer.
+#if defined(CORVANE_X11_EDITOR)
+constexpr gui::WindowFactory kEditorWindows = &gui::openX11Window;
+#else
+constexpr gui::WindowFactory kEditorWindows = nullptr;
+#endif
+
+}  // namespace
 
 // Host thread: creates one effect for the host. The version is asked before
 // the effect exists, so no effect record goes with it. Exported by name
 // through Corvane.def on Windows and exports.map elsewhere.
 extern "C" vst::AEffect* VSTCALLBACK VSTPluginMain(vst::HostCallback host) {
     if (!host || host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host);
+    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host, kEditorWindows);
     return effect ? effect->getAeffect() : nullptr;
 }
