@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Maths.h"
 #include "Parameters.h"
 #include "TextFormat.h"
 
@@ -86,7 +87,7 @@ void phaseOffset(float v, char* text) {
 }
 
 float cutoffHz(float v, float sampleRate) {
-    const float hz = std::pow(2.0f, 8.0f * v) * 64.0f - 14.0f;
+    const float hz = math::pow(2.0f, 8.0f * v) * 64.0f - 14.0f;
     return std::min({hz, kMaxCutoffHz, 0.5f * sampleRate});
 }
 
@@ -99,11 +100,11 @@ float parameterQuantity(int32_t index, float stored, const DisplayContext& conte
         case kMainOut: return 4.0f * v * v;
         case kDlyLFb:
         case kDlyRFb: return v;
-        case kDrvGain: return std::pow(2.0f, 4.0f * v);
-        case kModLfoRate: return std::max(std::pow(16.0f, v) - 1.0f, 0.01f);
+        case kDrvGain: return math::pow(2.0f, 4.0f * v);
+        case kModLfoRate: return std::max(math::pow(16.0f, v) - 1.0f, 0.01f);
         case kFltCutoff: return cutoffHz(v, context.sampleRate);
         case kFltRes: return 10.0f * v;
-        case kVcoManual: return std::pow(2.0f, (v - 0.5f) * 2.0f);
+        case kVcoManual: return math::pow(2.0f, (v - 0.5f) * 2.0f);
         case kModEnvSpeed: return static_cast<float>(std::floor(100.0 + 900.0 * v + 0.5));
         case kTempo: return 50.0f + 200.0f * v;
         case kDlyLTime: return context.delayTimeMs[0];
