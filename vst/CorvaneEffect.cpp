@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Bitmap.h"
+#include "Maths.h"
 #include "MidiControl.h"
 #include "ParameterText.h"
 
@@ -26,12 +26,8 @@ void setFloatSteps(vst::VstParameterProperties* p, float step, float smallStep, 
     p->flags = vst::kVstParameterUsesFloatStep;
 }
 
-// The editor's bitmaps come with the artwork; until then the panel shows
-// its controls' places only.
-gui::BitmapRef editorBitmaps(int32_t) { return nullptr; }
-
 // Gain in signed dB for the readout: -100 below 10^-4.9.
-float readoutDecibels(float gain) { return gain < 1.2589254e-5f ? -100.0f : 20.0f * std::log10(gain); }
+float readoutDecibels(float gain) { return gain < 1.2589254e-5f ? -100.0f : 20.0f * math::log10(gain); }
 
 // A quantity in four digits, with the point where the magnitude leaves it.
 DisplayReadout numberReadout(float q, bool isSigned) {
@@ -126,9 +122,10 @@ DisplayReadout CorvaneEffect::getDisplayReadout(int32_t index) const {
     }
 }
 
-CorvaneEffect::CorvaneEffect(vst::HostCallback host, gui::WindowFactory windows, gui::TickSource ticks)
+CorvaneEffect::CorvaneEffect(vst::HostCallback host, gui::WindowFactory windows, BitmapLoader bitmaps,
+                             gui::TickSource ticks)
     : AudioEffectX(host, kNumPrograms, kNumParams),
-      orvoEditor_(*this, editorBitmaps, std::move(ticks)),
+      orvoEditor_(*this, std::move(bitmaps), std::move(ticks)),
       pluginEditor_(orvoEditor_, windows) {
     setNumInputs(2);
     setNumOutputs(2);

@@ -27,9 +27,10 @@ public:
     static constexpr int32_t kUniqueId = vst::fourCharCode('C', 'R', 'V', 'N');
 
     // windows makes the editor's window in the host's; without one the
-    // effect announces no editor. ticks is the editor's clock.
+    // effect announces no editor. bitmaps gives the editor's artwork by
+    // resource id, ticks its clock.
     explicit CorvaneEffect(vst::HostCallback host, gui::WindowFactory windows = nullptr,
-                           gui::TickSource ticks = gui::systemTicks());
+                           BitmapLoader bitmaps = nullptr, gui::TickSource ticks = gui::systemTicks());
     ~CorvaneEffect() override;
 
     // The editor, also while its window is closed.

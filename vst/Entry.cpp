@@ -1,7 +1,9 @@
 // The library's entry for hosts: VSTPluginMain, also exported as main.
 #include <new>
 
+#include "Bitmap.h"
 #include "CorvaneEffect.h"
+#include "EditorArtwork.h"
 #if defined(CORVANE_X11_EDITOR)
 #include "X11Window.h"
 #endif
@@ -15,6 +17,11 @@ constexpr gui::WindowFactory kEditorWindows = &gui::openX11Window;
 constexpr gui::WindowFactory kEditorWindows = nullptr;
 #endif
 
+gui::BitmapRef editorBitmaps(int32_t id) {
+    const corvane::BitmapBytes bytes = corvane::editorBitmap(id);
+    return gui::Bitmap::decode(bytes.data, bytes.size);
+}
+
 }  // namespace
 
 // Host thread: creates one effect for the host. The version is asked before
@@ -22,6 +29,6 @@ constexpr gui::WindowFactory kEditorWindows = nullptr;
 // through Corvane.def on Windows and exports.map elsewhere.
 extern "C" vst::AEffect* VSTCALLBACK VSTPluginMain(vst::HostCallback host) {
     if (!host || host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host, kEditorWindows);
+    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host, kEditorWindows, editorBitmaps);
     return effect ? effect->getAeffect() : nullptr;
 }

@@ -18,7 +18,7 @@ intptr_t VSTCALLBACK recordingHost(vst::AEffect*, int32_t opcode, int32_t index,
     }
 }
 
-EditorFixture::EditorFixture() : effect(recordingHost, nullptr, [this] { return clock; }) {
+EditorFixture::EditorFixture() : effect(recordingHost, nullptr, nullptr, [this] { return clock; }) {
     effect.resume();
     editor().open(nullptr);
     idle();

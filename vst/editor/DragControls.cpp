@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Editor.h"
+#include "Maths.h"
 #include "Frame.h"
 
 namespace corvane {
@@ -34,7 +35,7 @@ float AcceleratedDrag::move(const gui::Control& control, gui::Point where, int32
     const int32_t dy = prev_.y - where.y;
     prev_ = where;
     const int32_t k = dx + 2 * dy;
-    const float d = std::copysign(std::pow(static_cast<float>(std::abs(k)), 1.4f), static_cast<float>(k));
+    const float d = std::copysign(math::pow(static_cast<float>(std::abs(k)), 1.4f), static_cast<float>(k));
     accumulated_ = static_cast<int32_t>(static_cast<float>(accumulated_) + d);
     const float diff = static_cast<float>(accumulated_ - startX_) * 0.5f;
     if (buttons != lastButtons_) {

@@ -36,7 +36,8 @@ constexpr EditorControl button(int32_t tag, int32_t bitmap, ControlRect rect, fl
                                StartValue start, const char* caption) {
     return {tag, K::OnOffButton, bitmap, rect, 2, true, defaultValue, start, caption};
 }
-// Captions of switches name the positions from left to right, split by '|'.
+// Captions of switches name the positions from left to right, split by '|'
+// (UTF-8; the note sign for note values).
 constexpr EditorControl slide(int32_t tag, int32_t bitmap, ControlRect rect, int32_t positions,
                               float defaultValue, const char* caption) {
     return {tag, K::HorizontalSwitch, bitmap, rect, positions, true, defaultValue, S::Parameter, caption};
@@ -67,7 +68,7 @@ const std::array<EditorBitmap, kEditorBitmapCount> kEditorBitmaps{{
     knob(120, 36, 36),
     knob(109, 36, 37), knob(112, 36, 37), knob(113, 36, 37),
     knob(114, 37, 37),
-    twoFrames(127, 25, 22, B::LampButton, M::GreenLamp),
+    twoFrames(127, 25, 22, B::LampButton, M::AmberLamp),
     twoFrames(128, 24, 20, B::LampButton, M::RedLamp), twoFrames(129, 24, 20, B::LampButton, M::RedLamp),
     twoFrames(130, 24, 20, B::LampButton, M::RedLamp), twoFrames(131, 24, 20, B::LampButton, M::RedLamp),
     twoFrames(132, 24, 20, B::LampButton, M::RedLamp),
@@ -128,11 +129,11 @@ const std::array<EditorControl, kEditorControlCount> kEditorControls{{
     button(kDlyRDlyInv, 129, {258, 118, 282, 138}, 0.0f, S::Parameter, "INV"),
     button(kDlyLFbInv, 130, {258, 27, 282, 47}, 0.0f, S::Parameter, "FB INV"),
     button(kDlyRFbInv, 131, {258, 91, 282, 111}, 0.0f, S::Parameter, "FB INV"),
-    slide(kDlyLMode, 134, {87, 25, 114, 38}, 2, 0.0f, "MS|NOTE"),
-    slide(kDlyRMode, 134, {87, 89, 114, 102}, 2, 0.0f, "MS|NOTE"),
+    slide(kDlyLMode, 134, {87, 25, 114, 38}, 2, 0.0f, "ms|\xe2\x99\xaa"),
+    slide(kDlyRMode, 134, {87, 89, 114, 102}, 2, 0.0f, "ms|\xe2\x99\xaa"),
     slide(kDlyLRange, 139, {122, 25, 152, 38}, 3, 1.0f, ".1|1|5"),
     slide(kDlyRRange, 139, {122, 89, 152, 102}, 3, 1.0f, ".1|1|5"),
-    slide(kModLfoMode, 137, {321, 89, 343, 101}, 2, 0.0f, "HZ|NOTE"),
+    slide(kModLfoMode, 137, {321, 89, 343, 101}, 2, 0.0f, "Hz|\xe2\x99\xaa"),
     slide(kFltMode, 140, {397, 25, 428, 36}, 3, 0.0f, "IN|FB|FX"),
     slide(kFltType, 140, {397, 55, 428, 66}, 3, 0.0f, "LP|BP|HP"),
     slide(kRvbMode, 138, {721, 89, 744, 101}, 2, 0.0f, "FX|OUT"),

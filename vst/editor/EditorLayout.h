@@ -43,7 +43,7 @@ enum class BitmapKind : uint8_t {
 enum class Motif : uint8_t {
     None,
     RedLamp,       // inversion and link buttons
-    GreenLamp,     // bypass
+    AmberLamp,     // bypass
     ArrowLeft,     // left stepper of a pair (time down, numerator, wave forward)
     ArrowRight,    // right stepper of a pair (time up, denominator, wave back)
     Sine,

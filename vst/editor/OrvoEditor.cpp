@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "Maths.h"
 #include "Parameters.h"
 
 namespace corvane {
@@ -530,7 +531,7 @@ void OrvoEditor::updateMeters(uint32_t now) {
     const int32_t meters[2] = {kTagLeftMeter, kTagRightMeter};
     for (int32_t i = 0; i < 2; ++i) {
         gui::Control* meter = control(meters[i]);
-        const float level = peaks[i] <= kMeterFloor ? -24.0f : std::fmin(20.0f * std::log10(peaks[i]), 0.0f);
+        const float level = peaks[i] <= kMeterFloor ? -24.0f : std::fmin(20.0f * math::log10(peaks[i]), 0.0f);
         const float target = 1.0f + level / 24.0f;
         const float fallen = std::fmax(meter->value() - fall, 0.0f);
         meter->setValue(std::fmax(target, fallen));
