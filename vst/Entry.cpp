@@ -6,6 +6,8 @@
 #include "EditorArtwork.h"
 #if defined(CORVANE_X11_EDITOR)
 #include "X11Window.h"
+#elif defined(CORVANE_WIN32_EDITOR)
+#include "Win32Window.h"
 #endif
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 // The editor's window in the host's, where the platform has a window layer.
 #if defined(CORVANE_X11_EDITOR)
 constexpr gui::WindowFactory kEditorWindows = &gui::openX11Window;
+#elif defined(CORVANE_WIN32_EDITOR)
+constexpr gui::WindowFactory kEditorWindows = &gui::openWin32Window;
 #else
 constexpr gui::WindowFactory kEditorWindows = nullptr;
 #endif

@@ -1,20 +1,14 @@
-// corvane-editor-check PLUGIN [SCREENSHOT.ppm]: opens the plug-in's editor
-// in a window of its own on the X display, as a host does, and works it
-// with the XTest extension as a user would: a knob dragged, a button and a
-// wave symbol clicked. Checks the parameters and the automation the host
-// receives, that closing leaves no window behind, and writes a picture of
-// the panel. Exits 0 when every check holds.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-
-#include <chrono>
+// corvane-editor-check PLUGIN [PICTURE.ppm]: opens the plug-in's editor in
+// a window of its own, as a host does, and works it with the window
+// system's input as a user would: a knob dragged, a button and a wave
+// symbol clicked. Checks the parameters, automation and edit gestures the
+// host receives and that closing leaves no window behind; writes a picture
+// of the panel as it opens. Exits 0 when every check holds.
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
 
+#include "desk/Desk.h"
 #include "host/PluginHost.h"
 
 namespace {
@@ -23,74 +17,21 @@ int failures = 0;
 
 void check(bool ok, const std::string& what) {
     std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+    std::fflush(stdout);
     if (!ok) ++failures;
 }
 
-class Session {
-public:
-    Session(Display* display, vst::HostedEffect& effect, Window window)
-        : display_(display), effect_(effect), window_(window) {}
-
-    // Idle calls every 10 ms until done holds or two seconds pass.
-    bool idleUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 200; ++i) {
-            XSync(display_, False);
-            effect_.dispatch(vst::effEditIdle);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    void idleFor(int ms) {
-        for (int t = 0; t < ms; t += 10) {
-            XSync(display_, False);
-            effect_.dispatch(vst::effEditIdle);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-
-    // Pointer to a point of the editor, in the window's coordinates.
-    void moveTo(int x, int y) {
-        int rootX = 0, rootY = 0;
-        Window child;
-        XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
-        idleFor(30);
-    }
-    void button(bool down) {
-        XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
-        idleFor(30);
-    }
-    void click(int x, int y) {
-        moveTo(x, y);
-        button(true);
-        button(false);
-    }
-
-private:
-    Display* display_;
-    vst::HostedEffect& effect_;
-    Window window_;
-};
-
-bool writePicture(Display* display, Window window, int width, int height, const char* path) {
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (!image) return false;
+bool writePicture(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, const char* path) {
+    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return false;
     std::FILE* file = std::fopen(path, "wb");
-    bool ok = file != nullptr;
-    if (ok) {
-        std::fprintf(file, "P6\n%d %d\n255\n", width, height);
-        for (int y = 0; y < height && ok; ++y)
-            for (int x = 0; x < width && ok; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                              static_cast<unsigned char>(p)};
-                ok = std::fwrite(rgb, 1, 3, file) == 3;
-            }
-        ok = std::fclose(file) == 0 && ok;
+    if (!file) return false;
+    bool ok = std::fprintf(file, "P6\n%d %d\n255\n", static_cast<int>(width), static_cast<int>(height)) > 0;
+    for (size_t i = 0; i < pixels.size() && ok; ++i) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(pixels[i] >> 16),
+                                      static_cast<unsigned char>(pixels[i] >> 8), static_cast<unsigned char>(pixels[i])};
+        ok = std::fwrite(rgb, 1, 3, file) == 3;
     }
-    XDestroyImage(image);
+    ok = std::fclose(file) == 0 && ok;
     if (!ok) std::remove(path);
     return ok;
 }
@@ -101,21 +42,23 @@ bool hasAutomation(const vst::HostedEffect& effect, int32_t index, float value) 
     return false;
 }
 
+// Idle calls until the parameter holds the value, for up to two seconds.
+bool waitFor(desk::Desk& desk, vst::HostedEffect& effect, int32_t index, float value) {
+    for (int i = 0; i < 100 && std::fabs(effect.getParameter(index) - value) > 1e-6f; ++i) desk.idleFor(20);
+    return std::fabs(effect.getParameter(index) - value) <= 1e-6f;
+}
+
+void click(desk::Desk& desk, int32_t x, int32_t y) {
+    desk.moveTo(x, y);
+    desk.leftButton(true);
+    desk.leftButton(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: corvane-editor-check PLUGIN [SCREENSHOT.ppm]\n");
-        return 2;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "corvane-editor-check: cannot open the X display\n");
-        return 2;
-    }
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
-        std::fprintf(stderr, "corvane-editor-check: the display has no XTest extension\n");
+        std::fprintf(stderr, "usage: corvane-editor-check PLUGIN [PICTURE.ppm]\n");
         return 2;
     }
     std::string reason;
@@ -127,69 +70,49 @@ int main(int argc, char** argv) {
     }
     effect->open();
     effect->resume();
-
     check((effect->record().flags & vst::effFlagsHasEditor) != 0, "the effect announces an editor");
     const vst::ERect* rect = nullptr;
     effect->dispatch(vst::effEditGetRect, 0, 0, &rect);
-    check(rect && rect->right == 875 && rect->bottom == 155, "the editor is 875 x 155");
-    const int width = rect ? rect->right - rect->left : 875;
-    const int height = rect ? rect->bottom - rect->top : 155;
+    check(rect && rect->top == 0 && rect->left == 0 && rect->right == 875 && rect->bottom == 155,
+          "the editor is 875 x 155");
+    const int32_t width = rect ? rect->right - rect->left : 875;
+    const int32_t height = rect ? rect->bottom - rect->top : 155;
 
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
-    XSelectInput(display, window, StructureNotifyMask);
-    XMapWindow(display, window);
-    for (XEvent e;;) {
-        XNextEvent(display, &e);
-        if (e.type == MapNotify) break;
+    auto desk = desk::openDesk(width, height, [&] { effect->dispatch(vst::effEditIdle); }, reason);
+    if (!desk) {
+        std::fprintf(stderr, "corvane-editor-check: %s\n", reason.c_str());
+        return 2;
     }
-    check(effect->dispatch(vst::effEditOpen, 0, 0, reinterpret_cast<void*>(window)) == 1, "effEditOpen");
-    Session session(display, *effect, window);
-    session.idleFor(100);
+    check(effect->dispatch(vst::effEditOpen, 0, 0, desk->window()) == 1, "effEditOpen");
+    desk->idleFor(300);
+    if (argc == 3)
+        check(writePicture(desk->picture(), width, height, argv[2]), std::string("picture in ") + argv[2]);
 
     // Main In: 10 pixels up in one motion from its start value 0.5.
     effect->clearAutomation();
-    session.moveTo(690, 47);
-    session.button(true);
-    session.moveTo(690, 37);
-    session.button(false);
-    session.idleUntil([&] { return std::fabs(effect->getParameter(0) - 0.533f) < 1e-6f; });
-    check(std::fabs(effect->getParameter(0) - 0.533f) < 1e-6f, "a drag of 10 pixels up moves Main In by 0.033");
+    desk->moveTo(690, 47);
+    desk->leftButton(true);
+    desk->moveTo(690, 37);
+    desk->leftButton(false);
+    check(waitFor(*desk, *effect, 0, 0.533f), "a drag of 10 pixels up moves Main In by 0.033");
     check(hasAutomation(*effect, 0, 0.533f), "the host hears Main In at 0.533");
     const std::vector<vst::EditCall> gesture{{vst::audioMasterBeginEdit, 0}, {vst::audioMasterEndEdit, 0}};
     check(effect->edits() == gesture, "the drag is one edit gesture");
 
-    // Bypass lamp, then the triangle wave symbol.
-    session.click(826, 55);
-    session.idleUntil([&] { return effect->getParameter(43) == 1.0f; });
-    check(effect->getParameter(43) == 1.0f && hasAutomation(*effect, 43, 1.0f), "a click on the bypass lamp bypasses");
-    session.click(378, 108);
-    session.idleUntil([&] { return effect->getParameter(9) == 0.5f; });
-    check(effect->getParameter(9) == 0.5f && hasAutomation(*effect, 9, 0.5f), "the triangle symbol selects the wave");
-    session.click(826, 55);
-    session.idleUntil([&] { return effect->getParameter(43) == 0.0f; });
-
-    // A parameter the host changes shows at the next idles.
-    effect->setParameter(2, 0.3f);
-    session.idleFor(200);
-    if (argc == 3) check(writePicture(display, window, width, height, argv[2]), std::string("picture in ") + argv[2]);
+    click(*desk, 826, 55);
+    check(waitFor(*desk, *effect, 43, 1.0f) && hasAutomation(*effect, 43, 1.0f), "a click on the bypass lamp bypasses");
+    click(*desk, 378, 108);
+    check(waitFor(*desk, *effect, 9, 0.5f) && hasAutomation(*effect, 9, 0.5f), "the triangle symbol selects the wave");
 
     effect->dispatch(vst::effEditClose);
-    XSync(display, False);
-    Window root, parent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    XQueryTree(display, window, &root, &parent, &children, &count);
-    if (children) XFree(children);
-    check(count == 0, "effEditClose leaves no window behind");
-    check(effect->dispatch(vst::effEditOpen, 0, 0, reinterpret_cast<void*>(window)) == 1, "the editor opens again");
-    session.idleFor(50);
+    check(desk->childWindows() == 0, "effEditClose leaves no window behind");
+    check(effect->dispatch(vst::effEditOpen, 0, 0, desk->window()) == 1, "the editor opens again");
+    desk->idleFor(50);
     effect->dispatch(vst::effEditClose);
 
+    desk.reset();
     effect.reset();
     library.reset();
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
     std::printf("%s\n", failures ? "editor check FAILED" : "editor check passed");
     return failures ? 1 : 0;
 }
