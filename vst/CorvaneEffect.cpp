@@ -150,7 +150,11 @@ void CorvaneEffect::parameterApplied(int32_t index, float) {
 }
 
 void CorvaneEffect::flagOutOfRange(TempoTarget target, bool on) {
-    outOfRange_[static_cast<int32_t>(target)].store(on, std::memory_order_relaxed);
+    const auto t = static_cast<int32_t>(target);
+    outOfRange_[t].store(on, std::memory_order_relaxed);
+    // Each clamp counts, also one that finds the state already on: the
+    // editor forgets it when the line leaves note mode.
+    if (on) outOfRangeRaised_[t].store(true, std::memory_order_relaxed);
 }
 
 uint64_t CorvaneEffect::takeChangedParameters() {
@@ -161,8 +165,9 @@ uint64_t CorvaneEffect::takeChangedParameters() {
 
 bool CorvaneEffect::takeOutOfRange(TempoTarget target, bool& on) {
     const auto t = static_cast<int32_t>(target);
+    const bool raised = outOfRangeRaised_[t].exchange(false, std::memory_order_relaxed);
     on = outOfRange_[t].load(std::memory_order_relaxed);
-    const bool changed = on != outOfRangeTaken_[t];
+    const bool changed = raised || on != outOfRangeTaken_[t];
     outOfRangeTaken_[t] = on;
     return changed;
 }

@@ -93,6 +93,7 @@ private:
     // Bit i of word i / 32: parameter i was applied.
     std::atomic<uint32_t> changed_[2] = {};
     std::atomic<bool> outOfRange_[3] = {};
+    std::atomic<bool> outOfRangeRaised_[3] = {};
     bool outOfRangeTaken_[3] = {};
     OrvoEditor orvoEditor_;
     PluginEditor pluginEditor_;

@@ -109,6 +109,17 @@ TEST_F(EditorFixture, RatioBlinksWhileOutOfRangeAndTheOtherStaysSteady) {
         idle();
         EXPECT_EQ(readout(), "1 : 4");
     }
+    // Time mode and back, still out of range: it blinks again.
+    hostSets(kDlyLMode, 0.0f);
+    hostSets(kDlyLMode, 1.0f);
+    click(kTagLeftDelayLabel);
+    shown.clear();
+    for (int32_t step = 0; step < 4; ++step) {
+        advance(126);
+        idle();
+        shown += readout() == "9 : 1" ? 'o' : readout() == "    " ? '_' : '?';
+    }
+    EXPECT_EQ(shown, "o__o");
     // Back in range: steady again.
     hostSets(kDlyLDen, 12 / 13.0f);
     click(kTagLeftDelayLabel);

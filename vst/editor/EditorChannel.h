@@ -35,8 +35,8 @@ public:
     // Editor's thread only.
     // Bit i: parameter i was applied since the last call.
     virtual uint64_t takeChangedParameters() = 0;
-    // True when that target's out-of-range state changed since the last call;
-    // on is the state now.
+    // True when that target's out-of-range state changed, or a value was
+    // clamped again, since the last call; on is the state now.
     virtual bool takeOutOfRange(TempoTarget target, bool& on) = 0;
     // Peak magnitude of each input since the last call.
     virtual void takeInputPeaks(float& left, float& right) = 0;
