@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "LinkedPairs.h"
 #include "Maths.h"
 #include "MidiControl.h"
 #include "ParameterText.h"
+#include "Quantities.h"
 
 namespace corvane {
 
@@ -17,13 +19,6 @@ constexpr int32_t kControlChangeStatus = 0xB0;
 void copyText(char* destination, const char* text, int32_t size) {
     std::strncpy(destination, text, static_cast<std::size_t>(size) - 1);
     destination[size - 1] = '\0';
-}
-
-void setFloatSteps(vst::VstParameterProperties* p, float step, float smallStep, float largeStep) {
-    p->stepFloat = step;
-    p->smallStepFloat = smallStep;
-    p->largeStepFloat = largeStep;
-    p->flags = vst::kVstParameterUsesFloatStep;
 }
 
 // Gain in signed dB for the readout: -100 below 10^-4.9.
@@ -72,56 +67,6 @@ DisplayReadout pairReadout(float q) {
 
 }  // namespace
 
-DisplayReadout CorvaneEffect::getDisplayReadout(int32_t index) const {
-    if (!isParam(index)) return {};
-    const float v = getParameter(index);
-    DisplayContext context;
-    context.sampleRate = engine_.sampleRate();
-    context.delayTimeMs[0] = engine_.delayTimeMs(0);
-    context.delayTimeMs[1] = engine_.delayTimeMs(1);
-    const float q = parameterQuantity(index, v, context);
-    auto ratio = [this](int32_t numerator, const auto& numerators, int32_t denominator) {
-        DisplayReadout r;
-        const auto n = std::clamp(stepIndex(numerator, getParameter(numerator)), 0, kParameters[numerator].steps - 1);
-        const auto d =
-            std::clamp(stepIndex(denominator, getParameter(denominator)), 0, kParameters[denominator].steps - 1);
-        r.numerator = numerators[static_cast<size_t>(n)];
-        r.denominator = kNoteDenominators[static_cast<size_t>(d)];
-        return r;
-    };
-    switch (index) {
-        case kMainIn:
-        case kMainOut:
-        case kDlyLFb:
-        case kDlyRFb:
-        case kDrvGain: return numberReadout(readoutDecibels(q), true);
-        case kMainMix:
-        case kModSource:
-        case kDlyLFbPan:
-        case kDlyRFbPan: return pairReadout(v);
-        case kModLfoOffset: return numberReadout((v - 0.5f) * 180.0f, true);
-        case kFltMod:
-        case kVcoMod: return numberReadout((v - 0.5f) * 200.0f, true);
-        case kFltCutoff: return numberReadout(q * 0.001f, false);
-        case kFltRes: return numberReadout(q * 10.0f, false);
-        case kModLfoRate:
-        case kVcoManual:
-        case kModEnvSpeed:
-        case kTempo:
-        case kDlyLTime:
-        case kDlyRTime:
-        case kRvbDamp:
-        case kRvbAmt: return numberReadout(q, false);
-        case kDlyLNum:
-        case kDlyLDen: return ratio(kDlyLNum, kDelayNumerators, kDlyLDen);
-        case kDlyRNum:
-        case kDlyRDen: return ratio(kDlyRNum, kDelayNumerators, kDlyRDen);
-        case kModLfoNum:
-        case kModLfoDen: return ratio(kModLfoNum, kLfoNumerators, kModLfoDen);
-        default: return {};
-    }
-}
-
 CorvaneEffect::CorvaneEffect(vst::HostCallback host, gui::WindowFactory windows, BitmapLoader bitmaps,
                              gui::TickSource ticks)
     : AudioEffectX(host, kNumPrograms, kNumParams),
@@ -132,49 +77,62 @@ CorvaneEffect::CorvaneEffect(vst::HostCallback host, gui::WindowFactory windows,
     setUniqueID(kUniqueId);
     canMono(true);
     canProcessReplacing(true);
-    engine_.setListener(this);
-    bank_.applyAll(*this);
     if (windows) setEditor(&pluginEditor_);
-    bank_.select(0, *this);
-    engine_.suspend();
+    core_.start();
 }
 
 CorvaneEffect::~CorvaneEffect() {
     // A host may close the effect with the editor still open.
     pluginEditor_.close();
-    engine_.setListener(nullptr);
 }
 
-void CorvaneEffect::parameterApplied(int32_t index, float) {
-    if (isParam(index)) changed_[index / 32].fetch_or(uint32_t{1} << (index % 32), std::memory_order_relaxed);
+DisplayReadout CorvaneEffect::getDisplayReadout(int32_t index) const {
+    if (!isParam(index)) return {};
+    const DelayEngine& engine = core_.engine();
+    const float v = getParameter(index);
+    auto step = [this](int32_t i) { return std::clamp(stepIndex(i, getParameter(i)), 0, kParameters[i].steps - 1); };
+    auto ratio = [&](int32_t numerator, const auto& numerators, int32_t denominator) {
+        DisplayReadout r;
+        r.numerator = numerators[static_cast<size_t>(step(numerator))];
+        r.denominator = kNoteDenominators[static_cast<size_t>(step(denominator))];
+        return r;
+    };
+    switch (index) {
+        case kMainIn:
+        case kMainOut: return numberReadout(readoutDecibels(levelGain(v)), true);
+        case kDlyLFb:
+        case kDlyRFb: return numberReadout(readoutDecibels(v), true);
+        case kDrvGain: return numberReadout(readoutDecibels(driveGain(v)), true);
+        case kMainMix:
+        case kModSource:
+        case kDlyLFbPan:
+        case kDlyRFbPan: return pairReadout(v);
+        case kModLfoOffset: return numberReadout(lfoOffsetRadians(v) * 90.0f / 1.5707964f, true);
+        case kFltMod:
+        case kVcoMod: return numberReadout(bipolar(v) * 100.0f, true);
+        case kModLfoRate: return numberReadout(lfoRateHz(v), false);
+        case kFltCutoff: return numberReadout(cutoffHz(v, engine.sampleRate()) * 0.001f, false);
+        case kFltRes: return numberReadout(100.0f * v, false);
+        case kVcoManual: return numberReadout(vcoPitchRatio(v), false);
+        case kModEnvSpeed: return numberReadout(std::floor(envelopeSpeedMs(v) + 0.5f), false);
+        case kTempo: return numberReadout(tempoBpm(v), false);
+        case kDlyLTime: return numberReadout(engine.delayTimeMs(0), false);
+        case kDlyRTime: return numberReadout(engine.delayTimeMs(1), false);
+        case kRvbDamp:
+        case kRvbAmt: return numberReadout(100.0f * v, false);
+        case kDlyLNum:
+        case kDlyLDen: return ratio(kDlyLNum, kDelayNumerators, kDlyLDen);
+        case kDlyRNum:
+        case kDlyRDen: return ratio(kDlyRNum, kDelayNumerators, kDlyRDen);
+        case kModLfoNum:
+        case kModLfoDen: return ratio(kModLfoNum, kLfoNumerators, kModLfoDen);
+        default: return {};
+    }
 }
 
-void CorvaneEffect::flagOutOfRange(TempoTarget target, bool on) {
-    const auto t = static_cast<int32_t>(target);
-    outOfRange_[t].store(on, std::memory_order_relaxed);
-    // Each clamp counts, also one that finds the state already on: the
-    // editor forgets it when the line leaves note mode.
-    if (on) outOfRangeRaised_[t].store(true, std::memory_order_relaxed);
-}
+void CorvaneEffect::setParameter(int32_t index, float value) { core_.setParameter(index, value); }
 
-uint64_t CorvaneEffect::takeChangedParameters() {
-    const uint64_t low = changed_[0].exchange(0, std::memory_order_acquire);
-    const uint64_t high = changed_[1].exchange(0, std::memory_order_acquire);
-    return low | (high << 32);
-}
-
-bool CorvaneEffect::takeOutOfRange(TempoTarget target, bool& on) {
-    const auto t = static_cast<int32_t>(target);
-    const bool raised = outOfRangeRaised_[t].exchange(false, std::memory_order_relaxed);
-    on = outOfRange_[t].load(std::memory_order_relaxed);
-    const bool changed = raised || on != outOfRangeTaken_[t];
-    outOfRangeTaken_[t] = on;
-    return changed;
-}
-
-void CorvaneEffect::setParameter(int32_t index, float value) { engine_.setParameter(index, value); }
-
-float CorvaneEffect::getParameter(int32_t index) const { return engine_.getParameter(index); }
+float CorvaneEffect::getParameter(int32_t index) const { return core_.getParameter(index); }
 
 HostTime CorvaneEffect::fetchHostTime(bool withPosition) {
     HostTime time;
@@ -198,11 +156,11 @@ HostTime CorvaneEffect::fetchHostTime(bool withPosition) {
 }
 
 void CorvaneEffect::process(float** inputs, float** outputs, int32_t frames) {
-    engine_.process(inputs, outputs, frames, fetchHostTime(true));
+    core_.engine().process(inputs, outputs, frames, fetchHostTime(true));
 }
 
 void CorvaneEffect::processReplacing(float** inputs, float** outputs, int32_t frames) {
-    engine_.processReplacing(inputs, outputs, frames, fetchHostTime(true));
+    core_.engine().processReplacing(inputs, outputs, frames, fetchHostTime(true));
 }
 
 int32_t CorvaneEffect::processEvents(vst::VstEvents* events) {
@@ -228,70 +186,61 @@ void CorvaneEffect::applyController(int32_t controller, int32_t n) {
     const float value = controllerValue(index, n);
     setParameterAutomated(index, value);
     const int32_t partner = linkPartner(index);
-    if (partner >= 0 && getParameter(kDlyLink) == 1.0f) setParameterAutomated(partner, partnerValue(index, value));
+    if (partner >= 0 && core_.linked()) setParameterAutomated(partner, partnerValue(index, value));
 }
 
-void CorvaneEffect::suspend() { engine_.suspend(); }
+void CorvaneEffect::suspend() { core_.engine().suspend(); }
 
 void CorvaneEffect::resume() {
     wantEvents(1);
     const HostTime time = fetchHostTime(false);
-    engine_.resume(getSampleRate(), getOutputLatency(), time);
+    core_.engine().resume(getSampleRate(), getOutputLatency(), time);
 }
 
-void CorvaneEffect::setProgram(int32_t program) { bank_.select(program, *this); }
+void CorvaneEffect::setProgram(int32_t program) { core_.setProgram(program); }
 
-void CorvaneEffect::setProgramName(const char* name) { bank_.renameCurrent(name); }
+void CorvaneEffect::setProgramName(const char* name) { core_.bank().renameCurrent(name); }
 
-void CorvaneEffect::getProgramName(char* name) { bank_.currentName(name); }
+void CorvaneEffect::getProgramName(char* name) { core_.bank().currentName(name); }
 
 bool CorvaneEffect::getProgramNameIndexed(int32_t, int32_t index, char* text) {
-    return bank_.nameIndexed(index, text);
+    return core_.bank().nameIndexed(index, text);
 }
 
-bool CorvaneEffect::copyProgram(int32_t destination) { return bank_.copyCurrentTo(destination); }
+bool CorvaneEffect::copyProgram(int32_t destination) { return core_.bank().copyCurrentTo(destination); }
 
 void CorvaneEffect::getParameterLabel(int32_t index, char* label) { parameterLabel(index, label); }
 
-void CorvaneEffect::getParameterDisplay(int32_t index, char* text) {
-    DisplayContext context;
-    context.sampleRate = engine_.sampleRate();
-    context.delayTimeMs[0] = engine_.delayTimeMs(0);
-    context.delayTimeMs[1] = engine_.delayTimeMs(1);
-    parameterDisplay(index, getParameter(index), context, text);
-}
+void CorvaneEffect::getParameterDisplay(int32_t index, char* text) { core_.getParameterDisplay(index, text); }
 
 void CorvaneEffect::getParameterName(int32_t index, char* text) { parameterName(index, text); }
 
-bool CorvaneEffect::canParameterBeAutomated(int32_t index) { return isParam(index) && index != kDlyLink; }
+bool CorvaneEffect::canParameterBeAutomated(int32_t index) { return isParam(index) && kParameters[index].automatable; }
 
 bool CorvaneEffect::getParameterProperties(int32_t index, vst::VstParameterProperties* p) {
-    if (!isParam(index)) return false;
-    switch (index) {
-        case kDlyLTime:
-        case kDlyRTime: setFloatSteps(p, 0.0001f, 0.0001f, 0.1f); return true;
-        case kTempo: setFloatSteps(p, 0.005f, 0.001f, 0.005f); return true;
-        case kModEnvSpeed: setFloatSteps(p, 1.0f / 900.0f, 1.0f / 900.0f, 1.0f / 90.0f); return true;
-        default: break;
-    }
-    const ParameterInfo& info = kParameters[index];
-    switch (info.kind) {
-        case ParamKind::Switch:
-        case ParamKind::Trigger:
-            p->minInteger = 0;
-            p->maxInteger = 1;
-            p->stepInteger = 1;
-            p->largeStepInteger = 1;
+    const ParameterProperties properties = parameterProperties(index);
+    switch (properties.kind) {
+        case ParameterProperties::Kind::None: return false;
+        case ParameterProperties::Kind::FloatSteps:
+            p->stepFloat = properties.step;
+            p->smallStepFloat = properties.smallStep;
+            p->largeStepFloat = properties.largeStep;
+            p->flags = vst::kVstParameterUsesFloatStep;
+            return true;
+        case ParameterProperties::Kind::Switch:
+            p->minInteger = properties.minInteger;
+            p->maxInteger = properties.maxInteger;
+            p->stepInteger = properties.stepInteger;
+            p->largeStepInteger = properties.largeStepInteger;
             p->flags = vst::kVstParameterIsSwitch | vst::kVstParameterUsesIntegerMinMax |
                        vst::kVstParameterUsesIntStep;
             return true;
-        case ParamKind::Stepped:
-            p->minInteger = 1;
-            p->maxInteger = info.steps;
-            p->stepInteger = 1;
+        case ParameterProperties::Kind::Integer:
+            p->minInteger = properties.minInteger;
+            p->maxInteger = properties.maxInteger;
+            p->stepInteger = properties.stepInteger;
             p->flags = 0;
             return true;
-        case ParamKind::Continuous: return false;
     }
     return false;
 }

@@ -1,28 +1,25 @@
-// The Corvane VST 2 effect: the delay engine, its 50 parameters, the bank
-// of 64 programs and the editor, as a host sees them.
+// The Corvane VST 2 effect: the core (engine, parameters, programs) and the
+// editor as a VST host sees them. The effect turns the host's calls into the
+// core's and keeps only what is VST's: the host's time, MIDI events, the
+// host's records and the editor's window.
 //
-// The effect never calls into its editor. What the engine applies, on
-// whichever thread, raises a change flag in single atomic words; the editor
-// takes the flags at idle on the host's user-interface thread.
+// The effect never calls into its editor: what the engine applies, on
+// whichever thread, raises the core's change flags, and the editor takes
+// them at idle on the host's user-interface thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "DelayEngine.h"
+#include "CorvaneCore.h"
 #include "EditorChannel.h"
 #include "OrvoEditor.h"
 #include "PluginEditor.h"
-#include "Programs.h"
 #include "Window.h"
 #include "kit/AudioEffect.h"
 
 namespace corvane {
 
-class CorvaneEffect : public vst::AudioEffectX,
-                      private ParameterStore,
-                      private EngineListener,
-                      private EditorChannel {
+class CorvaneEffect : public vst::AudioEffectX, private EditorChannel {
 public:
     static constexpr int32_t kUniqueId = vst::fourCharCode('C', 'R', 'V', 'N');
 
@@ -51,7 +48,7 @@ public:
 
     // User-interface thread.
     void setProgram(int32_t program) override;
-    int32_t getProgram() const override { return bank_.current(); }
+    int32_t getProgram() const override { return core_.bank().current(); }
     void setProgramName(const char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
@@ -70,31 +67,23 @@ public:
     DisplayReadout getDisplayReadout(int32_t index) const override;
 
 private:
-    // Engine listener: any thread.
-    void parameterApplied(int32_t index, float value) override;
-    void flagOutOfRange(TempoTarget target, bool on) override;
-
     // Editor channel: the editor's thread.
     void setParameterAutomated(int32_t index, float value) override { AudioEffect::setParameterAutomated(index, value); }
     void setParameterQuietly(int32_t index, float value) override { setParameter(index, value); }
     void beginEdit(int32_t index) override { AudioEffect::beginEdit(index); }
     void endEdit(int32_t index) override { AudioEffect::endEdit(index); }
-    uint64_t takeChangedParameters() override;
-    bool takeOutOfRange(TempoTarget target, bool& on) override;
-    void takeInputPeaks(float& left, float& right) override { engine_.getInputPeaks(left, right); }
+    uint64_t takeChangedParameters() override { return core_.takeChangedParameters(); }
+    bool takeOutOfRange(TempoTarget target, bool& on) override { return core_.takeOutOfRange(target, on); }
+    void takeInputPeaks(float& left, float& right) override {
+        core_.takeInputPeaks(PeakReader::Editor, left, right);
+    }
 
     // The host's tempo, and with withPosition its song position, for the
     // engine; parts the host does not mark valid stay absent.
     HostTime fetchHostTime(bool withPosition);
     void applyController(int32_t controller, int32_t value);
 
-    DelayEngine engine_;
-    ProgramBank bank_;
-    // Bit i of word i / 32: parameter i was applied.
-    std::atomic<uint32_t> changed_[2] = {};
-    std::atomic<bool> outOfRange_[3] = {};
-    std::atomic<bool> outOfRangeRaised_[3] = {};
-    bool outOfRangeTaken_[3] = {};
+    CorvaneCore core_;
     OrvoEditor orvoEditor_;
     PluginEditor pluginEditor_;
 };

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <map>
-#include <utility>
 
+#include "LinkedPairs.h"
 #include "Maths.h"
 #include "Parameters.h"
 
@@ -17,21 +17,10 @@ constexpr float kDenominatorStep = 1.0f / 13.0f;
 constexpr float kNumeratorStep = 0.25f;
 constexpr float kTimeStep = 0.001f;
 
-// The left/right pairs, in the order a link copy goes through them.
-constexpr std::pair<int32_t, int32_t> kLinePairs[] = {
-    {kDlyLFb, kDlyRFb},         {kDlyLFbPan, kDlyRFbPan}, {kDlyLFbInv, kDlyRFbInv},
-    {kDlyLDlyInv, kDlyRDlyInv}, {kDlyLMode, kDlyRMode},   {kDlyLRange, kDlyRRange},
-    {kDlyLNum, kDlyRNum},       {kDlyLDen, kDlyRDen},     {kDlyLTime, kDlyRTime},
-};
+// The left line's parameters in the order a link copy goes through them.
+constexpr int32_t kLinkCopyOrder[] = {kDlyLFb,   kDlyLFbPan, kDlyLFbInv, kDlyLDlyInv, kDlyLMode,
+                                      kDlyLRange, kDlyLNum,   kDlyLDen,   kDlyLTime};
 
-// The other delay line's parameter of a pair.
-int32_t otherLine(int32_t index) {
-    for (auto [left, right] : kLinePairs) {
-        if (index == left) return right;
-        if (index == right) return left;
-    }
-    return index;
-}
 
 // A note numerator moved by one of five positions, wrapping around.
 float nextNumerator(float value, float multiplier) {
@@ -222,11 +211,10 @@ void OrvoEditor::setParameter(int32_t index, float value) {
 
 void OrvoEditor::linkCopy() {
     const bool fromRight = channelSelection_ == kRight;
-    for (auto [left, right] : kLinePairs) {
+    for (int32_t left : kLinkCopyOrder) {
+        const int32_t right = linkPartner(left);
         const int32_t from = fromRight ? right : left;
-        const int32_t to = fromRight ? left : right;
-        const float v = parameter(from);
-        set(to, left == kDlyLFbPan ? 1.0f - v : v);
+        set(fromRight ? left : right, partnerValue(from, parameter(from)));
     }
 }
 
@@ -277,7 +265,7 @@ void OrvoEditor::valueChanged(gui::Control& control) {
         case kDlyLFbPan:
         case kDlyRFbPan:
             set(tag, v);
-            if (linkActive_) set(otherLine(tag), 1.0f - v);
+            if (linkActive_) set(linkPartner(tag), partnerValue(tag, v));
             touch(tag);
             channelSelection_ = displayFallback_ = tag == kDlyLFbPan ? kLeft : kRight;
             break;
@@ -295,14 +283,14 @@ void OrvoEditor::valueChanged(gui::Control& control) {
         case kDlyLMode:
         case kDlyRMode:
             set(tag, v);
-            if (linkActive_) set(otherLine(tag), v);
+            if (linkActive_) set(linkPartner(tag), v);
             select(tag == kDlyLMode ? kLeft : kRight);
             break;
         case kDlyLRange:
         case kDlyRRange:
             if (parameter(tag == kDlyLRange ? kDlyLMode : kDlyRMode) == 0.0f) {
                 set(tag, v);
-                if (linkActive_) set(otherLine(tag), v);
+                if (linkActive_) set(linkPartner(tag), v);
             } else {
                 control.setValue(parameter(tag));
             }
@@ -318,8 +306,8 @@ void OrvoEditor::valueChanged(gui::Control& control) {
                 const float p = v * v;
                 set(tag, p);
                 if (linkActive_) {
-                    set(otherLine(tag), p);
-                    setControl(otherLine(tag), v);
+                    set(linkPartner(tag), p);
+                    setControl(linkPartner(tag), v);
                 }
                 select(tag == kDlyLTime ? kLeft : kRight);
             } else {
@@ -383,7 +371,7 @@ void OrvoEditor::valueChanged(gui::Control& control) {
             set(tag, v);
             if (tag == kDlyLFbInv || tag == kDlyRFbInv || tag == kDlyLDlyInv || tag == kDlyRDlyInv) {
                 if (linkActive_)
-                    set(otherLine(tag), v);
+                    set(linkPartner(tag), v);
                 else
                     select(tag == kDlyLFbInv || tag == kDlyLDlyInv ? kLeft : kRight);
             }
@@ -411,7 +399,7 @@ void OrvoEditor::delayStepper(int32_t tag, float m, bool pressed) {
             value = lower ? nextNumerator(parameter(index), m) : nextDenominator(parameter(index), m);
         }
         set(index, value);
-        if (linkActive_) set(otherLine(index), value);
+        if (linkActive_) set(linkPartner(index), value);
         displayIndex_ = channel;
     }
     revertPending_ = false;
