@@ -96,15 +96,24 @@ private:
             }
             case WM_ERASEBKGND: return 1;
             case WM_LBUTTONDOWN:
+                last_ = where;
                 SetCapture(window_);
                 frame_.mouseDown(where, buttonsOf(wParam));
                 return 0;
             case WM_MBUTTONDOWN:
             case WM_RBUTTONDOWN: frame_.mouseDown(where, buttonsOf(wParam)); return 0;
-            case WM_MOUSEMOVE: frame_.mouseMoved(where, buttonsOf(wParam)); return 0;
+            case WM_MOUSEMOVE:
+                last_ = where;
+                frame_.mouseMoved(where, buttonsOf(wParam));
+                return 0;
             case WM_LBUTTONUP:
-                ReleaseCapture();
                 frame_.mouseUp(where, buttonsOf(wParam));
+                ReleaseCapture();
+                return 0;
+            case WM_CAPTURECHANGED:
+                // Another window took the mouse mid-drag: the gesture ends
+                // here (after a release there is none left to end).
+                frame_.mouseUp(last_, 0);
                 return 0;
             case WM_MOUSEWHEEL: {
                 POINT p{where.x, where.y};
@@ -137,6 +146,7 @@ private:
     BITMAPINFO bitmapInfo_{};
     bool registered_ = false;
     HWND window_ = nullptr;
+    Point last_;
 };
 
 }  // namespace
