@@ -117,7 +117,7 @@ HRESULT MemorySink::write(const void* data, ULONG size, ULONG* written) {
 
 HRESULT MemorySource::read(void* data, ULONG size, ULONG* got) {
     const size_t n = std::min<size_t>(size, size_ - position_);
-    std::memcpy(data, data_ + position_, n);
+    if (n > 0) std::memcpy(data, data_ + position_, n);
     position_ += n;
     *got = static_cast<ULONG>(n);
     return n == size ? S_OK : S_FALSE;
