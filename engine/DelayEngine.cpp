@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Maths.h"
+
 namespace corvane {
 
 namespace {
@@ -57,7 +59,7 @@ DelayEngine::DelayEngine(bool wideVectors) : wideVectors_(wideVectors) {
     setSampleRateValues(kDefaultSampleRate);
     // A fresh instance keeps the smoothing of a 100 Hz pole until the host
     // sets another rate.
-    jumpCoefficient_ = std::exp(-kTwoPi * 100.0f / kDefaultSampleRate);
+    jumpCoefficient_ = math::exp(-kTwoPi * 100.0f / kDefaultSampleRate);
     buffersReady_ = allocateLines() && meter_.allocate(kDefaultLatency) &&
                     reverb_.allocate(Reverb::maskForRate(kDefaultSampleRate));
 
@@ -113,7 +115,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kDlyRDlyInv:
             if (changed) outputSignChange_[index - kDlyLDlyInv].raise();
             break;
-        case kDrvGain: driveGain_.target = std::exp2(4.0f * v); break;
+        case kDrvGain: driveGain_.target = math::exp2(4.0f * v); break;
         case kModEnvSpeed: setEnvelopeSpeed(); break;
         case kFltMode:
             if (changed) filterPlace_ = stepOf(index, q);
@@ -208,19 +210,19 @@ void DelayEngine::setLfoRate() {
     const float rate = sampleRate_;
     // Rates past half the sample rate only arrive from values outside 0..1;
     // limiting them keeps the phase wrap to one step.
-    const float hz = std::fmin(std::fmax(std::pow(16.0f, stored_[kModLfoRate]) - 1.0f, kMinLfoRateHz), 0.5f * rate);
+    const float hz = std::fmin(std::fmax(math::pow(16.0f, stored_[kModLfoRate]) - 1.0f, kMinLfoRateHz), 0.5f * rate);
     lfo_.rateHz = hz;
     lfo_.increment = hz * kTwoPi / rate;
 }
 
 void DelayEngine::setCutoffTarget() {
-    const float hz = std::exp2(8.0f * stored_[kFltCutoff]) * 64.0f - 14.0f;
+    const float hz = math::exp2(8.0f * stored_[kFltCutoff]) * 64.0f - 14.0f;
     cutoff_.target = std::fmin(std::fmin(hz, kCutoffLimitHz), 0.5f * sampleRate_);
 }
 
 void DelayEngine::setEnvelopeSpeed() {
     const float speedMs = 900.0f * stored_[kModEnvSpeed] + 100.0f;
-    const float a = std::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
+    const float a = math::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
     envelopeA_ = a;
     envelopeB_ = (1.0f - a) / static_cast<float>(detectorLength_);
 }
@@ -234,7 +236,7 @@ void DelayEngine::recomputeTempoValues(int32_t which) {
         const bool outOfRange = hz > kMaxLfoRateHz || hz < kMinLfoRateHz;
         hz = std::clamp(hz, kMinLfoRateHz, kMaxLfoRateHz);
         if (listener_) listener_->flagOutOfRange(TempoTarget::Lfo, outOfRange);
-        setParameter(kModLfoRate, std::log(hz + 1.0f) / std::log(16.0f));
+        setParameter(kModLfoRate, math::log(hz + 1.0f) / math::log(16.0f));
     }
     if ((which & kLeftBit) && lines_[0].mode == 1) recomputeLine(0);
     if ((which & kRightBit) && lines_[1].mode == 1) recomputeLine(1);
@@ -274,8 +276,8 @@ void DelayEngine::setSampleRateValues(float rate) {
     sampleRate_ = rate;
     const int32_t intRate = static_cast<int32_t>(rate);
     jumpLength_ = intRate / 10;
-    jumpCoefficient_ = std::exp(-kTwoPi * 15.0f / rate);
-    slowCoefficient_ = std::exp(-kTwoPi * 30.0f / rate);
+    jumpCoefficient_ = math::exp(-kTwoPi * 15.0f / rate);
+    slowCoefficient_ = math::exp(-kTwoPi * 30.0f / rate);
     cutoffCeiling_ = 0.36363637f * rate;
     voice_.antiAlias.design(rate);
     detectorLength_ = Drive::lengthForRate(intRate);
@@ -312,7 +314,15 @@ void DelayEngine::resume(float rate, int32_t latency, const HostTime& time) {
     clearAudioState();
 }
 
-void DelayEngine::suspend() { clearAudioState(); }
+// Pending sign changes take effect here only: after a resume they still fade
+// the feedback and wait for the zero crossing as in any block.
+void DelayEngine::suspend() {
+    clearAudioState();
+    for (int32_t l = 0; l < 2; ++l) {
+        if (feedbackSignChange_[l].take()) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
+        if (outputSignChange_[l].take()) voice_.outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+    }
+}
 
 void DelayEngine::clearAudioState() {
     voice_.jumpCounter = 0;
@@ -333,10 +343,6 @@ void DelayEngine::clearAudioState() {
     voice_.lfo.reset(lfo_.offset);
     lfo_.restart.take();
     lfo_.spread.take();
-    for (int32_t l = 0; l < 2; ++l) {
-        if (feedbackSignChange_[l].take()) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
-        if (outputSignChange_[l].take()) voice_.outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
-    }
 }
 
 // Requests that the audio thread takes over at the start of a block.
@@ -459,7 +465,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
     auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
     // Without modulation the clock runs at the manual ratio, the same for
     // both lines: once in step, they stay so.
-    const float steadyBase = std::exp2((1.0f - b.clockDepth.value) * b.vcoManual);
+    const float steadyBase = math::exp2((1.0f - b.clockDepth.value) * b.vcoManual);
     const bool unitClock = kRamping ? b.vcoManual == 0.0f : steadyBase == 1.0f;
     if (kLean) envelopeWeights_.update(b.envelopeA, detectorLength);
     float* level[2] = {levels[0] + kOlderLevels, levels[1] + kOlderLevels};
@@ -540,7 +546,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
             sendRun(i, 1, &send[0], &send[1]);
             clock[0].push(send[0]);
             clock[1].push(send[1]);
-            const float base = kRamping ? std::exp2((1.0f - next(b.clockDepth)) * b.vcoManual) : steadyBase;
+            const float base = kRamping ? math::exp2((1.0f - next(b.clockDepth)) * b.vcoManual) : steadyBase;
             if (oneClock) {
                 ClockedLine::runTogether(clock[0], clock[1], line[0], line[1], base, wet[0][i], wet[1][i]);
             } else {
@@ -611,7 +617,7 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
         if (kClocked) {
             clock[0].push(sendL);
             clock[1].push(sendR);
-            const float base = kRamping ? std::exp2((1.0f - cDepth) * b.vcoManual) : steadyBase;
+            const float base = kRamping ? math::exp2((1.0f - cDepth) * b.vcoManual) : steadyBase;
             const float rL = clock[0].advance(clockL * base);
             const float rR = clock[1].advance(clockR * base);
             out[0] = clock[0].run(line[0], rL);

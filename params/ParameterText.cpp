@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Maths.h"
 #include "Parameters.h"
 #include "TextFormat.h"
 
@@ -86,7 +87,7 @@ void phaseOffset(float v, char* text) {
 }
 
 float cutoffHz(float v, float sampleRate) {
-    const float hz = std::pow(2.0f, 8.0f * v) * 64.0f - 14.0f;
+    const float hz = math::pow(2.0f, 8.0f * v) * 64.0f - 14.0f;
     return std::min({hz, kMaxCutoffHz, 0.5f * sampleRate});
 }
 
@@ -121,7 +122,7 @@ void parameterDisplay(int32_t index, float stored, const DisplayContext& context
         case kDlyLDlyInv:
         case kDlyRDlyInv: onOff(v != 0.0f, text); break;
         case kModLfoWave: namedStep(v, kWaves, 5, text); break;
-        case kModLfoRate: float2string(std::max(std::pow(16.0f, v) - 1.0f, 0.01f), text); break;
+        case kModLfoRate: float2string(std::max(math::pow(16.0f, v) - 1.0f, 0.01f), text); break;
         case kModLfoOffset: phaseOffset(v, text); break;
         case kModLfoInit: std::strcpy(text, "n/a"); break;
         case kModSource: balance('L', 'E', v, text); break;
@@ -130,8 +131,8 @@ void parameterDisplay(int32_t index, float stored, const DisplayContext& context
         case kFltType: namedStep(v, kFilterTypes, 3, text); break;
         case kFltCutoff: long2string(truncated(cutoffHz(v, context.sampleRate)), text); break;
         case kFltRes: float2string(10.0f * v, text); break;
-        case kVcoManual: float2string(std::pow(2.0f, (v - 0.5f) * 2.0f), text); break;
-        case kDrvGain: dB2string(std::pow(2.0f, 4.0f * v), text); break;
+        case kVcoManual: float2string(math::pow(2.0f, (v - 0.5f) * 2.0f), text); break;
+        case kDrvGain: dB2string(math::pow(2.0f, 4.0f * v), text); break;
         case kModEnvSpeed: long2string(truncated(std::floor(100.0 + 900.0 * v + 0.5)), text); break;
         case kFltMode: choice(truncated(std::floor(2.0 * v + 0.5)), kFilterModes, 3, text); break;
         case kTempo: float2string(50.0f + 200.0f * v, text); break;
