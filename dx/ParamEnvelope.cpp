@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Maths.h"
 #include "ParamInfo.h"
 
 namespace corvane::dx {
@@ -37,7 +38,7 @@ double curveValue(MP_CURVE_TYPE curve, double from, double to, double f) {
         case MP_CURVE_LINEAR: return from + d * f;
         case MP_CURVE_SQUARE: return from + d * f * f;
         case MP_CURVE_INVSQUARE: return to - d * (f - 1.0) * (f - 1.0);
-        default: return from + d * (std::sin((f - 0.5) * kPi) + 1.0) / 2.0;  // sine, and unknown curves
+        default: return from + d * (math::sin((f - 0.5) * kPi) + 1.0) / 2.0;  // sine, and unknown curves
     }
 }
 
