@@ -1,7 +1,7 @@
 #include "MediaParams.h"
 
 #include <algorithm>
-#include <new>
+#include <stdexcept>
 
 namespace corvane::dx {
 
@@ -215,7 +215,7 @@ HRESULT MediaParams::getChangePoints(int64_t start, int64_t end, std::vector<int
         int64_t multiple = start / period;
         if (multiple * period < start) ++multiple;
         for (int64_t t = multiple * period; t < end; t += period) points.push_back(t);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         points.clear();
         return E_OUTOFMEMORY;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
+#include <stdexcept>
 
 #include "Maths.h"
 #include "ParamInfo.h"
@@ -73,7 +73,7 @@ HRESULT ParamEnvelope::add(const MP_ENVELOPE_SEGMENT* segments, DWORD count, dou
     try {
         reach_.reserve(first + count);  // indexSegments then cannot fail
         segments_.insert(segments_.end(), segments, segments + count);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // no memory, or more segments than a vector can hold
         return E_OUTOFMEMORY;
     }
     REFERENCE_TIME earliest = INT64_MAX;
