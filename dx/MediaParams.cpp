@@ -3,28 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "LinkedPairs.h"
+
 namespace corvane::dx {
 
 namespace {
-
-// The left partner of a right-hand delay parameter, -1 for the others.
-int32_t leftPartner(DWORD index) {
-    switch (index) {
-        case kDlyRFb: return kDlyLFb;
-        case kDlyRFbPan: return kDlyLFbPan;
-        case kDlyRFbInv: return kDlyLFbInv;
-        case kDlyRDlyInv: return kDlyLDlyInv;
-        case kDlyRMode: return kDlyLMode;
-        case kDlyRNum: return kDlyLNum;
-        case kDlyRDen: return kDlyLDen;
-        case kDlyRRange: return kDlyLRange;
-        case kDlyRTime: return kDlyLTime;
-        default: return -1;
-    }
-}
-
-// What a right-hand parameter reads as when linked: the pans mirror.
-float linkedValue(int32_t left, float value) { return left == kDlyLFbPan ? 1.0f - value : value; }
 
 size_t textLength(const WCHAR* text) {
     size_t n = 0;
@@ -54,9 +37,10 @@ HRESULT STDMETHODCALLTYPE MediaParams::NonDelegatingQueryInterface(REFIID iid, v
 HRESULT STDMETHODCALLTYPE MediaParams::GetParam(DWORD index, MP_DATA* value) {
     if (!isMediaParam(index)) return E_INVALIDARG;
     if (value == nullptr) return E_POINTER;
-    const int32_t left = leftPartner(index);
-    if (left >= 0 && envelopes_[kDlyLink].current() != 0.0f)
-        *value = linkedValue(left, envelopes_[left].current());
+    // A right-hand delay parameter comes after its left partner in the table.
+    const int32_t partner = linkPartner(static_cast<int32_t>(index));
+    if (partner >= 0 && partner < static_cast<int32_t>(index) && envelopes_[kDlyLink].current() != 0.0f)
+        *value = partnerValue(partner, envelopes_[partner].current());
     else
         *value = envelopes_[index].current();
     return S_OK;
