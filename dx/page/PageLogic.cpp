@@ -1,0 +1,667 @@
+#include "PageLogic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "LinkedPairs.h"
+#include "Maths.h"
+#include "ParamInfo.h"
+#include "Quantities.h"
+
+namespace corvane::dx {
+namespace {
+
+// The parameters of one section that has note values.
+struct SectionParams {
+    int32_t mode, numerator, denominator, range, time;
+};
+constexpr SectionParams kSections[3] = {
+    {kDlyLMode, kDlyLNum, kDlyLDen, kDlyLRange, kDlyLTime},
+    {kDlyRMode, kDlyRNum, kDlyRDen, kDlyRRange, kDlyRTime},
+    {kModLfoMode, kModLfoNum, kModLfoDen, -1, kModLfoRate},
+};
+
+constexpr int32_t kMaxNumeratorStep = static_cast<int32_t>(kDelayNumerators.size()) - 1;
+constexpr int32_t kMaxDenominatorStep = static_cast<int32_t>(kNoteDenominators.size()) - 1;
+
+// A published step past the tables (the denominators reach step 13) reads
+// as the table's last entry.
+int32_t tableEntry(const int32_t* table, int32_t last, int32_t step) { return table[std::clamp(step, 0, last)]; }
+
+// A step moved by one: up for click code 1, down for any other, wrapping.
+int32_t stepped(int32_t step, int32_t code, int32_t last) {
+    const int32_t next = code == 1 ? step + 1 : step - 1;
+    if (next > last) return 0;
+    if (next < 0) return last;
+    return next;
+}
+
+float thousandths(double t) { return static_cast<float>(std::floor(1000.0 * t + 0.5) * 0.001); }
+
+// The meter's frame for a peak: -36 dB and below is frame 0, 0 dB frame 20.
+int32_t meterFrame(float peak) {
+    const double db = peak > 0.0f ? 20.0 * math::log10(static_cast<double>(peak)) : -36.0;
+    const double level = db <= -36.0 ? -36.0 : std::min(db, 0.0);
+    return std::min(static_cast<int32_t>(level * 20.0 / 36.0 + 20.5), 20);
+}
+
+}  // namespace
+
+void PageLogic::setObjects(IMediaParams* params, IParamCaptureCallback* capture) {
+    params_ = params;
+    capture_ = params ? capture : nullptr;
+}
+
+void PageLogic::start() {
+    displayMode = kShowsTouched;
+    holdTicks = 0;
+    isDragging = false;
+    blinkTicks = kBlinkTicks;
+    blinkPhase = true;
+    overRange = false;
+    savedReadout_.fill(0);
+    for (int32_t i = 0; i < kPageControlCount; ++i)
+        if (pageControls()[i].kind == ControlKind::Knob) controls[i].value = pageControls()[i].defaultValue;
+}
+
+float PageLogic::get(int32_t index) const {
+    MP_DATA value = 0.0f;
+    params_->GetParam(static_cast<DWORD>(index), &value);
+    return value;
+}
+
+int32_t PageLogic::getStep(int32_t index) const { return static_cast<int32_t>(get(index)); }
+
+void PageLogic::fullSend(int32_t index, float x) {
+    DWORD i = static_cast<DWORD>(index);
+    MP_DATA value = x;
+    capture_->BeginCapture(1, &i);
+    capture_->ValuesChanged(1, &i, &value);
+    capture_->EndCapture(1, &i);
+}
+
+void PageLogic::change(int32_t index, float x) {
+    DWORD i = static_cast<DWORD>(index);
+    MP_DATA value = x;
+    capture_->ValuesChanged(1, &i, &value);
+}
+
+bool PageLogic::inNoteMode(int32_t section) { return byTag(kSections[section].mode).integer != 0; }
+
+// ---- Note values
+
+float PageLogic::pageTempo() const {
+    return 50.0f + 200.0f * (std::floor(2000.0f * get(kTempo) + 0.5f) * 0.0005f);
+}
+
+float PageLogic::noteDelayMs(int32_t channel) const {
+    const SectionParams& s = kSections[channel];
+    return noteLengthMs(tableEntry(kDelayNumerators.data(), kMaxNumeratorStep, getStep(s.numerator)),
+                        tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(s.denominator)),
+                        pageTempo());
+}
+
+PageLogic::NotePosition PageLogic::noteDelayPosition(int32_t channel) const {
+    const float ms = noteDelayMs(channel);
+    NotePosition at{2, 1.0f};
+    if (ms <= 100.0f) at = {0, ms * 0.01f};
+    else if (ms <= 1000.0f) at = {1, ms * 0.001f};
+    else if (ms <= kMaxNoteDelayMs) at = {2, ms * 0.0002f};
+    at.time = thousandths(at.time);
+    return at;
+}
+
+float PageLogic::noteLfoValue() const {
+    const float hz = noteRateHz(tableEntry(kLfoNumerators.data(), kMaxNumeratorStep, getStep(kModLfoNum)),
+                                tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(kModLfoDen)),
+                                pageTempo());
+    return math::log(hz + 1.0f) / math::log(16.0f);
+}
+
+bool PageLogic::lfoOverRange() const {
+    const float v = noteLfoValue();
+    return v > 1.0f || v < kMinLfoValue;
+}
+
+void PageLogic::writeDelayNote(int32_t channel) {
+    const NotePosition at = noteDelayPosition(channel);
+    byTag(kSections[channel].range).integer = at.rangeStep;
+    fullSend(kSections[channel].range, static_cast<float>(at.rangeStep));
+    fullSend(kSections[channel].time, at.time);
+}
+
+void PageLogic::writeLfoNote() {
+    const float x = std::clamp(noteLfoValue(), kMinLfoValue, 1.0f);
+    byTag(kModLfoRate).value = x;
+    fullSend(kModLfoRate, x);
+}
+
+void PageLogic::followTempo() {
+    if (capture_ == nullptr) return;
+    if (inNoteMode(kLeft)) writeDelayNote(kLeft);
+    if (inNoteMode(kRight)) writeDelayNote(kRight);
+    if (inNoteMode(kLfo)) writeLfoNote();
+}
+
+// ---- Refresh
+
+void PageLogic::tick() {
+    if (params_ == nullptr) return;
+    refreshMeter(kMeterLeft, kIdLeftMeter);
+    refreshMeter(kMeterRight, kIdRightMeter);
+    refreshControls();
+    followTempo();
+    refreshReadout();
+}
+
+void PageLogic::refreshMeter(int32_t slot, int32_t id) {
+    ControlState& meter = byId(id);
+    meter.integer = std::max(meterFrame(get(slot)), meter.integer - 1);
+    params_->SetParam(static_cast<DWORD>(slot), 0.0f);
+}
+
+void PageLogic::refreshControls() {
+    const auto& layout = pageControls();
+    for (int32_t i = 0; i < kPageControlCount; ++i) {
+        const PageControl& c = layout[i];
+        if (c.kind == ControlKind::Knob) controls[i].value = get(c.tag);
+        const bool showsParameter = c.kind == ControlKind::Switch || c.kind == ControlKind::PushButton ||
+                                    (c.kind == ControlKind::Lamp && c.tag < kNumParams);
+        if (showsParameter) controls[i].integer = getStep(c.tag);
+    }
+    byTag(kTagActiveLamp).integer = 1 - byTag(kMainBypass).integer;
+    const int32_t wave = getStep(kModLfoWave);
+    for (int32_t tag = kTagFirstWave; tag <= kTagLastWave; ++tag) byTag(tag).integer = tag - kTagFirstWave == wave;
+    ControlState& left = byTag(kTagLeftLamp);
+    ControlState& right = byTag(kTagRightLamp);
+    if (get(kDlyLink) != 0.0f) {
+        left.integer = right.integer = 1;
+    } else {
+        right.integer = 1 - left.integer;
+    }
+}
+
+void PageLogic::refreshReadout() {
+    overRange = false;
+    if (holdTicks != 0) {
+        if (displayMode == kShowsLeft) overRange = delayOverRange(kLeft);
+        else if (displayMode == kShowsRight) overRange = delayOverRange(kRight);
+        else if (displayMode == kShowsLfo) overRange = lfoOverRange();
+    } else {
+        displayMode = kShowsTouched;
+        const int32_t channel = byTag(kTagLeftLamp).integer ? kLeft : kRight;
+        if (inNoteMode(channel)) {
+            overRange = delayOverRange(channel);
+            showNoteRatio(channel);
+        } else {
+            showDelayTime(get(kSections[channel].time), channel);
+        }
+    }
+    if (overRange) {
+        if (blinkTicks == 1) {
+            blinkTicks = kBlinkTicks;
+            blinkPhase = !blinkPhase;
+        } else {
+            --blinkTicks;
+        }
+        if (blinkPhase) restoreReadout();
+        else clearReadout();
+    }
+    if (holdTicks != 0 && !isDragging) --holdTicks;
+}
+
+// ---- Events
+
+void PageLogic::dragBegins(int32_t tag) {
+    isDragging = true;
+    if (capture_ != nullptr) {
+        DWORD index = static_cast<DWORD>(tag >= kTagFirstWave && tag <= kTagLastWave ? kModLfoWave : tag);
+        if (tag < kNumParams || index == kModLfoWave) capture_->BeginCapture(1, &index);
+    }
+    if (params_ != nullptr && (tag == kDlyLTime || tag == kDlyRTime || tag == kTempo)) byTag(tag).value = get(tag);
+}
+
+void PageLogic::dragEnds(int32_t tag) {
+    isDragging = false;
+    if (capture_ == nullptr) return;
+    DWORD index = static_cast<DWORD>(tag >= kTagFirstWave && tag <= kTagLastWave ? kModLfoWave : tag);
+    if (tag < kNumParams || index == kModLfoWave) capture_->EndCapture(1, &index);
+}
+
+void PageLogic::knobValue(int32_t tag, float v) {
+    displayMode = kShowsTouched;
+    if (capture_ == nullptr || tag < 0 || tag >= kNumParams) return;
+    switch (tag) {
+    case kMainIn:
+    case kMainOut:
+        change(tag, v);
+        showDecibels(4.0 * v * v);
+        return;
+    case kMainMix:
+    case kModSource:
+        change(tag, v);
+        showPair(v);
+        return;
+    case kDlyLFb:
+    case kDlyRFb:
+    case kDlyLFbPan:
+    case kDlyRFbPan: {
+        change(tag, v);
+        const bool pan = tag == kDlyLFbPan || tag == kDlyRFbPan;
+        float shown = v;
+        if (linkLit()) {
+            const int32_t partner = linkPartner(tag);
+            const float mirrored = partnerValue(tag, v);
+            change(partner, mirrored);
+            byTag(partner).value = mirrored;
+            shown = mirrored;
+        }
+        if (pan) showPair(shown);
+        else showDecibels(v);
+        return;
+    }
+    case kModLfoRate:
+        if (get(kModLfoMode) != 0.0f) return;
+        change(tag, v);
+        showLfoRate(v);
+        return;
+    case kModLfoOffset: change(tag, v); showDegrees(v); return;
+    case kFltMod:
+    case kVcoMod: change(tag, v); showPercent(v); return;
+    case kFltCutoff: change(tag, v); showCutoff(v); return;
+    case kFltRes: change(tag, v); showResonance(v); return;
+    case kVcoManual: change(tag, v); showVcoManual(v); return;
+    case kDrvGain: change(tag, v); showDecibels(math::exp2(4.0 * v)); return;
+    case kModEnvSpeed: change(tag, v); showEnvSpeed(v); return;
+    case kTempo: {
+        const float tempo = static_cast<float>(std::floor(2000.0 * v + 0.5) * 0.0005);
+        change(kTempo, tempo);
+        showTempo(tempo);
+        followTempo();
+        return;
+    }
+    case kDlyLTime:
+    case kDlyRTime: {
+        const int32_t channel = tag == kDlyLTime ? kLeft : kRight;
+        if (get(kSections[channel].mode) != 0.0f) return;
+        const float t = thousandths(v);
+        change(tag, t);
+        if (linkLit()) change(linkPartner(tag), t);
+        showDelayTime(t, channel);
+        return;
+    }
+    case kRvbDamp:
+    case kRvbAmt: change(tag, v); showWhole(v); return;
+    default: change(tag, v); return;
+    }
+}
+
+void PageLogic::buttonValue(int32_t tag, int32_t v) {
+    displayMode = kShowsTouched;
+    if (capture_ == nullptr) return;
+    const float x = static_cast<float>(v);
+    switch (tag) {
+    case kDlyLFbInv:
+    case kDlyRFbInv:
+    case kDlyLDlyInv:
+    case kDlyRDlyInv:
+        change(tag, x);
+        if (linkLit()) {
+            change(linkPartner(tag), x);
+            byTag(linkPartner(tag)).integer = v;
+        }
+        return;
+    case kDlyLMode: changeDelayMode(kLeft, v); return;
+    case kDlyRMode: changeDelayMode(kRight, v); return;
+    case kDlyLRange: changeRange(kLeft, v); return;
+    case kDlyRRange: changeRange(kRight, v); return;
+    case kModLfoMode:
+        if (v != 0) {
+            showNoteRatio(kLfo);
+            displayMode = kShowsLfo;
+            holdTicks = kHoldTicks;
+            blinkPhase = true;
+            blinkTicks = kBlinkTicks;
+        }
+        change(kModLfoMode, x);
+        return;
+    case kDlyLink:
+        linkCopy();
+        change(kDlyLink, x);
+        return;
+    case kTagLeftLamp:
+    case kTagRightLamp:
+        byTag(kTagLeftLamp).integer = tag == kTagLeftLamp;
+        byTag(kTagRightLamp).integer = tag == kTagRightLamp;
+        holdTicks = 0;
+        return;
+    default:
+        if (tag >= kTagFirstWave && tag <= kTagLastWave) change(kModLfoWave, static_cast<float>(tag - kTagFirstWave));
+        else if (tag >= 0 && tag < kNumParams) change(tag, x);
+        return;
+    }
+}
+
+void PageLogic::changeDelayMode(int32_t channel, int32_t v) {
+    const int32_t other = 1 - channel;
+    const SectionParams& own = kSections[channel];
+    const SectionParams& partner = kSections[other];
+    change(own.mode, static_cast<float>(v));
+    writeDelayNote(channel);
+    if (linkLit()) {
+        const NotePosition at = noteDelayPosition(channel);
+        change(partner.mode, static_cast<float>(v));
+        byTag(partner.mode).integer = v;
+        byTag(partner.range).integer = at.rangeStep;
+        fullSend(partner.range, static_cast<float>(at.rangeStep));
+        fullSend(partner.time, at.time);
+    }
+    if (v == 0) {
+        showDelayTime(get(own.time), channel);
+    } else {
+        showNoteRatio(channel);
+        blinkTicks = kBlinkTicks;
+        displayMode = channel == kLeft ? kShowsLeft : kShowsRight;
+        blinkPhase = true;
+    }
+}
+
+// A new range keeps the delay in ms wherever the new range reaches it.
+void PageLogic::changeRange(int32_t channel, int32_t v) {
+    const SectionParams& own = kSections[channel];
+    const SectionParams& partner = kSections[1 - channel];
+    const double oldMs = delayRangeMs(getStep(own.range));
+    const double newMs = delayRangeMs(v);
+    const float t = thousandths(std::min(get(own.time) * oldMs / newMs, 1.0));
+    change(own.range, static_cast<float>(v));
+    change(own.time, t);
+    if (linkLit()) {
+        change(partner.range, static_cast<float>(v));
+        byTag(partner.range).integer = v;
+        change(partner.time, t);
+    }
+    showDelayTime(t, channel);
+}
+
+// The source is the selected channel; while linked both lamps are lit and
+// the left one is the source. Each side's own values are read, as the link
+// is sent afterwards.
+void PageLogic::linkCopy() {
+    static constexpr int32_t kLeftOrder[] = {kDlyLFb,   kDlyLFbPan,  kDlyLRange, kDlyLMode, kDlyLFbInv,
+                                             kDlyLDlyInv, kDlyLTime, kDlyLNum,   kDlyLDen};
+    const bool fromLeft = byTag(kTagLeftLamp).integer != 0;
+    for (const int32_t left : kLeftOrder) {
+        const int32_t source = fromLeft ? left : linkPartner(left);
+        const int32_t target = linkPartner(source);
+        const float value = partnerValue(source, get(source));
+        const int32_t row = rowOfTag(target);  // Num and Den have no control
+        if (row < 0) {
+            fullSend(target, value);
+            continue;
+        }
+        const ControlKind kind = pageControls()[row].kind;
+        if (kind == ControlKind::Knob) controls[row].value = value;
+        else if (kind != ControlKind::DragStrip) controls[row].integer = static_cast<int32_t>(value);
+        fullSend(target, value);
+    }
+}
+
+void PageLogic::kick(int32_t tag, int32_t code) {
+    if (code != 0) displayMode = kShowsTouched;
+    overRange = false;
+    if (capture_ == nullptr || code == 0 || tag < kTagFirstKick || tag > kTagLastKick) return;
+    const float step = code == 1 ? 0.001f : code == 4 ? 0.01f : code == 8 ? 0.1f : 0.0f;
+    const bool first = (tag - kTagFirstKick) % 2 == 0;
+    if (tag <= 67) kickDelay(kLeft, first, code, step);
+    else if (tag <= 69) kickDelay(kRight, first, code, step);
+    else kickLfo(first, code);
+}
+
+void PageLogic::kickDelay(int32_t channel, bool first, int32_t code, float step) {
+    const SectionParams& own = kSections[channel];
+    const SectionParams& partner = kSections[1 - channel];
+    const bool linked = get(kDlyLink) == 1.0f;
+    if (get(own.mode) != 0.0f) {
+        blinkTicks = kBlinkTicks;
+        displayMode = channel == kLeft ? kShowsLeft : kShowsRight;
+        blinkPhase = true;
+        const int32_t index = first ? own.numerator : own.denominator;
+        const int32_t next = stepped(getStep(index), code, first ? kMaxNumeratorStep : kMaxDenominatorStep);
+        fullSend(index, static_cast<float>(next));
+        writeDelayNote(channel);
+        if (linked) {
+            const NotePosition at = noteDelayPosition(channel);
+            fullSend(first ? partner.numerator : partner.denominator, static_cast<float>(next));
+            byTag(partner.range).integer = at.rangeStep;
+            fullSend(partner.range, static_cast<float>(at.rangeStep));
+            fullSend(partner.time, at.time);
+        }
+        showNoteRatio(channel);
+        return;
+    }
+    const float t0 = get(own.time);
+    const float t = thousandths(first ? std::max(t0 - step, 0.0f) : std::min(t0 + step, 1.0f));
+    fullSend(own.time, t);
+    if (linked) fullSend(partner.time, t);
+    showDelayTime(t, channel);
+}
+
+void PageLogic::kickLfo(bool first, int32_t code) {
+    if (get(kModLfoMode) == 1.0f) {
+        displayMode = kShowsLfo;
+        blinkPhase = true;
+        blinkTicks = kBlinkTicks;
+        const int32_t index = first ? kModLfoNum : kModLfoDen;
+        const int32_t next = stepped(getStep(index), code, first ? kMaxNumeratorStep : kMaxDenominatorStep);
+        fullSend(index, static_cast<float>(next));
+        writeLfoNote();
+        showNoteRatio(kLfo);
+        return;
+    }
+    constexpr int32_t kLastWave = kTagLastWave - kTagFirstWave;
+    const int32_t wave = getStep(kModLfoWave);
+    int32_t next = first ? wave + 1 : wave - 1;
+    if (next > kLastWave) next = 0;
+    if (next < 0) next = kLastWave;
+    fullSend(kModLfoWave, static_cast<float>(next));
+}
+
+// ---- Readout
+
+void PageLogic::clearReadout() {
+    for (int32_t i = 0; i < kReadoutControls; ++i) byId(kIdFirstDigit + i).integer = 0;
+}
+
+void PageLogic::startReadout() {
+    clearReadout();
+    holdTicks = kHoldTicks;
+}
+
+void PageLogic::saveReadout() {
+    for (int32_t i = 0; i < kReadoutControls; ++i) savedReadout_[i] = byId(kIdFirstDigit + i).integer;
+}
+
+void PageLogic::restoreReadout() {
+    for (int32_t i = 0; i < kReadoutControls; ++i) byId(kIdFirstDigit + i).integer = savedReadout_[i];
+}
+
+void PageLogic::fourDigits(int32_t n) {
+    digit(0, n / 1000);
+    threeDigits(n);
+}
+
+void PageLogic::threeDigits(int32_t n) {
+    digit(1, (n / 100) % 10);
+    digit(2, (n / 10) % 10);
+    digit(3, n % 10);
+}
+
+void PageLogic::shortNumber(int32_t n) {
+    if (n / 10 != 0) digit(2, n / 10);
+    digit(3, n % 10);
+}
+
+void PageLogic::showDecibels(double g) {
+    startReadout();
+    if (g == 1.0) {
+        threeDigits(0);
+        point(1);
+        return;
+    }
+    if (g <= 0.00001) {
+        sign(false);
+        threeDigits(100);
+        return;
+    }
+    sign(g >= 1.0);
+    const double a = std::fabs(20.0 * math::log10(g));
+    if (a >= 10.0) {
+        point(2);
+        threeDigits(static_cast<int32_t>(10.0 * a));
+    } else {
+        point(1);
+        threeDigits(static_cast<int32_t>(100.0 * a));
+    }
+}
+
+void PageLogic::showPair(double v) {
+    startReadout();
+    const int32_t x = static_cast<int32_t>(std::fabs(100.0 * v + 0.5));
+    if (x >= 100) {
+        colon(0);
+        fourDigits(100);
+    } else if (x == 0) {
+        colon(2);
+        fourDigits(1000);
+    } else {
+        colon(1);
+        fourDigits((100 - x) * 100 + x);
+    }
+}
+
+void PageLogic::showPercent(double v) {
+    startReadout();
+    const int32_t n = std::abs(100 - static_cast<int32_t>(std::floor(200.0 * v + 0.5)));
+    if (n == 0) {
+        digit(3, 0);
+        return;
+    }
+    sign(v >= 0.5);
+    if (n == 100) threeDigits(100);
+    else shortNumber(n);
+}
+
+void PageLogic::showDegrees(double v) {
+    startReadout();
+    const int32_t n = std::abs(90 - static_cast<int32_t>(std::floor(180.0 * v + 0.5)));
+    if (n == 0) {
+        digit(3, 0);
+        return;
+    }
+    sign(v >= 0.5);
+    shortNumber(n);
+}
+
+void PageLogic::showWhole(double v) {
+    startReadout();
+    const int32_t n = static_cast<int32_t>(100.0 * v + 0.5);
+    if (n == 0) digit(3, 0);
+    else if (n == 100) threeDigits(100);
+    else shortNumber(n);
+}
+
+void PageLogic::showLfoRate(double v) {
+    startReadout();
+    const int32_t n = std::max(static_cast<int32_t>((math::exp2(4.0 * v) - 1.0) * 1000.0), 10);
+    if (n < 10000) {
+        point(0);
+        fourDigits(n);
+    } else {
+        point(1);
+        fourDigits(n / 10);
+    }
+}
+
+void PageLogic::showCutoff(double v) {
+    startReadout();
+    const int32_t f = std::min(static_cast<int32_t>(64.0 * math::exp2(8.0 * v) - 14.0), 16000);
+    if (f < 10000) {
+        point(0);
+        fourDigits(f);
+    } else {
+        point(1);
+        fourDigits(f / 10);
+    }
+}
+
+void PageLogic::showResonance(double v) {
+    startReadout();
+    const int32_t n = static_cast<int32_t>(10000.0 * v);
+    if (n == 10000) {
+        point(1);
+        fourDigits(1000);
+    } else {
+        point(0);
+        fourDigits(n);
+    }
+}
+
+void PageLogic::showVcoManual(double v) {
+    startReadout();
+    point(0);
+    fourDigits(static_cast<int32_t>(math::exp2(2.0 * (v - 0.5)) * 1000.0));
+}
+
+void PageLogic::showEnvSpeed(double v) {
+    startReadout();
+    const int32_t n = static_cast<int32_t>(900.0 * v + 0.5) + 100;
+    if (n >= 1000) digit(0, 1);
+    threeDigits(n % 1000);
+}
+
+void PageLogic::showTempo(double v) {
+    startReadout();
+    const int32_t b = static_cast<int32_t>(10.0 * (50.0 + 200.0 * std::floor(2000.0 * v + 0.5) * 0.0005));
+    if (b < 1000) {
+        point(1);
+        fourDigits(10 * b);
+    } else {
+        point(2);
+        fourDigits(b);
+    }
+}
+
+void PageLogic::showDelayTime(double t, int32_t channel) {
+    startReadout();
+    const int32_t range = getStep(kSections[channel].range);
+    const double f = range == 0 ? 0.1 : range == 2 ? 5.0 : 1.0;
+    const double ms = std::floor(1000.0 * t + 0.5) * f;
+    if (ms < 10.0) {
+        point(0);
+        fourDigits(static_cast<int32_t>(1000.0 * ms));
+    } else if (ms < 100.0) {
+        point(1);
+        fourDigits(static_cast<int32_t>(100.0 * ms));
+    } else if (ms < 1000.0) {
+        point(2);
+        fourDigits(static_cast<int32_t>(10.0 * ms));
+    } else {
+        fourDigits(static_cast<int32_t>(ms));
+    }
+}
+
+void PageLogic::showNoteRatio(int32_t section) {
+    clearReadout();
+    const SectionParams& s = kSections[section];
+    const int32_t* numerators = section == kLfo ? kLfoNumerators.data() : kDelayNumerators.data();
+    const int32_t n = tableEntry(numerators, kMaxNumeratorStep, getStep(s.numerator));
+    const int32_t d = tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(s.denominator));
+    colon(1);
+    digit(0, n);
+    if (d >= 10) digit(2, d / 10);
+    digit(3, d % 10);
+    if (!overRange) holdTicks = kHoldTicks;
+    saveReadout();
+}
+
+}  // namespace corvane::dx

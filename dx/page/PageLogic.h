@@ -1,0 +1,131 @@
+// What the property page does, without a window: it follows the filter's
+// media parameters every 50 ms tick, shows values on the LED readout and
+// turns the controls' events into capture calls. It sets and reads the
+// controls' own state (a knob's value, a switch's position, a lamp's light,
+// a film strip's frame) in `controls`, which the page's window draws; the
+// parameter values themselves are read from the filter on every use.
+//
+// Runs on the host's interface thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ComTypes.h"
+#include "PageLayout.h"
+#include "Parameters.h"
+
+namespace corvane::dx {
+
+// A control's own state: `value` for knobs and drag strips, `integer` for
+// the state of a button or lamp, a switch's position, a film strip's frame.
+struct ControlState {
+    float value = 0.0f;
+    int32_t integer = 0;
+};
+
+class PageLogic {
+public:
+    static constexpr int32_t kTickMs = 50;
+    static constexpr int32_t kHoldTicks = 40;
+    static constexpr int32_t kBlinkTicks = 10;
+    static constexpr float kMinLfoValue = 0.0035888f;
+    static constexpr float kMaxNoteDelayMs = 5000.0f;
+
+    // What the readout follows when no touched value is held.
+    enum DisplayMode : int32_t { kShowsLfo = 0, kShowsLeft = 1, kShowsRight = 2, kShowsTouched = 3 };
+
+    // The filter's interfaces, or null: the caller keeps them referenced.
+    void setObjects(IMediaParams* params, IParamCaptureCallback* capture);
+    // The dialog starts: readout state, knob defaults.
+    void start();
+    // One refresh of the timer; nothing before the objects arrive.
+    void tick();
+
+    // Events of the controls.
+    void dragBegins(int32_t tag);
+    void dragEnds(int32_t tag);
+    void knobValue(int32_t tag, float v);       // knobs and drag strips
+    void buttonValue(int32_t tag, int32_t v);   // push buttons, switches, lamps
+    void kick(int32_t tag, int32_t code);       // kick buttons
+
+    ControlState& byTag(int32_t tag) { return controls[rowOfTag(tag)]; }
+    ControlState& byId(int32_t id) { return controls[rowOfId(id)]; }
+
+    // Indexed like pageControls().
+    std::array<ControlState, kPageControlCount> controls{};
+
+    // The readout's state.
+    int32_t displayMode = kShowsTouched;
+    int32_t holdTicks = 0;
+    bool isDragging = false;
+    int32_t blinkTicks = kBlinkTicks;
+    bool blinkPhase = true;
+    bool overRange = false;
+
+private:
+    enum Section : int32_t { kLeft = 0, kRight = 1, kLfo = 2 };
+    struct NotePosition {
+        int32_t rangeStep;
+        float time;
+    };
+
+    float get(int32_t index) const;
+    int32_t getStep(int32_t index) const;
+    void fullSend(int32_t index, float x);
+    void change(int32_t index, float x);
+    bool linkLit() { return byTag(kDlyLink).integer == 1; }
+    bool inNoteMode(int32_t section);  // by the section's mode switch
+
+    // Note values from the parameters.
+    float pageTempo() const;
+    float noteDelayMs(int32_t channel) const;
+    NotePosition noteDelayPosition(int32_t channel) const;
+    float noteLfoValue() const;
+    bool delayOverRange(int32_t channel) const { return noteDelayMs(channel) > kMaxNoteDelayMs; }
+    bool lfoOverRange() const;
+    void writeDelayNote(int32_t channel);
+    void writeLfoNote();
+    void followTempo();
+
+    void refreshMeter(int32_t slot, int32_t id);
+    void refreshControls();
+    void refreshReadout();
+    void linkCopy();
+    void changeRange(int32_t channel, int32_t v);
+    void changeDelayMode(int32_t channel, int32_t v);
+    void kickDelay(int32_t channel, bool first, int32_t code, float step);
+    void kickLfo(bool first, int32_t code);
+
+    // The readout: four digits, three points after digits 1 to 3, three colons.
+    void clearReadout();
+    void startReadout();  // clears and holds for kHoldTicks
+    void saveReadout();
+    void restoreReadout();
+    void digit(int32_t place, int32_t n) { byId(kIdFirstDigit + place).integer = n + 1; }
+    void sign(bool plus) { byId(kIdFirstDigit).integer = plus ? 12 : 11; }
+    void point(int32_t after) { byId(kIdFirstPoint + after).integer = 1; }
+    void colon(int32_t after) { byId(kIdFirstColon + after).integer = 1; }
+    void fourDigits(int32_t n);
+    void threeDigits(int32_t n);
+    void shortNumber(int32_t n);
+    void showDecibels(double g);
+    void showPair(double v);
+    void showPercent(double v);
+    void showDegrees(double v);
+    void showWhole(double v);
+    void showLfoRate(double v);
+    void showCutoff(double v);
+    void showResonance(double v);
+    void showVcoManual(double v);
+    void showEnvSpeed(double v);
+    void showTempo(double v);
+    void showDelayTime(double t, int32_t channel);
+    void showNoteRatio(int32_t section);
+
+    IMediaParams* params_ = nullptr;
+    IParamCaptureCallback* capture_ = nullptr;
+    std::array<int32_t, kReadoutControls> savedReadout_{};
+};
+
+}  // namespace corvane::dx
