@@ -1,0 +1,182 @@
+#include "PagePanel.h"
+
+#include <algorithm>
+
+#include "Bitmap.h"
+#include "Controls.h"
+#include "DragControls.h"
+#include "EditorArtwork.h"
+#include "EditorLayout.h"
+
+namespace corvane::dx {
+namespace {
+
+// The editor's control drawn where this page control sits: its bitmap and
+// frame count are the page control's film strip.
+const EditorControl* editorControlAt(const PageControl& c) {
+    const int32_t x = c.x + c.width / 2, y = c.y + c.height / 2;
+    for (const EditorControl& e : kEditorControls)
+        if (e.kind != corvane::ControlKind::SplashScreen && x >= e.rect.left && x < e.rect.right &&
+            y >= e.rect.top && y < e.rect.bottom)
+            return &e;
+    return nullptr;
+}
+
+gui::BitmapRef decoded(int32_t id) {
+    const BitmapBytes bytes = editorBitmap(id);
+    return bytes.data ? gui::Bitmap::decode(bytes.data, bytes.size) : nullptr;
+}
+
+// Knobs and the invisible drag strips: the editor's accelerated drag,
+// which tells the page of the drag's begin before the first value and of
+// its end after the last; Control + click restores a knob's default.
+class PageDragControl : public gui::AnimKnob {
+public:
+    using AnimKnob::AnimKnob;
+    bool mouseDown(gui::Point where, int32_t buttons) override {
+        if (!(buttons & gui::kLButton)) return false;
+        if (bitmap() && buttons == (gui::kLButton | gui::kControl)) {
+            beginEdit();
+            restoreDefault(buttons);
+            endEdit();
+            return false;
+        }
+        beginEdit();  // loads a drag strip with its parameter's value
+        drag_.start(*this, where, buttons);
+        return true;
+    }
+    void mouseMoved(gui::Point where, int32_t buttons) override {
+        if (!(buttons & gui::kLButton)) return;
+        const float value = drag_.move(*this, where, buttons);
+        if (value == this->value()) return;
+        setValue(value);
+        notify();
+    }
+    bool wheel(gui::Point where, float distance, int32_t buttons) override {
+        return bitmap() && AnimKnob::wheel(where, distance, buttons);
+    }
+
+private:
+    AcceleratedDrag drag_;
+};
+
+// A kick button that keeps the click code of its press.
+class PageKickButton : public gui::KickButton {
+public:
+    using KickButton::KickButton;
+    bool mouseDown(gui::Point where, int32_t buttons) override {
+        code_ = buttons & gui::kControl ? PagePanel::kControlClickCode
+                : buttons & gui::kShift ? PagePanel::kShiftClickCode
+                                        : PagePanel::kClickCode;
+        return KickButton::mouseDown(where, buttons);
+    }
+    int32_t code() const { return code_; }
+
+private:
+    int32_t code_ = PagePanel::kClickCode;
+};
+
+}  // namespace
+
+PagePanel::PagePanel() {
+    rect_ = {0, 0, kPanelWidth, kPanelHeight};
+    frame_ = std::make_unique<gui::Frame>(rect_, this);
+    frame_->setBackground(decoded(kFrontPanelBitmap));
+    logic_.start();
+    const auto& layout = pageControls();
+    for (int32_t row = 0; row < kPageControlCount; ++row) {
+        const PageControl& c = layout[row];
+        const gui::Rect rect{c.x, c.y, c.x + c.width, c.y + c.height};
+        const EditorControl* art = editorControlAt(c);
+        gui::BitmapRef bitmap = art && art->bitmapId != kNoBitmap ? decoded(art->bitmapId) : nullptr;
+        frames_[row] = art && art->frames > 0 ? art->frames : 2;
+        std::unique_ptr<gui::Control> control;
+        switch (c.kind) {
+        case ControlKind::Knob:
+            control = std::make_unique<PageDragControl>(rect, this, c.tag, frames_[row], bitmap);
+            control->setDefaultValue(c.defaultValue);
+            break;
+        case ControlKind::DragStrip:
+            control = std::make_unique<PageDragControl>(rect, this, c.tag, 1, nullptr);
+            break;
+        case ControlKind::Switch:
+            control = std::make_unique<gui::HorizontalSwitch>(rect, this, c.tag, frames_[row], bitmap);
+            break;
+        case ControlKind::KickButton:
+            control = std::make_unique<PageKickButton>(rect, this, c.tag, bitmap);
+            break;
+        case ControlKind::PushButton:
+        case ControlKind::Lamp:
+            if (c.tag != kTagActiveLamp) {
+                control = std::make_unique<gui::OnOffButton>(rect, this, c.tag, bitmap);
+                break;
+            }
+            [[fallthrough]];  // shown only
+        case ControlKind::FilmStrip:
+            control = std::make_unique<gui::MovieBitmap>(rect, nullptr, c.tag, frames_[row], bitmap);
+            control->setTakesMouse(false);
+            break;
+        }
+        controls_[row] = frame_->add(std::move(control));
+    }
+    showLogic();
+}
+
+PagePanel::~PagePanel() = default;
+
+void PagePanel::tick() {
+    logic_.tick();
+    showLogic();
+}
+
+// Only a drag strip takes a new value here; any other control already
+// holds the value of its press.
+void PagePanel::beginEdit(int32_t tag) {
+    logic_.dragBegins(tag);
+    const int32_t row = rowOfTag(tag);
+    if (row >= 0 && pageControls()[row].kind == ControlKind::DragStrip) controls_[row]->setValue(logic_.controls[row].value);
+}
+
+void PagePanel::endEdit(int32_t tag) { logic_.dragEnds(tag); }
+
+int32_t PagePanel::rowOf(const gui::Control& control) const {
+    return static_cast<int32_t>(std::find(controls_.begin(), controls_.end(), &control) - controls_.begin());
+}
+
+int32_t PagePanel::integerOf(int32_t row) const {
+    return static_cast<int32_t>(controls_[row]->value() * static_cast<float>(frames_[row] - 1) + 0.5f);
+}
+
+void PagePanel::valueChanged(gui::Control& control) {
+    const int32_t row = rowOf(control);
+    const PageControl& c = pageControls()[row];
+    ControlState& state = logic_.controls[row];
+    state.value = control.value();
+    state.integer = integerOf(row);
+    switch (c.kind) {
+    case ControlKind::Knob:
+    case ControlKind::DragStrip: logic_.knobValue(c.tag, control.value()); break;
+    case ControlKind::KickButton:
+        if (control.value() != 0.0f) logic_.kick(c.tag, static_cast<PageKickButton&>(control).code());
+        break;
+    default: logic_.buttonValue(c.tag, state.integer); break;
+    }
+    showLogic();
+}
+
+void PagePanel::showLogic() {
+    const auto& layout = pageControls();
+    for (int32_t row = 0; row < kPageControlCount; ++row) {
+        const ControlState& state = logic_.controls[row];
+        switch (layout[row].kind) {
+        case ControlKind::Knob:
+        case ControlKind::DragStrip: controls_[row]->setValue(state.value); break;
+        case ControlKind::KickButton: break;  // shows its own press
+        default:
+            controls_[row]->setValue(static_cast<float>(state.integer) / static_cast<float>(frames_[row] - 1));
+            break;
+        }
+    }
+}
+
+}  // namespace corvane::dx
