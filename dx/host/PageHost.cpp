@@ -3,11 +3,14 @@
 // parameter object with the host's capture callback registered on it.
 //
 //   corvane-dx-page [--set INDEX=VALUE]...
+//   corvane-dx-page --check
 //
 // Prints "panel X Y", the panel's top left corner on the screen, once the
 // page is up; a line "close" on standard input closes the frame. Then it
 // prints every capture call the host received ("b37", "v37=0.5", "e37")
-// and "param INDEX VALUE" for the 52 values, and exits 0.
+// and "param INDEX VALUE" for the 52 values, and exits 0. --check makes
+// the calls a frame makes on the page, without showing it, and prints what
+// each answered ("page Apply 0x00000000").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,18 +124,54 @@ DWORD WINAPI watch(void*) {
     return 0;
 }
 
+void answered(const char* call, HRESULT hr) {
+    std::printf("page %s 0x%08lx\n", call, static_cast<unsigned long>(hr));
+}
+
+// The page as a frame meets it, each answer printed.
+int checkPage(IUnknown* filter) {
+    IPropertyPage* page = nullptr;
+    IUnknown* outer = filter;
+    void* refused = nullptr;
+    answered("CreateInstance(aggregated)",
+             CoCreateInstance(kPropertyPageClsid, outer, CLSCTX_INPROC_SERVER, IID_IUnknown, &refused));
+    const HRESULT created = CoCreateInstance(kPropertyPageClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                             reinterpret_cast<void**>(&page));
+    answered("CreateInstance", created);
+    if (FAILED(created)) return 1;
+    PROPPAGEINFO info{};
+    answered("GetPageInfo", page->GetPageInfo(&info));
+    char title[64] = "";
+    if (info.pszTitle) WideCharToMultiByte(CP_UTF8, 0, info.pszTitle, -1, title, sizeof title, nullptr, nullptr);
+    std::printf("page title %s\n", title);
+    std::printf("page size %ld %ld\n", info.size.cx, info.size.cy);
+    CoTaskMemFree(info.pszTitle);
+    answered("GetPageInfo(null)", page->GetPageInfo(nullptr));
+    answered("Deactivate(inactive)", page->Deactivate());
+    answered("SetObjects(1, null)", page->SetObjects(1, nullptr));
+    IUnknown* none = nullptr;
+    answered("SetObjects(no media parameters)", page->SetObjects(1, &none));
+    answered("SetObjects", page->SetObjects(1, &filter));
+    answered("IsPageDirty", page->IsPageDirty());
+    answered("Apply", page->Apply());
+    answered("SetObjects(0)", page->SetObjects(0, nullptr));
+    page->Release();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CoInitialize(nullptr);
     auto* params = new MediaParams(nullptr);
     params->NonDelegatingAddRef();
-    for (int i = 1; i < argc; ++i) {
+    const bool check = argc == 2 && std::strcmp(argv[1], "--check") == 0;
+    for (int i = check ? 2 : 1; i < argc; ++i) {
         unsigned index = 0;
         float value = 0.0f;
         if (std::strcmp(argv[i], "--set") != 0 || i + 1 == argc ||
             std::sscanf(argv[i + 1], "%u=%f", &index, &value) != 2 || params->SetParam(index, value) != S_OK) {
-            std::fprintf(stderr, "usage: corvane-dx-page [--set INDEX=VALUE]...\n");
+            std::fprintf(stderr, "usage: corvane-dx-page [--set INDEX=VALUE]... | --check\n");
             return 2;
         }
         ++i;
@@ -146,8 +185,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvane-dx-page: cannot serve the page's class\n");
         return 1;
     }
-    HANDLE watcher = CreateThread(nullptr, 0, &watch, nullptr, 0, nullptr);
     IUnknown* object = static_cast<IMediaParams*>(params);
+    if (check) {
+        const int status = checkPage(object);
+        CoRevokeClassObject(cookie);
+        params->NonDelegatingRelease();
+        CoUninitialize();
+        return status;
+    }
+    HANDLE watcher = CreateThread(nullptr, 0, &watch, nullptr, 0, nullptr);
     CLSID page = kPropertyPageClsid;
     const HRESULT shown = OleCreatePropertyFrame(nullptr, 0, 0, L"CorvaneDX", 1, &object, 1, &page, 0, 0, nullptr);
     WaitForSingleObject(watcher, INFINITE);

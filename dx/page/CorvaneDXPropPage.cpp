@@ -1,5 +1,6 @@
 #include "CorvaneDXPropPage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -105,7 +106,8 @@ HRESULT STDMETHODCALLTYPE CorvaneDXPropPage::Deactivate() {
 }
 
 // The dialog's size in pixels, measured on a hidden copy when the page is
-// not active.
+// not active, and never less than the panel: with another font than the
+// template's the dialog units come out smaller.
 HRESULT STDMETHODCALLTYPE CorvaneDXPropPage::GetPageInfo(PROPPAGEINFO* info) {
     if (info == nullptr) return E_POINTER;
     HWND measured = dialog_;
@@ -119,7 +121,8 @@ HRESULT STDMETHODCALLTYPE CorvaneDXPropPage::GetPageInfo(PROPPAGEINFO* info) {
     LoadStringW(pageModule(), kPageCaptionString, caption, 64);
     info->cb = sizeof(PROPPAGEINFO);
     info->pszTitle = taskCopy(caption);
-    info->size = {client.right - client.left, client.bottom - client.top};
+    info->size = {std::max<LONG>(client.right - client.left, kPanelWidth),
+                  std::max<LONG>(client.bottom - client.top, kPanelHeight)};
     info->pszDocString = nullptr;
     info->pszHelpFile = nullptr;
     info->dwHelpContext = 0;
