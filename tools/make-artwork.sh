@@ -9,10 +9,15 @@ build=${1:-$root/build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-packages="libcairo2-dev fonts-dejavu-core"
+packages="pkg-config libcairo2-dev fonts-dejavu-core"
 . "$root/tools/ensure-packages.sh"
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Configured again, so that a build made before cairo was there finds it now.
+if [ -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" >/dev/null
+else
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build "$build" --target corvane-artwork >/dev/null
 "$build/tools/artwork/corvane-artwork" "$work" --preview "$work/panel.png"
 # Each file is renamed within its folder, so that none is ever half written.

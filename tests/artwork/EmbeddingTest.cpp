@@ -7,18 +7,9 @@
 namespace corvane {
 namespace {
 
-int32_t bitsOf(BitmapFormat format) {
-    switch (format) {
-        case BitmapFormat::Palette8: return 8;
-        case BitmapFormat::Rgb24: return 24;
-        case BitmapFormat::Palette4: return 4;
-    }
-    return 0;
-}
-
 TEST(EditorArtwork, EveryBitmapOfTheTableIsADibOfItsSize) {
     for (const EditorBitmap& bitmap : kEditorBitmaps) {
-        EXPECT_EQ(checkDib(editorBitmap(bitmap.id), bitmap.width, bitmap.height, bitsOf(bitmap.format)), "")
+        EXPECT_EQ(checkDib(editorBitmap(bitmap.id), bitmap.width, bitmap.height, bitsPerPixel(bitmap.format)), "")
             << bitmap.id;
     }
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The committed bitmaps are what the generator draws, byte for byte, and
-# ImageMagick reads each one at its size.
+# ImageMagick reads from each one the pixels the generator meant.
 # Usage: regenerate-test.sh GENERATOR RESOURCES_DIR
 set -euo pipefail
 generator=$1
@@ -8,7 +8,7 @@ resources=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$generator" "$work"
+"$generator" "$work" --raw
 status=0
 for file in "$work"/bitmap*.bmp; do
     name=$(basename "$file")
@@ -20,18 +20,14 @@ done
 for file in "$resources"/bitmap*.bmp; do
     [ -f "$work/$(basename "$file")" ] || { echo "$(basename "$file") is not drawn any more"; status=1; }
 done
-if command -v identify >/dev/null; then
-    while read -r name size; do
-        [ "$(identify -format '%wx%h' "$resources/$name")" = "$size" ] || { echo "$name: not $size"; status=1; }
-    done <<'SIZES'
-bitmap133.bmp 875x155
-bitmap171.bmp 875x155
-bitmap104.bmp 37x3636
-bitmap114.bmp 37x3737
-bitmap149.bmp 3x4
-bitmap151.bmp 13x208
-bitmap153.bmp 3x16
-bitmap167.bmp 7x945
-SIZES
+if command -v convert >/dev/null; then
+    for file in "$resources"/bitmap*.bmp; do
+        name=$(basename "$file" .bmp)
+        convert "$file" -depth 8 rgb:"$work/$name.decoded"
+        if ! cmp -s "$work/$name.decoded" "$work/$name.rgb"; then
+            echo "$name.bmp: ImageMagick reads other pixels"
+            status=1
+        fi
+    done
 fi
 exit $status

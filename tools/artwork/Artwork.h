@@ -6,6 +6,8 @@
 #include "EditorLayout.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace corvane::artwork {
 
@@ -22,7 +24,7 @@ const Rgb kLampRed = rgb(0xff3b2f);
 const Rgb kLampAmber = rgb(0xffa726);
 const Rgb kLampGreen = rgb(0x3fe86a);
 const Rgb kLabelPlate = rgb(0x151618);
-const Rgb kLabelDim = rgb(0x77746c);
+const Rgb kLabelDim = rgb(0x9c988d);
 const Rgb kLabelLit = rgb(0xfff2cc);
 const Rgb kMeterWell = rgb(0x141518);
 
@@ -43,6 +45,23 @@ Image drawWaveSymbol(const EditorBitmap& bitmap);
 Image drawLevelMeter(const EditorBitmap& bitmap);
 Image drawFrontPanel();
 Image drawRearPanel();
+
+// A line of lettering on the front panel.
+struct Lettering {
+    std::string text;
+    TextStyle style;
+    double left, baseline, width, ascent;
+    double top() const { return baseline - ascent; }
+};
+// What is lettered next to a control: names under knobs, above buttons,
+// fields and meters, and the position names above switches.
+std::vector<Lettering> letteringOf(const EditorControl& control);
+
+struct Box {
+    double left, top, right, bottom;
+};
+// The engraved frames of the panel's sections.
+std::vector<Box> sectionFrames();
 
 // Any bitmap of the table, by its kind.
 Image drawBitmap(const EditorBitmap& bitmap);

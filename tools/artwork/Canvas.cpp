@@ -24,35 +24,38 @@ Rgb add(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 
 Mask::Mask(int32_t width, int32_t height) : width_(width), height_(height), values_(size_t(width) * height, 0.0f) {}
 
+namespace {
+
+// One box pass over count values spaced stride apart; outside is 0.
+void boxPass(float* values, int32_t count, int32_t stride, int32_t radius, std::vector<float>& line) {
+    line.resize(count);
+    for (int32_t i = 0; i < count; ++i) line[i] = values[i * stride];
+    const float span = 2.0f * radius + 1.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        float sum = 0;
+        for (int32_t k = std::max(0, i - radius); k <= std::min(count - 1, i + radius); ++k) sum += line[k];
+        values[i * stride] = sum / span;
+    }
+}
+
+}  // namespace
+
 Mask Mask::blurred(int32_t radius) const {
     Mask out = *this;
     if (radius <= 0) return out;
     std::vector<float> line;
-    const float span = 2.0f * radius + 1.0f;
     for (int pass = 0; pass < 3; ++pass) {
-        for (int32_t y = 0; y < height_; ++y) {  // rows
-            line.assign(out.values_.begin() + y * width_, out.values_.begin() + (y + 1) * width_);
-            for (int32_t x = 0; x < width_; ++x) {
-                float sum = 0;
-                for (int32_t k = -radius; k <= radius; ++k) {
-                    const int32_t xx = x + k;
-                    if (xx >= 0 && xx < width_) sum += line[xx];
-                }
-                out.at(x, y) = sum / span;
-            }
-        }
-        for (int32_t x = 0; x < width_; ++x) {  // columns
-            line.resize(height_);
-            for (int32_t y = 0; y < height_; ++y) line[y] = out.at(x, y);
-            for (int32_t y = 0; y < height_; ++y) {
-                float sum = 0;
-                for (int32_t k = -radius; k <= radius; ++k) {
-                    const int32_t yy = y + k;
-                    if (yy >= 0 && yy < height_) sum += line[yy];
-                }
-                out.at(x, y) = sum / span;
-            }
-        }
+        for (int32_t y = 0; y < height_; ++y) boxPass(&out.values_[y * width_], width_, 1, radius, line);
+        for (int32_t x = 0; x < width_; ++x) boxPass(&out.values_[x], height_, width_, radius, line);
+    }
+    return out;
+}
+
+Mask Mask::blurredVertically(int32_t radius, int32_t passes) const {
+    Mask out = *this;
+    std::vector<float> line;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int32_t x = 0; x < width_; ++x) boxPass(&out.values_[x], height_, width_, radius, line);
     }
     return out;
 }
@@ -71,12 +74,6 @@ Mask Mask::shifted(int32_t dx, int32_t dy) const {
 Mask Mask::minus(const Mask& other) const {
     Mask out = *this;
     for (size_t i = 0; i < values_.size(); ++i) out.values_[i] = std::max(0.0f, values_[i] - other.values_[i]);
-    return out;
-}
-
-Mask Mask::times(const Mask& other) const {
-    Mask out = *this;
-    for (size_t i = 0; i < values_.size(); ++i) out.values_[i] = values_[i] * other.values_[i];
     return out;
 }
 
@@ -117,9 +114,7 @@ Mask ringMask(int32_t width, int32_t height, double cx, double cy, double inner,
     return circleMask(width, height, cx, cy, outer).minus(circleMask(width, height, cx, cy, inner));
 }
 
-Mask roundedRectMask(int32_t width, int32_t height, double x, double y, double w, double h, double radius) {
-    MaskPainter painter(width, height);
-    cairo_t* cr = painter.cr();
+void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double radius) {
     radius = std::min({radius, w / 2, h / 2});
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
@@ -127,7 +122,21 @@ Mask roundedRectMask(int32_t width, int32_t height, double x, double y, double w
     cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
     cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
-    cairo_fill(cr);
+}
+
+Mask roundedRectMask(int32_t width, int32_t height, double x, double y, double w, double h, double radius) {
+    MaskPainter painter(width, height);
+    roundedRectPath(painter.cr(), x, y, w, h, radius);
+    cairo_fill(painter.cr());
+    return painter.take();
+}
+
+Mask polygonMask(int32_t width, int32_t height, const std::vector<std::pair<double, double>>& points) {
+    MaskPainter painter(width, height);
+    cairo_move_to(painter.cr(), points[0].first, points[0].second);
+    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(painter.cr(), points[i].first, points[i].second);
+    cairo_close_path(painter.cr());
+    cairo_fill(painter.cr());
     return painter.take();
 }
 
@@ -189,14 +198,6 @@ double measure(cairo_t* cr, const std::string& text, const TextStyle& style) {
     return extents.x_advance + style.letterSpacing * std::max(0, characters - 1);
 }
 
-}  // namespace
-
-double textWidth(const std::string& text, const TextStyle& style) {
-    MaskPainter painter(1, 1);
-    applyStyle(painter.cr(), style);
-    return measure(painter.cr(), text, style);
-}
-
 void addText(cairo_t* cr, const std::string& text, const TextStyle& style, double x, double y, Align align,
              int32_t quarterTurns) {
     cairo_save(cr);
@@ -222,6 +223,22 @@ void addText(cairo_t* cr, const std::string& text, const TextStyle& style, doubl
         }
     }
     cairo_restore(cr);
+}
+
+}  // namespace
+
+double textWidth(const std::string& text, const TextStyle& style) {
+    MaskPainter painter(1, 1);
+    applyStyle(painter.cr(), style);
+    return measure(painter.cr(), text, style);
+}
+
+double textAscent(const std::string& text, const TextStyle& style) {
+    MaskPainter painter(1, 1);
+    applyStyle(painter.cr(), style);
+    cairo_text_extents_t extents;
+    cairo_text_extents(painter.cr(), text.c_str(), &extents);
+    return -extents.y_bearing;
 }
 
 Mask textMask(int32_t width, int32_t height, const std::string& text, const TextStyle& style, double x, double y,

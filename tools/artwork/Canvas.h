@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane::artwork {
@@ -31,9 +32,10 @@ public:
     float& at(int32_t x, int32_t y) { return values_[y * width_ + x]; }
     // Blurred with three box passes of the given radius in pixels.
     Mask blurred(int32_t radius) const;
+    // Blurred along y only, with the given number of box passes.
+    Mask blurredVertically(int32_t radius, int32_t passes) const;
     Mask shifted(int32_t dx, int32_t dy) const;
     Mask minus(const Mask& other) const;
-    Mask times(const Mask& other) const;
 
 private:
     int32_t width_, height_;
@@ -61,7 +63,9 @@ private:
 
 Mask circleMask(int32_t width, int32_t height, double cx, double cy, double radius);
 Mask ringMask(int32_t width, int32_t height, double cx, double cy, double inner, double outer);
+void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double radius);
 Mask roundedRectMask(int32_t width, int32_t height, double x, double y, double w, double h, double radius);
+Mask polygonMask(int32_t width, int32_t height, const std::vector<std::pair<double, double>>& points);
 Mask lineMask(int32_t width, int32_t height, double x0, double y0, double x1, double y1, double lineWidth,
               bool roundCaps = true);
 
@@ -72,10 +76,10 @@ struct TextStyle {
 };
 
 double textWidth(const std::string& text, const TextStyle& style);
+// How far the letters' ink reaches above the baseline.
+double textAscent(const std::string& text, const TextStyle& style);
 // Text with its baseline at y; rotation in quarter turns anticlockwise
 // about (x, y), so 1 reads from bottom to top.
-void addText(cairo_t* cr, const std::string& text, const TextStyle& style, double x, double y, Align align,
-             int32_t quarterTurns = 0);
 Mask textMask(int32_t width, int32_t height, const std::string& text, const TextStyle& style, double x, double y,
               Align align, int32_t quarterTurns = 0);
 

@@ -16,15 +16,6 @@ float towardLight(double angle) { return float(0.5 + 0.5 * std::cos(angle - kLig
 
 double angleOf(double dx, double dy) { return std::atan2(-dy, dx); }
 
-Mask polygonMask(int32_t width, int32_t height, const std::vector<std::pair<double, double>>& points) {
-    MaskPainter painter(width, height);
-    cairo_move_to(painter.cr(), points[0].first, points[0].second);
-    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(painter.cr(), points[i].first, points[i].second);
-    cairo_close_path(painter.cr());
-    cairo_fill(painter.cr());
-    return painter.take();
-}
-
 // A soft shadow toward the lower right.
 void castShadow(Image& image, const Mask& shape, int32_t dx, int32_t dy, float opacity) {
     image.paint(shape.shifted(dx, dy).blurred(1), rgb(0x000000), opacity);
@@ -113,22 +104,31 @@ Image drawLampButton(const EditorBitmap& bitmap) {
                       : mix(scale(dark, 1.5f), scale(dark, 0.6f), d);
         });
         if (on) image.glow(glass.blurred(1), lit, 0.4f);
-        image.paint(circleMask(w, h, cx - lens * 0.38, cy - lens * 0.42, lens * 0.24).blurred(0), rgb(0xffffff),
+        image.paint(circleMask(w, h, cx - lens * 0.38, cy - lens * 0.42, lens * 0.24), rgb(0xffffff),
                     on ? 0.75f : 0.5f);
         frames.push_back(std::move(image));
     }
     return stackFrames(frames);
 }
 
+namespace {
+
+// Width of a slide switch's toggle: most of a position's share of the slot.
+double toggleWidth(int32_t width, int32_t positions) {
+    return std::max(8, (width - 4) / positions + (positions == 2 ? 0 : 1));
+}
+
+}  // namespace
+
 double switchPositionCentre(int32_t width, int32_t positions, int32_t position) {
-    const double toggle = std::max(8, (width - 4) / positions + (positions == 2 ? 0 : 1));
+    const double toggle = toggleWidth(width, positions);
     const double travel = width - 2.0 - toggle;
     return 1.0 + toggle / 2 + travel * position / (positions - 1);
 }
 
 Image drawSlideSwitch(const EditorBitmap& bitmap) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight(), n = bitmap.frames;
-    const double toggle = std::max(8, (w - 4) / n + (n == 2 ? 0 : 1));
+    const double toggle = toggleWidth(w, n);
     std::vector<Image> frames;
     for (int32_t position = 0; position < n; ++position) {
         Image image(w, h, look::kInset);
@@ -143,9 +143,10 @@ Image drawSlideSwitch(const EditorBitmap& bitmap) {
             const float t = float((y + 0.5 - 2.0) / (h - 4.0));
             return mix(rgb(0xdcdcd8), rgb(0x6e6f6d), t);
         });
-        const double mid = left + toggle / 2;
+        // Grip lines on whole pixels, so that every position shows them alike.
+        const double mid = std::floor(left + toggle / 2) + 0.5;
         for (double dx : {-2.0, 0.0, 2.0}) {
-            image.paint(lineMask(w, h, mid + dx, 3.5, mid + dx, h - 3.5, 0.8, false), rgb(0x3a3b3c), 0.7f);
+            image.paint(lineMask(w, h, mid + dx, 3.5, mid + dx, h - 3.5, 1.0, false), rgb(0x45464a), 0.8f);
         }
         frames.push_back(std::move(image));
     }

@@ -10,15 +10,6 @@ namespace corvane::artwork {
 
 namespace {
 
-Mask polygonMask(int32_t width, int32_t height, const std::vector<std::pair<double, double>>& points) {
-    MaskPainter painter(width, height);
-    cairo_move_to(painter.cr(), points[0].first, points[0].second);
-    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(painter.cr(), points[i].first, points[i].second);
-    cairo_close_path(painter.cr());
-    cairo_fill(painter.cr());
-    return painter.take();
-}
-
 // Seven segments a to g (top, upper right, lower right, bottom, lower
 // left, upper left, middle) and the sign digit's vertical bar.
 struct Segment {
@@ -82,9 +73,13 @@ Image drawLedDigit(const EditorBitmap& bitmap) {
         for (int32_t i = 0; i < (signDigit ? 8 : 7); ++i) {
             const Mask segment = segmentMask(w, h, kSegments[i]);
             const char name = i == 7 ? 'p' : char('a' + i);
-            if (std::strchr(kFrameSegments[frame], name)) {
+            const bool lit = std::strchr(kFrameSegments[frame], name) != nullptr;
+            if (name == 'p' && !lit) continue;  // the plus sign's bar shows only when lit
+            if (lit) {
                 for (int32_t y = 0; y < h; ++y) {
-                    for (int32_t x = 0; x < w; ++x) litSegments.at(x, y) = std::max(litSegments.at(x, y), segment.at(x, y));
+                    for (int32_t x = 0; x < w; ++x) {
+                        litSegments.at(x, y) = std::max(litSegments.at(x, y), segment.at(x, y));
+                    }
                 }
             } else {
                 image.paint(segment, look::kLedOff);
@@ -105,7 +100,9 @@ Image drawDots(const EditorBitmap& bitmap, const std::vector<double>& centresY) 
     std::vector<Image> frames;
     for (bool on : {false, true}) {
         Image image(w, h, look::kLedWindow);
-        for (double cy : centresY) image.paint(circleMask(w, h, w / 2.0 - 0.3, cy, 0.95), on ? look::kLedOn : look::kLedOff);
+        for (double cy : centresY) {
+            image.paint(circleMask(w, h, w / 2.0 - 0.3, cy, 0.95), on ? look::kLedOn : look::kLedOff);
+        }
         frames.push_back(std::move(image));
     }
     return stackFrames(frames);

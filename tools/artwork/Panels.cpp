@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,69 +13,12 @@ namespace corvane::artwork {
 
 namespace {
 
-struct Box {
-    double left, top, right, bottom;
-};
-
-// Sections group controls by their tags; a section's frame encloses its
-// controls with a small margin and spans its row of the panel.
-enum class Row { Top, Bottom, Both };
-struct Section {
-    std::vector<int32_t> tags;
-    Row row;
-};
-
-constexpr double kTopRowTop = 12, kTopRowBottom = 77, kBottomRowTop = 80, kBottomRowBottom = 147;
-constexpr double kDelayDividerY = 78.5;
-
-const Section kDelay{{52, 53, 75, 76, kDlyLink, kDlyLMode, kDlyRMode, kDlyLRange, kDlyRRange, 64, 65, 66, 67,
-                      kDlyLTime, kDlyRTime, kDlyLFb, kDlyRFb, kDlyLFbPan, kDlyRFbPan, kDlyLFbInv, kDlyRFbInv,
-                      kDlyLDlyInv, kDlyRDlyInv},
-                     Row::Both};
-const Section kReadout{{kTempo, kTagRearPanel}, Row::Top};
-const Section kFilter{{kFltOn, kFltMode, kFltType, kFltCutoff, kFltRes, kFltMod}, Row::Top};
-const Section kDrive{{kDrvOn, kDrvGain}, Row::Top};
-const Section kMain{{kTagMainLabel, kMainIn, kMainMix, kMainOut, kMainBypass}, Row::Top};
-const Section kModulation{{kModOn, kModLfoMode, 68, 69, 70, 71, 72, 73, 74, kModLfoRate, kModLfoOffset, kModSource,
-                           kModEnvSpeed},
-                          Row::Bottom};
-const Section kVco{{kVcoOn, kVcoManual, kVcoMod}, Row::Bottom};
-const Section kReverb{{kRvbOn, kRvbMode, kRvbType, kRvbDamp, kRvbAmt}, Row::Bottom};
-
 const EditorControl& control(int32_t tag) { return kEditorControls[findEditorControl(tag)]; }
-
-Box frameOf(const Section& section) {
-    Box box{1e9, 0, -1e9, 0};
-    for (int32_t tag : section.tags) {
-        const ControlRect& r = control(tag).rect;
-        box.left = std::min(box.left, double(r.left) - 3);
-        box.right = std::max(box.right, double(r.right) + 2);
-    }
-    box.top = section.row == Row::Bottom ? kBottomRowTop : kTopRowTop;
-    box.bottom = section.row == Row::Top ? kTopRowBottom : kBottomRowBottom;
-    return box;
-}
-
-// Frames of sections stacked above one another share their outer edges.
-std::vector<Box> sectionFrames() {
-    Box delay = frameOf(kDelay), readout = frameOf(kReadout), filter = frameOf(kFilter), drive = frameOf(kDrive),
-        main = frameOf(kMain), modulation = frameOf(kModulation), vco = frameOf(kVco), reverb = frameOf(kReverb);
-    filter.right = modulation.right = std::max(filter.right, modulation.right);
-    drive.left = vco.left = std::min(drive.left, vco.left);
-    main.right = reverb.right = std::max(main.right, reverb.right);
-    return {delay, readout, filter, drive, main, modulation, vco, reverb};
-}
 
 Mask strokeBox(int32_t w, int32_t h, const Box& b, double radius) {
     MaskPainter painter(w, h);
     cairo_t* cr = painter.cr();
-    const double x = b.left + 0.5, y = b.top + 0.5, bw = b.right - b.left - 1, bh = b.bottom - b.top - 1;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + bw - radius, y + radius, radius, -M_PI / 2, 0);
-    cairo_arc(cr, x + bw - radius, y + bh - radius, radius, 0, M_PI / 2);
-    cairo_arc(cr, x + radius, y + bh - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    roundedRectPath(cr, b.left + 0.5, b.top + 0.5, b.right - b.left - 1, b.bottom - b.top - 1, radius);
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
     return painter.take();
@@ -95,24 +39,7 @@ void brushedMetal(Image& image, uint32_t seed) {
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) grain.at(x, y) = noise.uniform();
     }
-    // Blurred along the brush strokes only.
-    std::vector<float> column(h);
-    for (int32_t x = 0; x < w; ++x) {
-        for (int32_t pass = 0; pass < 2; ++pass) {
-            for (int32_t y = 0; y < h; ++y) column[y] = grain.at(x, y);
-            for (int32_t y = 0; y < h; ++y) {
-                float sum = 0;
-                int32_t count = 0;
-                for (int32_t k = -6; k <= 6; ++k) {
-                    if (y + k >= 0 && y + k < h) {
-                        sum += column[y + k];
-                        ++count;
-                    }
-                }
-                grain.at(x, y) = sum / count;
-            }
-        }
-    }
+    grain = grain.blurredVertically(6, 2);  // along the brush strokes only
     float largest = 0;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) largest = std::max(largest, std::fabs(grain.at(x, y)));
@@ -161,22 +88,37 @@ void letter(Image& image, const std::string& text, const TextStyle& style, doubl
     image.paint(textMask(image.width(), image.height(), text, style, x, y, align, quarterTurns), colour);
 }
 
-// The positions of a switch named above it, left to right; names that would
-// touch move apart, away from the middle.
-void switchCaptions(Image& image, const EditorControl& c) {
-    const TextStyle style = look::kCaption;
+std::vector<std::string> splitNames(const char* caption) {
     std::vector<std::string> names;
-    std::string caption = c.caption;
+    const std::string text = caption;
     for (size_t start = 0;;) {
-        const size_t bar = caption.find('|', start);
-        names.push_back(caption.substr(start, bar - start));
-        if (bar == std::string::npos) break;
+        const size_t bar = text.find('|', start);
+        names.push_back(text.substr(start, bar - start));
+        if (bar == std::string::npos) return names;
         start = bar + 1;
     }
+}
+
+bool isNoteSign(const std::string& name) { return name == "\xe2\x99\xaa"; }
+
+// The note sign is a small glyph; it is set larger, and a little lower, to
+// read as well as the words and keep within its section.
+TextStyle switchNameStyle(const std::string& name) {
+    return isNoteSign(name) ? TextStyle{Face::Bold, 9.0, 0} : look::kCaption;
+}
+
+// Baseline above the switch.
+double switchNameRise(const std::string& name) { return isNoteSign(name) ? 1 : 2; }
+
+// Left edges of a switch's position names, from the switch's left edge:
+// each over its position, moved apart where they would touch, and clear of
+// other controls that reach up beside the switch.
+std::vector<double> switchNameOffsets(const EditorControl& c) {
+    const std::vector<std::string> names = splitNames(c.caption);
     const int32_t n = static_cast<int32_t>(names.size());
     std::vector<double> left(n), width(n);
     for (int32_t i = 0; i < n; ++i) {
-        width[i] = textWidth(names[i], style);
+        width[i] = textWidth(names[i], switchNameStyle(names[i]));
         left[i] = c.rect.left + switchPositionCentre(c.rect.width(), n, i) - width[i] / 2;
     }
     constexpr double kSpace = 3.0;
@@ -193,8 +135,116 @@ void switchCaptions(Image& image, const EditorControl& c) {
             if (rightMoves) left[i] += share;
         }
     }
-    for (int32_t i = 0; i < n; ++i) letter(image, names[i], style, left[i], c.rect.top - 2, Align::Left);
+    const double baseline = c.rect.top - 2, capTop = baseline - 6;
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0) left[i] = std::max(left[i], left[i - 1] + width[i - 1] + kSpace);
+        for (const EditorControl& other : kEditorControls) {
+            const ControlRect& r = other.rect;
+            if (&other == &c || r.top >= baseline || r.bottom <= capTop) continue;
+            if (r.left < left[i] + width[i] && r.right > left[i] && r.right < left[i] + width[i] / 2 + 4) {
+                left[i] = r.right + 1;
+            }
+        }
+    }
+    for (double& x : left) x -= c.rect.left;
+    return left;
 }
+
+Lettering lettering(const std::string& text, const TextStyle& style, double x, double baseline, Align align) {
+    const double width = textWidth(text, style);
+    const double left = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
+    return {text, style, left, baseline, width, textAscent(text, style)};
+}
+
+}  // namespace
+
+// Switches that share a bitmap and names are lettered alike, each name
+// where the most crowded of them needs it.
+std::vector<Lettering> letteringOf(const EditorControl& c) {
+    if (!c.caption) return {};
+    const double cx = c.rect.left + c.rect.width() / 2.0;
+    switch (c.kind) {
+        case ControlKind::DragKnob: return {lettering(c.caption, look::kCaption, cx, c.rect.bottom + 8, Align::Centre)};
+        case ControlKind::OnOffButton: return {lettering(c.caption, look::kCaption, cx, c.rect.top - 1, Align::Centre)};
+        case ControlKind::HorizontalSwitch: {
+            const std::vector<std::string> names = splitNames(c.caption);
+            std::vector<double> offsets = switchNameOffsets(c);
+            for (const EditorControl& other : kEditorControls) {
+                const bool sibling = other.bitmapId == c.bitmapId && std::strcmp(other.caption, c.caption) == 0;
+                if (!sibling || &other == &c) continue;
+                const std::vector<double> theirs = switchNameOffsets(other);
+                for (size_t i = 0; i < offsets.size(); ++i) offsets[i] = std::max(offsets[i], theirs[i]);
+            }
+            std::vector<Lettering> out;
+            for (size_t i = 0; i < names.size(); ++i) {
+                out.push_back(lettering(names[i], switchNameStyle(names[i]), c.rect.left + offsets[i],
+                                        c.rect.top - switchNameRise(names[i]), Align::Left));
+            }
+            return out;
+        }
+        default: return {lettering(c.caption, look::kCaption, cx, c.rect.top - 2, Align::Centre)};
+    }
+}
+
+namespace {
+
+// Sections group controls by their tags; a section's frame encloses its
+// controls with a small margin and spans its row of the panel.
+enum class Row { Top, Bottom, Both };
+struct Section {
+    std::vector<int32_t> tags;
+    Row row;
+};
+
+constexpr double kTopRowTop = 12, kTopRowBottom = 77, kBottomRowTop = 80, kBottomRowBottom = 147;
+constexpr double kDelayDividerY = 78.5;
+
+const Section kDelay{{kTagLeftDelayLabel, kTagRightDelayLabel, kTagLeftMeter, kTagRightMeter, kDlyLink, kDlyLMode,
+                      kDlyRMode, kDlyLRange, kDlyRRange, kTagLeftDelayLeftStep, kTagLeftDelayRightStep,
+                      kTagRightDelayLeftStep, kTagRightDelayRightStep, kDlyLTime, kDlyRTime, kDlyLFb, kDlyRFb,
+                      kDlyLFbPan, kDlyRFbPan, kDlyLFbInv, kDlyRFbInv, kDlyLDlyInv, kDlyRDlyInv},
+                     Row::Both};
+const Section kReadout{{kTempo, kTagRearPanel}, Row::Top};
+const Section kFilter{{kFltOn, kFltMode, kFltType, kFltCutoff, kFltRes, kFltMod}, Row::Top};
+const Section kDrive{{kDrvOn, kDrvGain}, Row::Top};
+const Section kMain{{kTagMainLabel, kMainIn, kMainMix, kMainOut, kMainBypass}, Row::Top};
+const Section kModulation{{kModOn, kModLfoMode, kTagModulationLeftStep, kTagModulationRightStep, kTagWaveSine,
+                           kTagWaveSquare, kTagWaveTriangle, kTagWaveSaw, kTagWaveRandomSteps, kModLfoRate,
+                           kModLfoOffset, kModSource, kModEnvSpeed},
+                          Row::Bottom};
+const Section kVco{{kVcoOn, kVcoManual, kVcoMod}, Row::Bottom};
+const Section kReverb{{kRvbOn, kRvbMode, kRvbType, kRvbDamp, kRvbAmt}, Row::Bottom};
+
+// Around its controls and their lettering, with a small margin.
+Box frameOf(const Section& section) {
+    Box box{1e9, 0, -1e9, 0};
+    for (int32_t tag : section.tags) {
+        const EditorControl& c = control(tag);
+        box.left = std::min(box.left, double(c.rect.left) - 3);
+        box.right = std::max(box.right, double(c.rect.right) + 2);
+        for (const Lettering& l : letteringOf(c)) {
+            box.left = std::min(box.left, std::floor(l.left) - 3);
+            box.right = std::max(box.right, std::ceil(l.left + l.width) + 2);
+        }
+    }
+    box.top = section.row == Row::Bottom ? kBottomRowTop : kTopRowTop;
+    box.bottom = section.row == Row::Top ? kTopRowBottom : kBottomRowBottom;
+    return box;
+}
+
+}  // namespace
+
+// Frames of sections stacked above one another share their outer edges.
+std::vector<Box> sectionFrames() {
+    Box delay = frameOf(kDelay), readout = frameOf(kReadout), filter = frameOf(kFilter), drive = frameOf(kDrive),
+        main = frameOf(kMain), modulation = frameOf(kModulation), vco = frameOf(kVco), reverb = frameOf(kReverb);
+    filter.right = modulation.right = std::max(filter.right, modulation.right);
+    drive.left = vco.left = std::min(drive.left, vco.left);
+    main.right = reverb.right = std::max(main.right, reverb.right);
+    return {delay, readout, filter, drive, main, modulation, vco, reverb};
+}
+
+namespace {
 
 // The delay-time drag fields: a thumbwheel seen edge on.
 void thumbwheel(Image& image, const ControlRect& r) {
@@ -247,33 +297,9 @@ Image drawFrontPanel() {
     ledWindow(image, control(kTempo).rect);
     logo(image, control(kTagRearPanel).rect);
 
-    const TextStyle caption = look::kCaption;
     for (const EditorControl& c : kEditorControls) {
-        const double cx = c.rect.left + c.rect.width() / 2.0;
-        switch (c.kind) {
-            case ControlKind::DragKnob:
-                letter(image, c.caption, caption, cx, c.rect.bottom + 8, Align::Centre);
-                break;
-            case ControlKind::OnOffButton:
-                if (c.caption) letter(image, c.caption, caption, cx, c.rect.top - 1, Align::Centre);
-                break;
-            case ControlKind::HorizontalSwitch:
-                switchCaptions(image, c);
-                break;
-            case ControlKind::DragField:
-                if (c.caption) {
-                    thumbwheel(image, c.rect);
-                    letter(image, c.caption, caption, cx, c.rect.top - 2, Align::Centre);
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    for (int32_t tag : {kTagLeftMeter, kTagRightMeter}) {
-        const ControlRect& r = control(tag).rect;
-        letter(image, tag == kTagLeftMeter ? "L" : "R", look::kCaption,
-               r.left + r.width() / 2.0, r.top - 2, Align::Centre);
+        if (c.kind == ControlKind::DragField && c.caption) thumbwheel(image, c.rect);
+        for (const Lettering& l : letteringOf(c)) letter(image, l.text, l.style, l.left, l.baseline, Align::Left);
     }
     return image;
 }
@@ -314,7 +340,8 @@ void powerSwitch(Image& image, double x, double y) {
     // The rocker, pressed in at the top: "off".
     image.paint(roundedRectMask(w, h, x + 4, y + 4, 22, 32, 2), [&](int32_t, int32_t py) {
         const double t = (py + 0.5 - (y + 4)) / 32.0;
-        return t < 0.5 ? mix(rgb(0x1a1a1c), rgb(0x2a2b2e), float(t * 2)) : mix(rgb(0x505256), rgb(0x26272a), float(t * 2 - 1));
+        return t < 0.5 ? mix(rgb(0x1a1a1c), rgb(0x2a2b2e), float(t * 2))
+                       : mix(rgb(0x505256), rgb(0x26272a), float(t * 2 - 1));
     });
     letter(image, "I", {Face::Bold, 8, 0}, x + 15, y + 16, Align::Centre, rgb(0x9a9890));
     letter(image, "O", {Face::Bold, 8, 0}, x + 15, y + 31, Align::Centre, look::kInk);

@@ -36,8 +36,7 @@ constexpr EditorControl button(int32_t tag, int32_t bitmap, ControlRect rect, fl
                                StartValue start, const char* caption) {
     return {tag, K::OnOffButton, bitmap, rect, 2, true, defaultValue, start, caption};
 }
-// Captions of switches name the positions from left to right, split by '|'
-// (UTF-8; the note sign for note values).
+// The note sign names a switch's note-value position.
 constexpr EditorControl slide(int32_t tag, int32_t bitmap, ControlRect rect, int32_t positions,
                               float defaultValue, const char* caption) {
     return {tag, K::HorizontalSwitch, bitmap, rect, positions, true, defaultValue, S::Parameter, caption};
@@ -47,6 +46,9 @@ constexpr EditorControl label(int32_t tag, int32_t bitmap, ControlRect rect, Sta
 }
 constexpr EditorControl display(int32_t tag, int32_t bitmap, ControlRect rect, int32_t frames, StartValue start) {
     return {tag, K::MovieBitmap, bitmap, rect, frames, false, kNoDefault, start, nullptr};
+}
+constexpr EditorControl meter(int32_t tag, ControlRect rect, const char* caption) {
+    return {tag, K::MovieBitmap, 167, rect, 21, false, kNoDefault, S::Zero, caption};
 }
 constexpr EditorControl stepper(int32_t tag, int32_t bitmap, ControlRect rect) {
     return {tag, K::StepButton, bitmap, rect, 2, false, kNoDefault, S::Unset, nullptr};
@@ -125,10 +127,10 @@ const std::array<EditorControl, kEditorControlCount> kEditorControls{{
     dragKnob(kRvbAmt, 120, {805, 93, 841, 129}, 0.0f, "AMOUNT"),
     {kMainBypass, K::OnOffButton, 127, {814, 44, 839, 66}, 2, false, kNoDefault, S::Parameter, "BYPASS"},
     button(kDlyLink, 132, {67, 70, 91, 90}, 1.0f, S::LinkActive, "LINK"),
-    button(kDlyLDlyInv, 128, {258, 54, 282, 74}, 0.0f, S::Parameter, "INV"),
-    button(kDlyRDlyInv, 129, {258, 118, 282, 138}, 0.0f, S::Parameter, "INV"),
-    button(kDlyLFbInv, 130, {258, 27, 282, 47}, 0.0f, S::Parameter, "FB INV"),
-    button(kDlyRFbInv, 131, {258, 91, 282, 111}, 0.0f, S::Parameter, "FB INV"),
+    button(kDlyLDlyInv, 128, {258, 54, 282, 74}, 0.0f, S::Parameter, "\xc3\x98 DLY"),
+    button(kDlyRDlyInv, 129, {258, 118, 282, 138}, 0.0f, S::Parameter, "\xc3\x98 DLY"),
+    button(kDlyLFbInv, 130, {258, 27, 282, 47}, 0.0f, S::Parameter, "\xc3\x98 FB"),
+    button(kDlyRFbInv, 131, {258, 91, 282, 111}, 0.0f, S::Parameter, "\xc3\x98 FB"),
     slide(kDlyLMode, 134, {87, 25, 114, 38}, 2, 0.0f, "ms|\xe2\x99\xaa"),
     slide(kDlyRMode, 134, {87, 89, 114, 102}, 2, 0.0f, "ms|\xe2\x99\xaa"),
     slide(kDlyLRange, 139, {122, 25, 152, 38}, 3, 1.0f, ".1|1|5"),
@@ -170,8 +172,8 @@ const std::array<EditorControl, kEditorControlCount> kEditorControls{{
     dragField(kDlyLTime, {113, 48, 124, 70}, "TIME"),
     dragField(kDlyRTime, {113, 112, 124, 134}, "TIME"),
     dragField(kTempo, {293, 21, 364, 46}, nullptr),
-    display(kTagLeftMeter, 167, {43, 23, 50, 68}, 21, S::Zero),
-    display(kTagRightMeter, 167, {43, 87, 50, 132}, 21, S::Zero),
+    meter(kTagLeftMeter, {43, 23, 50, 68}, "L"),
+    meter(kTagRightMeter, {43, 87, 50, 132}, "R"),
     {kTagRearPanel, K::SplashScreen, kRearPanelBitmap, {307, 51, 352, 75}, 1, false, kNoDefault, S::Zero, nullptr},
 }};
 

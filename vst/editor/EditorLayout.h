@@ -53,6 +53,10 @@ enum class Motif : uint8_t {
     Saw,
 };
 
+constexpr int32_t bitsPerPixel(BitmapFormat format) {
+    return format == BitmapFormat::Rgb24 ? 24 : format == BitmapFormat::Palette8 ? 8 : 4;
+}
+
 struct EditorBitmap {
     int32_t id;          // resource id
     int32_t width;
@@ -111,7 +115,8 @@ struct EditorControl {
     bool hasDefault;      // false keeps the kit's default value (0.5)
     float defaultValue;   // what Control + click restores
     StartValue start;
-    const char* caption;  // lettering on the panel next to the control, nullptr for none
+    const char* caption;  // lettering on the panel next to the control (UTF-8), nullptr for none;
+                          // a switch's names its positions left to right, split by '|'
 };
 
 // Editor-only tags.

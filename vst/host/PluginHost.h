@@ -55,6 +55,7 @@ public:
         int32_t hostVersion = 2400;  // 0: a host that cannot say
         std::set<std::string> capabilities{"sendVstMidiEvent", "sendVstTimeInfo"};
         int32_t outputLatency = 0;
+        std::string productString;  // empty: a host that gives none
     };
 
     // Calls the entry point; null with a reason when it gives no effect.
@@ -116,6 +117,8 @@ public:
         automation_.clear();
         edits_.clear();
     }
+    // How often the effect asked the host to read its values again.
+    int32_t displayUpdates() const { return displayUpdates_; }
     bool wantsMidi() const { return wantsMidi_; }
     int32_t timeRequests() const { return timeRequests_; }
 
@@ -139,6 +142,7 @@ private:
     std::vector<EditCall> edits_;
     bool wantsMidi_ = false;
     int32_t timeRequests_ = 0;
+    int32_t displayUpdates_ = 0;
 };
 
 }  // namespace vst

@@ -49,6 +49,8 @@ public:
     virtual float getParameter(int32_t) const { return 0.0f; }
     // Sets the parameter, then reports the value to the host as automation.
     void setParameterAutomated(int32_t index, float value);
+    // Reports a value the parameter already holds as automation.
+    void reportAutomation(int32_t index, float value);
     // The host's edit gesture around a drag of one parameter.
     void beginEdit(int32_t index) { callHost(audioMasterBeginEdit, index); }
     void endEdit(int32_t index) { callHost(audioMasterEndEdit, index); }
@@ -130,6 +132,12 @@ protected:
     const VstTimeInfo* getTimeInfo(int32_t mask);
     bool canHostDo(const char* text);
     int32_t getOutputLatency();
+    // Tells the host that values changed without automation, so that it
+    // reads the parameters and program names again.
+    bool updateDisplay();
+    // The host's product name into text (kMaxProductLength bytes); false
+    // when the host leaves it empty.
+    bool getHostProductString(char* text);
 
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 };

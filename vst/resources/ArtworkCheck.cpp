@@ -10,8 +10,8 @@ int main() {
     using namespace corvane;
     int32_t failures = 0;
     for (const EditorBitmap& bitmap : kEditorBitmaps) {
-        const int32_t bits = bitmap.format == BitmapFormat::Rgb24 ? 24 : bitmap.format == BitmapFormat::Palette8 ? 8 : 4;
-        const std::string problem = checkDib(editorBitmap(bitmap.id), bitmap.width, bitmap.height, bits);
+        const std::string problem =
+            checkDib(editorBitmap(bitmap.id), bitmap.width, bitmap.height, bitsPerPixel(bitmap.format));
         if (!problem.empty()) {
             std::printf("bitmap %d: %s\n", bitmap.id, problem.c_str());
             ++failures;

@@ -15,8 +15,8 @@ inline std::string checkDib(const BitmapBytes& bytes, int32_t width, int32_t hei
     if (!bytes.data) return "missing";
     if (bytes.size < 40) return "shorter than its header";
     const uint8_t* h = bytes.data;
-    auto read32 = [h](int32_t at) { return uint32_t(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | uint32_t(h[at + 3]) << 24); };
     auto read16 = [h](int32_t at) { return uint32_t(h[at] | h[at + 1] << 8); };
+    auto read32 = [&](int32_t at) { return read16(at) | read16(at + 2) << 16; };
     if (read32(0) != 40) return "not a BITMAPINFOHEADER";
     if (int32_t(read32(4)) != width || int32_t(read32(8)) != height) {
         return std::to_string(int32_t(read32(4))) + " x " + std::to_string(int32_t(read32(8))) + ", not " +
