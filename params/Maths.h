@@ -4,9 +4,10 @@
 // the same bits on every x86 target built with SSE2 arithmetic.
 //
 // The double functions stay within two units in the last place of the exact
-// value (tan, a quotient of two of them, within four); the float ones are computed in double and rounded once, so
-// they are nearly always the correctly rounded float. std::sqrt, std::floor
-// and std::fabs are exact everywhere and are used freely.
+// value (tan, a quotient of two of them, within four). The float ones are
+// computed in double and rounded once, so they are nearly always the
+// correctly rounded float. std::sqrt, std::floor and std::fabs are exact
+// everywhere and are used freely.
 #pragma once
 
 #include <cmath>
@@ -73,6 +74,17 @@ inline double polynomial(const double (&c)[N], double x) {
 }
 
 inline double expNear0(double r) { return polynomial(kExpSeries, r); }
+
+// The same series to r^9, within 2^-36 and enough for a float result, in
+// pairs of terms (Estrin): a ramp's clock ratio takes one 2^x per sample,
+// and this keeps the chain of dependent steps short.
+inline double expNear0ForFloat(double r) {
+    const double r2 = r * r, r4 = r2 * r2;
+    const double low = (1.0 + r) + (inverseFactorial(2) + inverseFactorial(3) * r) * r2;
+    const double middle = (inverseFactorial(4) + inverseFactorial(5) * r) + (inverseFactorial(6) + inverseFactorial(7) * r) * r2;
+    const double high = inverseFactorial(8) + inverseFactorial(9) * r;
+    return low + (middle + high * r4) * r4;
+}
 
 // m * 2^n for 0.7 <= m <= 1.5 and whole n <= 1024, underflowing gradually.
 inline double scaled(double m, double n) {
@@ -233,7 +245,13 @@ inline float pow(float x, float y) {
     return static_cast<float>(half != std::floor(half) ? -magnitude : magnitude);
 }
 
-inline float exp2(float x) { return static_cast<float>(exp2(static_cast<double>(x))); }
+inline float exp2(float x) {
+    if (!(x < 128.0f)) return x * std::numeric_limits<float>::infinity();  // a NaN passes
+    if (!(x > -151.0f)) return 0.0f;
+    const double n = std::floor(static_cast<double>(x) + 0.5);
+    const double r = (static_cast<double>(x) - n) * detail::kLn2;
+    return static_cast<float>(detail::expNear0ForFloat(r) * detail::twoTo(static_cast<int32_t>(n)));
+}
 inline float exp(float x) { return static_cast<float>(exp(static_cast<double>(x))); }
 inline float log(float x) { return static_cast<float>(log(static_cast<double>(x))); }
 inline float log10(float x) { return static_cast<float>(log10(static_cast<double>(x))); }
