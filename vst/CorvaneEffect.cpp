@@ -18,7 +18,6 @@ void copyText(char* destination, const char* text, int32_t size) {
     destination[size - 1] = '\0';
 }
 
-
 }  // namespace
 
 CorvaneEffect::CorvaneEffect(vst::HostCallback host) : AudioEffectX(host, kNumPrograms, kNumParams) {
