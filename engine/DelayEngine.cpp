@@ -161,7 +161,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kDlyRTime: {
             const int32_t l = index - kDlyLTime;
             LineSettings& line = lines_[l];
-            line.timeFraction = static_cast<float>(std::floor(1000.0 * v + 0.5) * 0.001);
+            line.timeFraction = q;
             line.timeMs = line.rangeMs * line.timeFraction;
             line_[l].requestDelay(delaySamples(l));
             break;
