@@ -1,5 +1,6 @@
 #include "CorvaneEffect.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -96,7 +97,25 @@ void CorvaneEffect::resume() {
     core_.engine().resume(getSampleRate(), getOutputLatency(), time);
 }
 
-void CorvaneEffect::setProgram(int32_t program) { core_.setProgram(program); }
+void CorvaneEffect::setProgram(int32_t program) {
+    std::array<float, kNumParams> before;
+    for (int32_t i = 0; i < kNumParams; ++i) before[i] = getParameter(i);
+    core_.setProgram(program);
+    // The program's values are set without automation. Hosts read the
+    // parameters again after a display update; Ardour only marks its session
+    // changed then and takes values from automation reports alone.
+    updateDisplay();
+    if (!hostTakesValuesOnlyAsAutomation()) return;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const float value = getParameter(i);
+        if (value != before[i]) reportAutomation(i, value);
+    }
+}
+
+bool CorvaneEffect::hostTakesValuesOnlyAsAutomation() {
+    char product[vst::kMaxProductLength];
+    return getHostProductString(product) && std::strcmp(product, "Ardour") == 0;
+}
 
 void CorvaneEffect::setProgramName(const char* name) { core_.bank().renameCurrent(name); }
 

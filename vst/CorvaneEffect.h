@@ -52,6 +52,7 @@ private:
     // engine; parts the host does not mark valid stay absent.
     HostTime fetchHostTime(bool withPosition);
     void applyController(int32_t controller, int32_t value);
+    bool hostTakesValuesOnlyAsAutomation();
 
     CorvaneCore core_;
 };
