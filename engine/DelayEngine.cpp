@@ -18,11 +18,6 @@ constexpr float kMinResonance = 0.05f;
 
 bool switchOn(float q) { return q == 1.0f; }
 
-// Step of a stepped value, kept inside the table it indexes.
-int32_t stepOf(int32_t index, float q) {
-    return std::clamp(stepIndex(index, q), 0, kParameters[index].steps - 1);
-}
-
 // min(x, limit) without the library call that std::fmin becomes.
 inline float atMost(float x, float limit) { return x < limit ? x : limit; }
 
@@ -84,7 +79,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             if (changed) feedbackSignChange_[index - kDlyLFbInv].raise();
             break;
         case kModLfoWave:
-            if (changed) lfo_.wave = stepOf(index, q);
+            if (changed) lfo_.wave = clampedStep(index, q);
             break;
         case kModLfoRate: setLfoRate(); break;
         case kModLfoOffset:
@@ -95,7 +90,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kModSource: sourceBlend_.target = v; break;
         case kFltMod: filterModDepth_.target = bipolar(v); break;
         case kFltType:
-            if (changed) filterType_ = stepOf(index, q);
+            if (changed) filterType_ = clampedStep(index, q);
             break;
         case kFltCutoff: setCutoffTarget(); break;
         case kFltRes: resonance_.target = std::fmax(v, kMinResonance); break;
@@ -108,7 +103,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kDrvGain: driveGain_.target = driveGain(v); break;
         case kModEnvSpeed: setEnvelopeSpeed(); break;
         case kFltMode:
-            if (changed) filterPlace_ = stepOf(index, q);
+            if (changed) filterPlace_ = clampedStep(index, q);
             break;
         case kTempo:
             if (changed) {
@@ -126,12 +121,12 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             break;
         case kDlyLNum:
         case kDlyRNum:
-            lines_[index - kDlyLNum].numerator = stepOf(index, q);
+            lines_[index - kDlyLNum].numerator = clampedStep(index, q);
             recomputeTempoValues(index == kDlyLNum ? kLeftBit : kRightBit);
             break;
         case kDlyLDen:
         case kDlyRDen:
-            lines_[index - kDlyLDen].denominator = stepOf(index, q);
+            lines_[index - kDlyLDen].denominator = clampedStep(index, q);
             recomputeTempoValues(index == kDlyLDen ? kLeftBit : kRightBit);
             break;
         case kDlyLRange:
@@ -139,7 +134,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             // Keep the time in ms where the new range allows it.
             LineSettings& line = lines_[index - kDlyLRange];
             const float oldRange = line.rangeMs;
-            const float newRange = delayRangeMs(stepOf(index, q));
+            const float newRange = delayRangeMs(clampedStep(index, q));
             line.rangeMs = newRange;
             setParameter(index == kDlyLRange ? kDlyLTime : kDlyRTime,
                          std::fmin(1.0f, line.timeFraction * oldRange / newRange));
@@ -150,18 +145,18 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             if (q != 0.0f) recomputeTempoValues(kLfoBit);
             break;
         case kModLfoNum:
-            lfo_.numerator = stepOf(index, q);
+            lfo_.numerator = clampedStep(index, q);
             recomputeTempoValues(kLfoBit);
             break;
         case kModLfoDen:
-            lfo_.denominator = stepOf(index, q);
+            lfo_.denominator = clampedStep(index, q);
             recomputeTempoValues(kLfoBit);
             break;
         case kDlyLTime:
         case kDlyRTime: {
             const int32_t l = index - kDlyLTime;
             LineSettings& line = lines_[l];
-            line.timeFraction = static_cast<float>(std::floor(1000.0 * v + 0.5) * 0.001);
+            line.timeFraction = q;
             line.timeMs = line.rangeMs * line.timeFraction;
             line_[l].requestDelay(delaySamples(l));
             break;

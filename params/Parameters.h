@@ -91,6 +91,10 @@ float appliedValue(int32_t index, float v);
 // Step number 0..steps-1 of a stepped or switch parameter's stored value.
 int32_t stepIndex(int32_t index, float stored);
 
+// The same limited to the parameter's steps, so that a value written outside
+// 0..1 never reads past a value table.
+int32_t clampedStep(int32_t index, float stored);
+
 // The name of step `step` of a parameter with named steps, nullptr for a
 // step it does not have.
 const char* choiceName(int32_t index, int32_t step);
