@@ -1,0 +1,93 @@
+// measure-programs: renders the factory programs through the plug-in, the
+// way a host drives it, and prints their figures as a Markdown table.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "PluginEffect.h"
+#include "ProgramFigures.h"
+#include "Render.h"
+#include "Signals.h"
+
+namespace {
+
+using namespace corvane;
+
+constexpr int32_t kFirstFactory = 1, kLastFactory = 60;
+
+const char* kUsage =
+    "usage: measure-programs [--plugin PATH] [FIRST[-LAST]]\n"
+    "Prints a Markdown table of the figures of factory programs FIRST..LAST (1-60, all by default).\n";
+
+bool parseRange(const std::string& text, int32_t& first, int32_t& last) {
+    const size_t dash = text.find('-');
+    try {
+        size_t used = 0;
+        first = std::stoi(text.substr(0, dash), &used);
+        if (used != (dash == std::string::npos ? text.size() : dash)) return false;
+        last = first;
+        if (dash != std::string::npos) {
+            last = std::stoi(text.substr(dash + 1), &used);
+            if (used != text.size() - dash - 1) return false;
+        }
+    } catch (...) {
+        return false;
+    }
+    return first >= kFirstFactory && last <= kLastFactory && first <= last;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string pluginPath = render::pluginBesideProgram();
+    int32_t first = kFirstFactory, last = kLastFactory;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--plugin" && i + 1 < argc) {
+            pluginPath = argv[++i];
+        } else if (!parseRange(arg, first, last)) {
+            std::fprintf(stderr, "measure-programs: bad argument '%s'\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    std::string error;
+    std::unique_ptr<render::RenderEffect> effect = render::loadPluginEffect(pluginPath, error);
+    if (!effect) {
+        std::fprintf(stderr, "measure-programs: %s\n", error.c_str());
+        return 1;
+    }
+
+    const measure::Renderer renderer = [&](int32_t program, const render::StereoAudio& input) {
+        render::RenderJob job;
+        job.program = program;
+        job.tempoBpm = 120.0;
+        job.inputFrames = input.frames();
+        render::setUpEffect(*effect, job);
+        render::StereoAudio output;
+        output.sampleRate = input.sampleRate;
+        render::renderBlocks(*effect, job, input, [&](const float* left, const float* right, int32_t frames) {
+            output.left.insert(output.left.end(), left, left + frames);
+            output.right.insert(output.right.end(), right, right + frames);
+            return true;
+        });
+        return output;
+    };
+
+    std::vector<std::pair<int32_t, measure::ProgramFigures>> rows;
+    std::vector<measure::ProgramFigures> figures;
+    for (int32_t n = first; n <= last; ++n) {
+        std::fprintf(stderr, "\r%d/%d %-23s", n, last, effect->programName(n).c_str());
+        rows.emplace_back(n, measure::measureProgram(renderer, n, effect->programName(n)));
+        figures.push_back(rows.back().second);
+    }
+    std::fputs("\n", stderr);
+    measure::writeTable(std::cout, rows);
+    std::cout << "\nMedian RMS on the loop: " << measure::medianRmsDb(figures) << " dBFS.\n";
+    return std::cout.good() ? 0 : 1;
+}
