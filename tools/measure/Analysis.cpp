@@ -212,11 +212,14 @@ int64_t firstStrongSample(const std::vector<float>& side, uint64_t from, double 
 }
 
 std::vector<double> windowFrequencies(const StereoAudio& audio, uint64_t from, uint64_t to, uint64_t windowFrames,
-                                      double floorDb) {
+                                      double belowLoudestDb) {
     std::vector<double> found;
     to = std::min(to, audio.frames());
+    double loudest = kSilentDb;
+    for (uint64_t start = from; start + windowFrames <= to; start += windowFrames)
+        loudest = std::max(loudest, rmsDb(audio, start, start + windowFrames));
     for (uint64_t start = from; start + windowFrames <= to; start += windowFrames) {
-        if (rmsDb(audio, start, start + windowFrames) < floorDb) continue;
+        if (rmsDb(audio, start, start + windowFrames) < loudest - belowLoudestDb) continue;
         // Time of the first and last upward crossing, to a fraction of a frame.
         double first = -1.0, last = -1.0;
         int crossings = 0;

@@ -45,8 +45,9 @@ uint64_t strongestLag(const std::vector<float>& source, const StereoAudio& outpu
 int64_t firstStrongSample(const std::vector<float>& side, uint64_t from, double floorDb);
 
 // The frequency of the sum of both sides in windows of windowFrames over
-// [from, to), from its zero crossings; windows below floorDb are left out.
+// [from, to), from its zero crossings; windows more than belowLoudestDb
+// under the loudest are left out.
 std::vector<double> windowFrequencies(const StereoAudio& audio, uint64_t from, uint64_t to, uint64_t windowFrames,
-                                      double floorDb);
+                                      double belowLoudestDb);
 
 }  // namespace corvane::measure

@@ -26,7 +26,7 @@ BurstFigures measureBurst(const Renderer& render, int32_t program, double levelD
     const uint64_t burstEnd = framesOf(kBurstSeconds);
     BurstFigures figures;
     figures.echoGainDb = rmsDb(output, burstEnd, output.frames()) - levelDb;
-    if (figures.echoGainDb + levelDb < kEchoFloorDb) return figures;
+    if (figures.echoGainDb < kEchoFloorDb + 10.0) return figures;  // no echo above the noise of the source
     figures.centroidHz = centroidHz(output, burstEnd, output.frames());
     const std::vector<float> source(input.left.begin(), input.left.begin() + static_cast<ptrdiff_t>(burstEnd));
     figures.lagMs = msOf(static_cast<int64_t>(strongestLag(source, output, framesOf(0.002))));
@@ -45,6 +45,7 @@ LoopFigures measureLoop(const Renderer& render, int32_t program, const LoopLengt
     figures.beyondFullScale = samplesBeyondFullScale(output);
     figures.tailStartDb = rmsDb(output, loopEnd, loopEnd + window);
     figures.tailEndDb = rmsDb(output, end - window, end);
+    figures.loopCorrelation = sideCorrelation(output, 0, loopEnd);
     figures.correlation = sideCorrelation(output, loopEnd, end);
     return figures;
 }
@@ -66,7 +67,7 @@ ProgramFigures measureProgram(const Renderer& render, int32_t program, const std
 
     const StereoAudio tone = render(program, sine(kToneHz, kToneDb, kToneSeconds, kToneEchoSeconds));
     const std::vector<double> hz =
-        windowFrequencies(tone, framesOf(kToneSeconds), tone.frames(), framesOf(0.05), kEchoFloorDb + 20.0);
+        windowFrequencies(tone, framesOf(kToneSeconds), tone.frames(), framesOf(0.05), 20.0);
     if (!hz.empty()) {
         double sum = 0.0, low = 1e9, high = -1e9;
         for (double f : hz) {
@@ -91,9 +92,9 @@ double medianRmsDb(const std::vector<ProgramFigures>& programs) {
 }
 
 void writeTable(std::ostream& out, const std::vector<std::pair<int32_t, ProgramFigures>>& programs) {
-    out << "| No. | Name | RMS dBFS | LUFS | Peak dBFS | Over | Tail dB | Decay dB | L/R corr | Echo L, R ms"
-           " | L→R ms | Echo gain dB at -40, -20, -10 | Centroid Hz | Lag ms | Pitch cents (spread) |\n"
-        << "|---:|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---|---|---|---|\n";
+    out << "| No. | Name | RMS dBFS | LUFS | Peak dBFS | Over | Tail dB | Decay dB | Tail L/R corr | Echo L, R ms"
+           " | Loop L/R corr | L→R ms | Echo gain dB at -40, -20, -10 | Centroid Hz | Lag ms | Pitch cents (spread) |\n"
+        << "|---:|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---|---|---|---|\n";
     const auto ms = [](double v) {
         std::ostringstream text;
         if (v < 0) text << "-";
@@ -113,7 +114,7 @@ void writeTable(std::ostream& out, const std::vector<std::pair<int32_t, ProgramF
             << level(l.peakDb) << " | " << l.beyondFullScale << " | " << level(l.tailEndDb) << " | "
             << (l.tailEndDb <= kSilentDb + 1 ? std::string("to silence") : level(l.decayDb())) << " | "
             << std::setprecision(2) << l.correlation << " | " << ms(p.firstEchoMs[0]) << ", " << ms(p.firstEchoMs[1])
-            << " | " << ms(p.crossEchoMs) << " | ";
+            << " | " << l.loopCorrelation << " | " << ms(p.crossEchoMs) << " | ";
         for (int32_t b = 0; b < kBursts; ++b) out << (b ? ", " : "") << level(p.bursts[b].echoGainDb);
         out << " | ";
         for (int32_t b = 0; b < kBursts; ++b)

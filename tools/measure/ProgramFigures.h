@@ -30,7 +30,8 @@ struct LoopFigures {
     double tailStartDb = 0;  // RMS of the first seconds after the loop
     double tailEndDb = 0;    // RMS of the last seconds of the silence
     double decayDb() const { return tailStartDb - tailEndDb; }
-    double correlation = 0;  // of the sides over the silence: the echoes alone
+    double loopCorrelation = 0;  // of the sides over the loop, dry signal included
+    double correlation = 0;      // of the sides over the silence: the echoes alone
 };
 
 struct LoopLengths {
