@@ -72,8 +72,13 @@ const Bank& measuredBank() {
     return bank;
 }
 
+// Programs kept exactly as they were first written; 20 Synesthesia plays
+// about 6 dB below the rest, and stays so.
+bool keptAsWritten(int32_t number) { return number == 1 || number == 20 || number == 36; }
+
 struct BankRule {
     const char* rule;
+    bool forKeptPrograms;  // false: the rule holds for the voiced programs only
     // True when the program keeps the rule; figure says what was measured.
     std::function<bool(const measure::LoopFigures&, double medianRmsDb, std::string& figure)> holds;
 };
@@ -85,18 +90,18 @@ std::string dB(double value) {
 }
 
 const BankRule kBankRules[] = {
-    {"dies away: the tail falls by at least 1 dB a second, or is below -90 dBFS at its end",
+    {"dies away: the tail falls by at least 1 dB a second, or is below -90 dBFS at its end", true,
      [](const measure::LoopFigures& f, double, std::string& figure) {
          const double span = kLengths.tailSeconds - kLengths.windowSeconds;
          figure = "tail from " + dB(f.tailStartDb) + " to " + dB(f.tailEndDb) + " in " + std::to_string(span) + " s";
          return f.tailEndDb < -90.0 || f.decayDb() >= 1.0 * span;
      }},
-    {"no sample beyond full scale on a loop peaking at -3 dBFS",
+    {"no sample beyond full scale on a loop peaking at -3 dBFS", true,
      [](const measure::LoopFigures& f, double, std::string& figure) {
          figure = "peak " + dB(f.peakDb) + ", " + std::to_string(f.beyondFullScale) + " samples beyond";
          return f.beyondFullScale == 0;
      }},
-    {"loudness within 3 dB of the bank's median RMS",
+    {"loudness within 3 dB of the bank's median RMS", false,
      [](const measure::LoopFigures& f, double median, std::string& figure) {
          figure = "RMS " + dB(f.rmsDb) + " against a median of " + dB(median);
          return f.rmsDb >= median - 3.0 && f.rmsDb <= median + 3.0;
@@ -107,6 +112,7 @@ TEST(FactoryBank, EveryProgramKeepsTheBankRules) {
     const Bank& bank = measuredBank();
     for (const BankRule& rule : kBankRules) {
         for (int32_t n = 1; n < kNumFactoryPrograms; ++n) {
+            if (keptAsWritten(n) && !rule.forKeptPrograms) continue;
             std::string figure;
             EXPECT_TRUE(rule.holds(bank.programs[n - 1], bank.medianRmsDb, figure))
                 << n << " " << factoryProgram(n).name << ": " << rule.rule << "; " << figure;

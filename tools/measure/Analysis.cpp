@@ -219,20 +219,26 @@ std::vector<double> windowFrequencies(const StereoAudio& audio, uint64_t from, u
     for (uint64_t start = from; start + windowFrames <= to; start += windowFrames)
         loudest = std::max(loudest, rmsDb(audio, start, start + windowFrames));
     for (uint64_t start = from; start + windowFrames <= to; start += windowFrames) {
-        if (rmsDb(audio, start, start + windowFrames) < loudest - belowLoudestDb) continue;
-        // Time of the first and last upward crossing, to a fraction of a frame.
+        const double level = rmsDb(audio, start, start + windowFrames);
+        if (level < loudest - belowLoudestDb) continue;
+        // Time of the first and last upward crossing, to a fraction of a
+        // frame; a step far smaller than the tone's is the engine's
+        // anti-denormal term, not the tone.
+        const double smallestStep = 0.05 * 2.0 * math::exp(level * 0.11512925464970229);
         double first = -1.0, last = -1.0;
         int crossings = 0;
         for (uint64_t i = start + 1; i < start + windowFrames; ++i) {
             const double x0 = sumAt(audio, i - 1), x1 = sumAt(audio, i);
-            if (x0 < 0.0 && x1 >= 0.0) {
+            if (x0 < 0.0 && x1 >= 0.0 && x1 - x0 > smallestStep) {
                 const double at = static_cast<double>(i - 1) + x0 / (x0 - x1);
                 if (first < 0.0) first = at;
                 last = at;
                 ++crossings;
             }
         }
-        if (crossings >= 2) found.push_back((crossings - 1) * audio.sampleRate / (last - first));
+        // A window the tone only grazes gives no pitch.
+        if (crossings >= 2 && last - first >= 0.5 * static_cast<double>(windowFrames))
+            found.push_back((crossings - 1) * audio.sampleRate / (last - first));
     }
     return found;
 }
