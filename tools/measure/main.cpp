@@ -1,7 +1,7 @@
 // measure-programs: renders the factory programs through the plug-in, the
 // way a host drives it, and prints their figures as a Markdown table.
 #include <cstdio>
-#include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     }
     std::fputs("\n", stderr);
     measure::writeTable(std::cout, rows);
-    std::cout << "\nMedian RMS on the loop: " << measure::medianRmsDb(figures) << " dBFS.\n";
+    std::cout << "\nMedian RMS on the loop: " << std::fixed << std::setprecision(1) << measure::medianRmsDb(figures)
+              << " dBFS.\n";
     return std::cout.good() ? 0 : 1;
 }
