@@ -3,6 +3,7 @@
 // clips a loop that peaks below full scale, and all play about as loud.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Analysis.h"
 #include "Signals.h"
@@ -119,6 +120,38 @@ TEST(Measures, ToneFiguresIgnoreTheAntiDenormalTerm) {
     for (double f : hz) EXPECT_NEAR(f, 1000.0, 0.1);
     EXPECT_NEAR(centroidHz(tone, 0, framesOf(1.0)), 1000.0, 15.0);
     EXPECT_EQ(firstStrongSample(tone.left, framesOf(1.01), -70.0), -1);
+}
+
+struct ToolCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    const char* printed;  // on standard output, or on standard error for a refusal
+};
+
+// Program 1 echoes a quarter note on both lines: 500 ms at 120 BPM.
+const ToolCase kToolCases[] = {
+    {"one program", {"1"}, 0, "| 1 | 1 4 Feedback | "},
+    {"its echo times", {"1"}, 0, "| 500.0, 500.0 |"},
+    {"a range", {"18-19"}, 0, "| 19 | 1 8 Bounce | "},
+    {"program 0, which is no factory program", {"0"}, 2, "bad argument '0'"},
+    {"a range backwards", {"5-3"}, 2, "bad argument '5-3'"},
+    {"a number with letters", {"1x"}, 2, "bad argument '1x'"},
+    {"a plug-in that is not there", {"--plugin", "/nonexistent/Corvane.so", "1"}, 1, "cannot load"},
+};
+
+TEST(MeasurePrograms, PrintsFiguresAndRefusesBadArguments) {
+    for (const ToolCase& c : kToolCases) {
+        std::vector<std::string> command{MEASURE_PROGRAMS_PATH};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        const render::test::CommandResult result = runCommand(command);
+        EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err;
+        const std::string& text = c.status == 0 ? result.out : result.err;
+        EXPECT_NE(text.find(c.printed), std::string::npos) << c.what << "\n" << text;
+        if (c.status != 0) {
+            EXPECT_TRUE(result.out.empty()) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // measure-programs: renders the factory programs through the plug-in, the
 // way a host drives it, and prints their figures as a Markdown table.
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
@@ -21,20 +22,24 @@ const char* kUsage =
     "usage: measure-programs [--plugin PATH] [FIRST[-LAST]]\n"
     "Prints a Markdown table of the figures of factory programs FIRST..LAST (1-60, all by default).\n";
 
-bool parseRange(const std::string& text, int32_t& first, int32_t& last) {
-    const size_t dash = text.find('-');
-    try {
-        size_t used = 0;
-        first = std::stoi(text.substr(0, dash), &used);
-        if (used != (dash == std::string::npos ? text.size() : dash)) return false;
-        last = first;
-        if (dash != std::string::npos) {
-            last = std::stoi(text.substr(dash + 1), &used);
-            if (used != text.size() - dash - 1) return false;
-        }
-    } catch (...) {
-        return false;
+// A whole number of at most two digits from text, up to end.
+bool parseNumber(const char* text, const char* end, int32_t& number) {
+    if (text == end || end - text > 2) return false;
+    number = 0;
+    for (; text != end; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        number = number * 10 + (*text - '0');
     }
+    return true;
+}
+
+bool parseRange(const std::string& text, int32_t& first, int32_t& last) {
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    const char* dash = std::find(begin, end, '-');
+    if (!parseNumber(begin, dash, first)) return false;
+    last = first;
+    if (dash != end && !parseNumber(dash + 1, end, last)) return false;
     return first >= kFirstFactory && last <= kLastFactory && first <= last;
 }
 
