@@ -41,6 +41,7 @@ LoopFigures measureLoop(const Renderer& render, int32_t program, const LoopLengt
     LoopFigures figures;
     figures.rmsDb = rmsDb(output, 0, loopEnd);
     figures.loudness = integratedLoudness(output, 0, loopEnd);
+    figures.centroidHz = centroidHz(output, 0, loopEnd);
     figures.peakDb = peakDb(output);
     figures.beyondFullScale = samplesBeyondFullScale(output);
     figures.tailStartDb = rmsDb(output, loopEnd, loopEnd + window);
@@ -92,9 +93,9 @@ double medianRmsDb(const std::vector<ProgramFigures>& programs) {
 }
 
 void writeTable(std::ostream& out, const std::vector<std::pair<int32_t, ProgramFigures>>& programs) {
-    out << "| No. | Name | RMS dBFS | LUFS | Peak dBFS | Over | Tail dB | Decay dB | Tail L/R corr | Echo L, R ms"
+    out << "| No. | Name | RMS dBFS | LUFS | Loop centroid Hz | Peak dBFS | Over | Tail dB | Decay dB | Tail L/R corr | Echo L, R ms"
            " | Loop L/R corr | L→R ms | Echo gain dB at -40, -20, -10 | Centroid Hz | Lag ms | Pitch cents (spread) |\n"
-        << "|---:|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---|---|---|---|\n";
+        << "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---|---|---|---|\n";
     const auto ms = [](double v) {
         std::ostringstream text;
         if (v < 0) text << "-";
@@ -110,7 +111,7 @@ void writeTable(std::ostream& out, const std::vector<std::pair<int32_t, ProgramF
     out << std::fixed;
     for (const auto& [number, p] : programs) {
         const LoopFigures& l = p.loop;
-        out << "| " << number << " | " << p.name << " | " << level(l.rmsDb) << " | " << level(l.loudness) << " | "
+        out << "| " << number << " | " << p.name << " | " << level(l.rmsDb) << " | " << level(l.loudness) << " | " << std::lround(l.centroidHz) << " | "
             << level(l.peakDb) << " | " << l.beyondFullScale << " | " << level(l.tailEndDb) << " | "
             << (l.tailEndDb <= kSilentDb + 1 ? std::string("to silence") : level(l.decayDb())) << " | "
             << std::setprecision(2) << l.correlation << " | " << ms(p.firstEchoMs[0]) << ", " << ms(p.firstEchoMs[1])

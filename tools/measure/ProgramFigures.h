@@ -25,6 +25,7 @@ constexpr int32_t kBursts = 3;
 struct LoopFigures {
     double rmsDb = 0;        // over the loop
     double loudness = 0;     // integrated, LUFS, over the loop
+    double centroidHz = 0;   // spectral centroid over the loop
     double peakDb = 0;       // over everything
     uint64_t beyondFullScale = 0;
     double tailStartDb = 0;  // RMS of the first seconds after the loop
