@@ -103,8 +103,7 @@ private:
         Flag restart;
     };
 
-    template <bool kAdding>
-    void render(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time);
+    void render(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time, bool adding);
     // What a block takes over from the parameter path when it starts.
     struct Block {
         Ramp inputGain, outputGain, mix, feedback[2], pan[2];
@@ -116,14 +115,18 @@ private:
         float lfoIncrement, vcoManual, envelopeA, envelopeB, reverbAmount;
         bool signWaiting[2];
     };
-    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-    void runPieces(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
-    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-    void runBaseline(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
-    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-    void runWide(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
-    template <bool kAdding>
-    void passThrough(const float* const* inputs, float* const* outputs, int32_t frames);
+    // A block's stages and what they share (DelayEngine.cpp).
+    struct Pass;
+    template <bool kRamping, bool kClocked, bool kLean>
+    void runPieces(const float* const* inputs, float* const* outputs, int32_t frames, const Block& block,
+                   bool adding);
+    template <bool kRamping, bool kClocked, bool kLean>
+    void runBaseline(const float* const* inputs, float* const* outputs, int32_t frames, const Block& block,
+                     bool adding);
+    template <bool kRamping, bool kClocked>
+    void runWide(const float* const* inputs, float* const* outputs, int32_t frames, const Block& block,
+                 bool adding);
+    void passThrough(const float* const* inputs, float* const* outputs, int32_t frames, bool adding);
 
     void applyParameter(int32_t index, float v, float q, bool changed);
     void recomputeTempoValues(int32_t which);
