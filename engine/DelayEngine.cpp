@@ -36,7 +36,8 @@ inline float atMost(float x, float limit) { return x < limit ? x : limit; }
 
 }  // namespace
 
-DelayEngine::DelayEngine(bool wideVectors) : wideVectors_(wideVectors) {
+DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
+    : form_(form), wideVectors_(wideVectors), sineTable_(form == EngineForm::DirectX) {
     for (auto& s : stored_) s = 0.0f;
     stored_[kTempo] = 0.35f;
 
@@ -227,10 +228,8 @@ void DelayEngine::setEnvelopeSpeed() {
 
 // Note values at the current tempo: the LFO rate first, then the lines.
 void DelayEngine::recomputeTempoValues(int32_t which) {
-    const float tempo = tempoBpm_;
     if ((which & kLfoBit) && lfo_.mode == 1) {
-        float hz = tempo * static_cast<float>(kNoteDenominators[lfo_.denominator]) /
-                   (240.0f * static_cast<float>(kLfoNumerators[lfo_.numerator]));
+        float hz = noteLfoRateHz();
         const bool outOfRange = hz > kMaxLfoRateHz || hz < kMinLfoRateHz;
         hz = std::clamp(hz, kMinLfoRateHz, kMaxLfoRateHz);
         if (listener_) listener_->flagOutOfRange(TempoTarget::Lfo, outOfRange);
@@ -240,10 +239,21 @@ void DelayEngine::recomputeTempoValues(int32_t which) {
     if ((which & kRightBit) && lines_[1].mode == 1) recomputeLine(1);
 }
 
+// The note values at the tempo: an LFO cycle, a line's delay.
+float DelayEngine::noteLfoRateHz() const {
+    return tempoBpm_ * static_cast<float>(kNoteDenominators[lfo_.denominator]) /
+           (240.0f * static_cast<float>(kLfoNumerators[lfo_.numerator]));
+}
+
+float DelayEngine::noteDelayMs(int32_t l) const {
+    const LineSettings& line = lines_[l];
+    return static_cast<float>(kDelayNumerators[line.numerator]) * 240000.0f /
+           (static_cast<float>(kNoteDenominators[line.denominator]) * tempoBpm_);
+}
+
 void DelayEngine::recomputeLine(int32_t l) {
     LineSettings& line = lines_[l];
-    float ms = static_cast<float>(kDelayNumerators[line.numerator]) * 240000.0f /
-               (static_cast<float>(kNoteDenominators[line.denominator]) * tempoBpm_);
+    float ms = noteDelayMs(l);
     float rangeValue;
     const bool outOfRange = ms > kMaxDelayMs;
     if (outOfRange) {
@@ -265,6 +275,112 @@ void DelayEngine::applyHostTempo(const HostTime& time) {
 
 int32_t DelayEngine::delaySamples(int32_t line) const {
     return static_cast<int32_t>(static_cast<double>(sampleRate_) * lines_[line].timeMs * 0.001);
+}
+
+// ---------------------------------------------------------------------------
+// DirectX form
+
+void DelayEngine::runDirectX(float* interleavedStereo, int32_t frames, float* values, bool inputSilent) {
+    takeDirectXValues(values);
+    float peaks[2] = {values[kNumParams], values[kNumParams + 1]};
+    render({{interleavedStereo, interleavedStereo + 1}, {interleavedStereo, interleavedStereo + 1}, 2, inputSilent,
+            false},
+           frames, HostTime{}, peaks);
+    values[kNumParams] = peaks[0];
+    values[kNumParams + 1] = peaks[1];
+}
+
+// Every value of a run, in the media parameters' units, through the handlers
+// of the VST form where the derived values are the same. The stepped
+// parameters of a few steps arrive as step numbers; times and speeds as 0..1.
+void DelayEngine::takeDirectXValues(const float* values) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const ParameterInfo& info = kParameters[i];
+        const bool stepNumber = info.kind == ParamKind::Stepped && info.divisor <= static_cast<int32_t>(kNoteDenominators.size());
+        const float v = stepNumber ? values[i] / static_cast<float>(info.divisor) : values[i];
+        const float q = appliedValue(i, v);
+        const float kept = storedValue(i, v);
+        const bool changed = kept != stored_[i];
+        switch (i) {
+            case kModLfoInit: break;  // no phase-reset trigger
+            // Signs follow their switches from the start of the run.
+            case kDlyLFbInv:
+            case kDlyRFbInv:
+                stored_[i] = kept;
+                feedbackSignChange_[i - kDlyLFbInv].take();
+                feedbackSign_[i - kDlyLFbInv] = 1.0f - 2.0f * q;
+                break;
+            case kDlyLDlyInv:
+            case kDlyRDlyInv:
+                stored_[i] = kept;
+                outputSignChange_[i - kDlyLDlyInv].take();
+                voice_.outputSign[i - kDlyLDlyInv] = 1.0f - 2.0f * q;
+                break;
+            // The taps are placed again only for another type: placing them
+            // resets the write index and would tear the reverb at every run.
+            case kRvbType:
+                stored_[i] = kept;
+                if (const int32_t type = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1); type != reverbType_) {
+                    reverbType_ = type;
+                    reverbRetune_.raise();
+                }
+                break;
+            // Every run spreads the LFO phases around the main phase.
+            case kModLfoOffset:
+                stored_[i] = kept;
+                applyParameter(i, v, q, changed);
+                break;
+            // Read by placeDirectXTimes.
+            case kTempo:
+            case kDlyLMode:
+            case kDlyRMode:
+            case kDlyLNum:
+            case kDlyRNum:
+            case kDlyLDen:
+            case kDlyRDen:
+            case kDlyLRange:
+            case kDlyRRange:
+            case kModLfoMode:
+            case kModLfoNum:
+            case kModLfoDen:
+            case kModLfoRate: stored_[i] = kept; break;
+            case kDlyLTime:
+            case kDlyRTime: stored_[i] = v; break;
+            default:
+                if (changed) {
+                    stored_[i] = kept;
+                    applyParameter(i, v, q, true);
+                }
+                break;
+        }
+    }
+    placeDirectXTimes();
+}
+
+// Delay times and the LFO rate from the values of a run. A free time is the
+// range's share as it stands; a note value is used as it is, within the
+// longest delay, and changes no other parameter. A line jumps only when its
+// delay in samples changes.
+void DelayEngine::placeDirectXTimes() {
+    tempoBpm_ = 200.0f * stored_[kTempo] + kMinTempoBpm;
+    for (int32_t l = 0; l < 2; ++l) {
+        LineSettings& line = lines_[l];
+        line.mode = static_cast<int32_t>(appliedValue(kDlyLMode + l, stored_[kDlyLMode + l]));
+        line.numerator = stepOf(kDlyLNum + l, stored_[kDlyLNum + l]);
+        line.denominator = stepOf(kDlyLDen + l, stored_[kDlyLDen + l]);
+        line.rangeMs = rangeMsFor(appliedValue(kDlyLRange + l, stored_[kDlyLRange + l]));
+        line.timeFraction = static_cast<float>(stored_[kDlyLTime + l]);
+        line.timeMs = line.mode == 1 ? std::min(noteDelayMs(l), kMaxDelayMs) : line.rangeMs * line.timeFraction;
+        const int32_t samples = std::clamp(delaySamples(l), 0, std::max(line_[l].length() - 1, 0));
+        if (samples != line_[l].delay()) line_[l].requestDelay(samples);
+    }
+    lfo_.mode = static_cast<int32_t>(appliedValue(kModLfoMode, stored_[kModLfoMode]));
+    lfo_.numerator = stepOf(kModLfoNum, stored_[kModLfoNum]);
+    lfo_.denominator = stepOf(kModLfoDen, stored_[kModLfoDen]);
+    if (lfo_.mode == 1)
+        recomputeTempoValues(kLfoBit);
+    else
+        setLfoRate();
 }
 
 // ---------------------------------------------------------------------------
@@ -366,23 +482,26 @@ void DelayEngine::retuneReverb() {
 
 void DelayEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,
                                    const HostTime& time) {
-    render(inputs, outputs, frames, time, false);
+    render({{inputs[0], inputs[1]}, {outputs[0], outputs[1]}, 1, false, false}, frames, time, nullptr);
 }
 
 void DelayEngine::process(const float* const* inputs, float* const* outputs, int32_t frames,
                           const HostTime& time) {
-    render(inputs, outputs, frames, time, true);
+    render({{inputs[0], inputs[1]}, {outputs[0], outputs[1]}, 1, false, true}, frames, time, nullptr);
 }
 
 namespace {
 
 // The last write of every output sample: the one place where adding and
 // replacing differ.
-inline void writeOutput(float* out, const float* from, int32_t n, bool adding) {
-    if (adding)
+inline void writeOutput(float* out, int32_t stride, const float* from, int32_t n, bool adding) {
+    if (stride != 1) {
+        for (int32_t i = 0; i < n; ++i) out[i * stride] = adding ? out[i * stride] + from[i] : from[i];
+    } else if (adding) {
         for (int32_t i = 0; i < n; ++i) out[i] += from[i];
-    else
+    } else {
         for (int32_t i = 0; i < n; ++i) out[i] = from[i];
+    }
 }
 
 // The feedback matrix: each line's feedback, flushed, moves by its pan towards
@@ -408,8 +527,15 @@ inline float clockBase(float depth, float manual) { return std::exp2((1.0f - dep
 
 }  // namespace
 
-void DelayEngine::passThrough(const float* const* inputs, float* const* outputs, int32_t frames, bool adding) {
-    for (int32_t c = 0; c < 2; ++c) writeOutput(outputs[c], inputs[c], frames, adding);
+void DelayEngine::passThrough(const Frames& io, int32_t frames) {
+    for (int32_t c = 0; c < 2; ++c) {
+        if (io.silent)
+            for (int32_t i = 0; i < frames; ++i) io.out[c][i * io.stride] = io.adding ? io.out[c][i * io.stride] : 0.0f;
+        else if (io.adding || io.in[c] != io.out[c])
+            for (int32_t i = 0; i < frames; ++i)
+                io.out[c][i * io.stride] = io.adding ? io.out[c][i * io.stride] + io.in[c][i * io.stride]
+                                                     : io.in[c][i * io.stride];
+    }
 }
 
 // A block's audio state becomes the engine's. In plain mode the line itself
@@ -436,12 +562,13 @@ struct DelayEngine::Pass {
     static constexpr int32_t kPiece = RunWeights::kLongest;
     static constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
 
-    Pass(DelayEngine& engine, const Block& block, bool adding)
+    Pass(DelayEngine& engine, const Block& block, const Frames& frames, float* peaks)
         : e(engine), b(block), v(engine.voice_), meter(engine.meter_.beginBlock()),
           line{engine.line_[0].cursor(), engine.line_[1].cursor()},
           feedbackSign{engine.feedbackSign_[0], engine.feedbackSign_[1]},
           signWaiting{block.signWaiting[0], block.signWaiting[1]},
-          adding(adding),
+          io(frames),
+          runPeaks(peaks),
           filterFirst(block.filterOn && block.filterPlace == FilterPlace::Input),
           tapFiltered(block.filterOn && block.filterPlace == FilterPlace::Feedback),
           detectorLength(v.drive.length()),
@@ -457,7 +584,9 @@ struct DelayEngine::Pass {
     DelayLine::Cursor line[2];
     const float feedbackSign[2];
     bool signWaiting[2];
-    const bool adding;
+    const Frames& io;
+    // Largest magnitudes of the dry signal in the block, where asked for.
+    float* const runPeaks;
     // The filter at the input, before the anti-alias filter.
     const bool filterFirst;
     const bool tapFiltered;
@@ -472,6 +601,10 @@ struct DelayEngine::Pass {
     // raw line output, the same past the filter and the output sign, the mix.
     float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wetSamples[2][kPiece], mixed[2][kPiece];
     float lfoOut[2][kPiece];
+    // The piece's input where it is not one plain array per channel, and
+    // where the piece's input lies.
+    float source[2][kPiece];
+    const float* pieceIn[2];
     // What the piece sends to the outputs.
     float result[2][kPiece];
     // Where a piece's wet signal lies: a unit clock at rest leaves it in its
@@ -505,9 +638,18 @@ struct DelayEngine::Pass {
     // Input stage: input gain and meter, the delay asked for meanwhile, the
     // anti-alias filter where it runs a piece at a time, and the LFO.
     template <bool kRamping, bool kClocked>
-    void input(const float* const* inputs, int32_t start, int32_t n) {
-        const float* inL = inputs[0] + start;
-        const float* inR = inputs[1] + start;
+    void input(int32_t start, int32_t n) {
+        for (int32_t c = 0; c < 2; ++c) {
+            if (io.stride == 1 && !io.silent) {
+                pieceIn[c] = io.in[c] + start;
+                continue;
+            }
+            const float* from = io.in[c] + static_cast<ptrdiff_t>(start) * io.stride;
+            for (int32_t i = 0; i < n; ++i) source[c][i] = io.silent ? 0.0f : from[i * io.stride];
+            pieceIn[c] = source[c];
+        }
+        const float* inL = pieceIn[0];
+        const float* inR = pieceIn[1];
         Ramp gain = b.inputGain;
         for (int32_t i = 0; i < n; ++i) {
             const float gIn = next<kRamping>(gain);
@@ -516,6 +658,12 @@ struct DelayEngine::Pass {
         }
         b.inputGain = gain;
         meter.run(dry[0], dry[1], n);
+        if (runPeaks)
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < n; ++i) {
+                    const float m = std::fabs(dry[c][i]);
+                    runPeaks[c] = m > runPeaks[c] ? m : runPeaks[c];
+                }
         if (e.line_[0].takeRequest(line[0]) | e.line_[1].takeRequest(line[1])) v.jumpCounter = e.jumpLength_;
         if (antiAliasAhead<kClocked>()) v.antiAlias.process(dry[0], dry[1], filtered[0], filtered[1], n);
         if (b.modulationOn)
@@ -806,11 +954,11 @@ struct DelayEngine::Pass {
     // change, which is a recursion and runs on its own before the rest.
     // Without the reverb the mix goes straight on to the outputs.
     template <bool kRamping>
-    void output(const float* const* inputs, float* const* outputs, int32_t start, int32_t n) {
-        const float* inL = inputs[0] + start;
-        const float* inR = inputs[1] + start;
-        float* outL = outputs[0] + start;
-        float* outR = outputs[1] + start;
+    void output(int32_t start, int32_t n) {
+        const float* inL = pieceIn[0];
+        const float* inR = pieceIn[1];
+        float* outL = io.out[0] + static_cast<ptrdiff_t>(start) * io.stride;
+        float* outR = io.out[1] + static_cast<ptrdiff_t>(start) * io.stride;
         const float pieceDenormal = v.antiDenormal;
         const bool reverbTakesDry = b.reverbTakesDry, bypass = b.bypass;
         // The piece's own arrays, which the outputs never overlap.
@@ -893,8 +1041,8 @@ struct DelayEngine::Pass {
         }
         v.jumpCounter -= glide;
         // Bypassed, every stage has run all the same, and the input goes out.
-        writeOutput(outL, bypass ? inL : resultL, n, adding);
-        writeOutput(outR, bypass ? inR : resultR, n, adding);
+        writeOutput(outL, io.stride, bypass ? inL : resultL, n, io.adding);
+        writeOutput(outR, io.stride, bypass ? inR : resultR, n, io.adding);
         b.outputGain = gain;
         b.mix = mixAgain;
         v.previousWet[0] = previousWet0;
@@ -904,20 +1052,19 @@ struct DelayEngine::Pass {
 };
 
 template <bool kRamping, bool kClocked, bool kLean>
-void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, int32_t frames, const Block& block,
-                            bool adding) {
-    Pass p(*this, block, adding);
+void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks) {
+    Pass p(*this, block, io, runPeaks);
     if (kLean) envelopeWeights_.update(block.envelopeA, p.detectorLength);
     for (int32_t start = 0; start < frames; start += Pass::kPiece) {
         const int32_t n = frames - start < Pass::kPiece ? frames - start : Pass::kPiece;
-        p.input<kRamping, kClocked>(inputs, start, n);
+        p.input<kRamping, kClocked>(start, n);
         if constexpr (kLean)
             p.leanLines<kRamping, kClocked>(n);
         else
             p.fullLines<kRamping, kClocked>(n);
         const float* rawOut[2] = {kLean ? p.wet[0] : p.raw[0], kLean ? p.wet[1] : p.raw[1]};
         p.outputSigns(rawOut, n);
-        p.output<kRamping>(inputs, outputs, start, n);
+        p.output<kRamping>(start, n);
     }
 
     meter_.endBlock(p.meter);
@@ -932,15 +1079,15 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
 // eight lanes at a time. A full block runs one sample at a time and gains
 // nothing from the wider lanes.
 template <bool kRamping, bool kClocked, bool kLean>
-[[gnu::flatten]] void DelayEngine::runBaseline(const float* const* inputs, float* const* outputs, int32_t frames,
-                                               const Block& block, bool adding) {
-    runPieces<kRamping, kClocked, kLean>(inputs, outputs, frames, block, adding);
+[[gnu::flatten]] void DelayEngine::runBaseline(const Frames& io, int32_t frames, const Block& block,
+                                               float* runPeaks) {
+    runPieces<kRamping, kClocked, kLean>(io, frames, block, runPeaks);
 }
 
 template <bool kRamping, bool kClocked>
-[[gnu::flatten, gnu::target("avx2")]] void DelayEngine::runWide(const float* const* inputs, float* const* outputs,
-                                                               int32_t frames, const Block& block, bool adding) {
-    runPieces<kRamping, kClocked, true>(inputs, outputs, frames, block, adding);
+[[gnu::flatten, gnu::target("avx2")]] void DelayEngine::runWide(const Frames& io, int32_t frames, const Block& block,
+                                                               float* runPeaks) {
+    runPieces<kRamping, kClocked, true>(io, frames, block, runPeaks);
 }
 
 bool DelayEngine::hasWideVectors() {
@@ -948,11 +1095,10 @@ bool DelayEngine::hasWideVectors() {
     return __builtin_cpu_supports("avx2");
 }
 
-void DelayEngine::render(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time,
-                         bool adding) {
+void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time, float* runPeaks) {
     if (frames < 0) frames = 0;
     if (!buffersReady_) {
-        passThrough(inputs, outputs, frames, adding);
+        passThrough(io, frames);
         return;
     }
 
@@ -1005,7 +1151,7 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
 
     const bool clocked = clocked_;
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
-    using Run = void (DelayEngine::*)(const float* const*, float* const*, int32_t, const Block&, bool);
+    using Run = void (DelayEngine::*)(const Frames&, int32_t, const Block&, float*);
     using Engine = DelayEngine;
     // By lean and wide, ramping, clocked.
     static constexpr Run kRuns[3][2][2] = {
@@ -1016,7 +1162,7 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
         {{&Engine::runWide<false, false>, &Engine::runWide<false, true>},
          {&Engine::runWide<true, false>, &Engine::runWide<true, true>}}};
     const int32_t kind = lean ? (wideVectors_ ? 2 : 1) : 0;
-    (this->*kRuns[kind][ramping][clocked])(inputs, outputs, frames, b, adding);
+    (this->*kRuns[kind][ramping][clocked])(io, frames, b, runPeaks);
 
     // Epilogue.
     for (int32_t l = 0; l < 2; ++l)
