@@ -562,7 +562,8 @@ struct DelayEngine::Pass {
     static constexpr int32_t kPiece = RunWeights::kLongest;
     static constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
 
-    Pass(DelayEngine& engine, const Block& block, const Frames& frames, float* peaks)
+    struct Arrays;
+    Pass(DelayEngine& engine, const Block& block, const Frames& frames, float* peaks, Arrays& a)
         : e(engine), b(block), v(engine.voice_), meter(engine.meter_.beginBlock()),
           line{engine.line_[0].cursor(), engine.line_[1].cursor()},
           feedbackSign{engine.feedbackSign_[0], engine.feedbackSign_[1]},
@@ -573,7 +574,9 @@ struct DelayEngine::Pass {
           tapFiltered(block.filterOn && block.filterPlace == FilterPlace::Feedback),
           detectorLength(v.drive.length()),
           inverseDetectorLength(1.0f / static_cast<float>(detectorLength)),
-          steadyBase(clockBase(block.clockDepth.value, block.vcoManual)) {}
+          steadyBase(clockBase(block.clockDepth.value, block.vcoManual)),
+          dry(a.dry), filtered(a.filtered), raw(a.raw), wetSamples(a.wetSamples), mixed(a.mixed), lfoOut(a.lfoOut),
+          result(a.result), taps(a.taps), levels(a.levels), sent(a.sent), got(a.got), source(a.source) {}
 
     DelayEngine& e;
     Block b;
@@ -597,28 +600,45 @@ struct DelayEngine::Pass {
     // both lines: once in step, they stay so.
     const float steadyBase;
 
-    // Per channel: the dry signal, the same past the anti-alias filter, the
-    // raw line output, the same past the filter and the output sign, the mix.
-    float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wetSamples[2][kPiece], mixed[2][kPiece];
-    float lfoOut[2][kPiece];
-    // The piece's input where it is not one plain array per channel, and
-    // where the piece's input lies.
-    float source[2][kPiece];
-    const float* pieceIn[2];
-    // What the piece sends to the outputs.
-    float result[2][kPiece];
+    // The piece's arrays, an object of their own: what the loops store into
+    // them cannot touch the state above.
+    struct Arrays {
+        // Per channel: the dry signal, the same past the anti-alias filter,
+        // the raw line output, the same past the filter and the output sign,
+        // the mix, the LFO.
+        float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wetSamples[2][kPiece], mixed[2][kPiece];
+        float lfoOut[2][kPiece];
+        // What the piece sends to the outputs.
+        float result[2][kPiece];
+        // Feedback taps of a run, the one from before the run first.
+        float taps[2][kPiece + 1];
+        // Detector levels after the older ones that their moving sums reach.
+        float levels[2][kOlderLevels + kPiece];
+        // A unit clock at rest: sends and reads, each after the three before.
+        float sent[2][3 + kPiece], got[2][3 + kPiece];
+        // The piece's input where it is not one plain array per channel.
+        float source[2][kPiece];
+    };
+    float (*const dry)[kPiece];
+    float (*const filtered)[kPiece];
+    float (*const raw)[kPiece];
+    float (*const wetSamples)[kPiece];
+    float (*const mixed)[kPiece];
+    float (*const lfoOut)[kPiece];
+    float (*const result)[kPiece];
+    float (*const taps)[kPiece + 1];
+    float (*const levels)[kOlderLevels + kPiece];
+    float (*const sent)[3 + kPiece];
+    float (*const got)[3 + kPiece];
+    float (*const source)[kPiece];
     // Where a piece's wet signal lies: a unit clock at rest leaves it in its
     // read history.
     float* wet[2] = {wetSamples[0], wetSamples[1]};
     // The output sign that the mix applies, for this piece.
     float mixSign[2];
-    // Feedback taps of a run, the one from before the run first.
-    float taps[2][kPiece + 1];
-    // Detector levels after the older ones that their moving sums reach.
-    float levels[2][kOlderLevels + kPiece];
     float* level[2] = {levels[0] + kOlderLevels, levels[1] + kOlderLevels};
-    // A unit clock at rest: sends and reads, each after the three before.
-    float sent[2][3 + kPiece], got[2][3 + kPiece];
+    // Where the piece's input lies.
+    const float* pieceIn[2];
 
     template <bool kRamping>
     static float next(Ramp& r) {
@@ -648,13 +668,16 @@ struct DelayEngine::Pass {
             for (int32_t i = 0; i < n; ++i) source[c][i] = io.silent ? 0.0f : from[i * io.stride];
             pieceIn[c] = source[c];
         }
-        const float* inL = pieceIn[0];
-        const float* inR = pieceIn[1];
+        // The dry signal never overlaps the input, nor the piece's copy of it.
+        const float* __restrict inL = pieceIn[0];
+        const float* __restrict inR = pieceIn[1];
+        float* __restrict dryL = dry[0];
+        float* __restrict dryR = dry[1];
         Ramp gain = b.inputGain;
         for (int32_t i = 0; i < n; ++i) {
             const float gIn = next<kRamping>(gain);
-            dry[0][i] = inL[i] * gIn;
-            dry[1][i] = inR[i] * gIn;
+            dryL[i] = inL[i] * gIn;
+            dryR[i] = inR[i] * gIn;
         }
         b.inputGain = gain;
         meter.run(dry[0], dry[1], n);
@@ -722,9 +745,8 @@ struct DelayEngine::Pass {
         if (sameSample)
             sendRun<kRamping, kClocked>(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
         for (int32_t c = 0; c < 2; ++c) {
-            const float* __restrict from = line[c].ring + line[c].read;
-            float* __restrict to = wet[c] + at;
-            for (int32_t i = 0; i < n; ++i) to[i] = from[i];
+            const float* from = line[c].ring + line[c].read;
+            std::copy(from, from + n, wet[c] + at);
             tapRun(c, at, n);
         }
         if (!sameSample)
@@ -1000,7 +1022,7 @@ struct DelayEngine::Pass {
         Ramp gain = b.outputGain;
         float previousWet0 = v.previousWet[0], previousWet1 = v.previousWet[1];
         const float jumpCoefficient = e.jumpCoefficient_;
-        auto finishSample = [&](int32_t i, auto gliding, auto reverb, auto takesDry) {
+        auto finishSample = [&](int32_t i, auto gliding, auto reverb, auto takesDry, auto store) {
             const float gOut = next<kRamping>(gain);
             const float wetShare = next<kRamping>(mixAgain);
             float mL, mR;
@@ -1020,29 +1042,48 @@ struct DelayEngine::Pass {
                 mL += (1.0f - wetShare) * dryL[i];
                 mR += (1.0f - wetShare) * dryR[i];
             }
-            resultL[i] = mL * gOut;
-            resultR[i] = mR * gOut;
+            store(i, mL * gOut, mR * gOut);
         };
         const int32_t glide = v.jumpCounter < n ? v.jumpCounter : n;
-        auto finish = [&](auto reverb, auto takesDry) {
-            for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{}, reverb, takesDry);
-            for (int32_t i = glide; i < n; ++i) finishSample(i, std::false_type{}, reverb, takesDry);
+        auto finish = [&](auto store) {
+            auto each = [&](auto reverb, auto takesDry) {
+                for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{}, reverb, takesDry, store);
+                for (int32_t i = glide; i < n; ++i) finishSample(i, std::false_type{}, reverb, takesDry, store);
+            };
+            if (throughReverb) {
+                if (reverbTakesDry)
+                    each(std::true_type{}, std::true_type{});
+                else
+                    each(std::true_type{}, std::false_type{});
+            } else {
+                if (reverbTakesDry)
+                    each(std::false_type{}, std::true_type{});
+                else
+                    each(std::false_type{}, std::false_type{});
+            }
         };
-        if (throughReverb) {
-            if (reverbTakesDry)
-                finish(std::true_type{}, std::true_type{});
-            else
-                finish(std::true_type{}, std::false_type{});
+        // Plain channel arrays take the samples as they are finished; the
+        // rest goes out from the piece's copy. Bypassed, every stage has run
+        // all the same, and the input goes out.
+        if (bypass || io.stride != 1) {
+            finish([&](int32_t i, float l, float r) {
+                resultL[i] = l;
+                resultR[i] = r;
+            });
+            writeOutput(outL, io.stride, bypass ? inL : resultL, n, io.adding);
+            writeOutput(outR, io.stride, bypass ? inR : resultR, n, io.adding);
+        } else if (io.adding) {
+            finish([&](int32_t i, float l, float r) {
+                outL[i] += l;
+                outR[i] += r;
+            });
         } else {
-            if (reverbTakesDry)
-                finish(std::false_type{}, std::true_type{});
-            else
-                finish(std::false_type{}, std::false_type{});
+            finish([&](int32_t i, float l, float r) {
+                outL[i] = l;
+                outR[i] = r;
+            });
         }
         v.jumpCounter -= glide;
-        // Bypassed, every stage has run all the same, and the input goes out.
-        writeOutput(outL, io.stride, bypass ? inL : resultL, n, io.adding);
-        writeOutput(outR, io.stride, bypass ? inR : resultR, n, io.adding);
         b.outputGain = gain;
         b.mix = mixAgain;
         v.previousWet[0] = previousWet0;
@@ -1053,7 +1094,8 @@ struct DelayEngine::Pass {
 
 template <bool kRamping, bool kClocked, bool kLean>
 void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks) {
-    Pass p(*this, block, io, runPeaks);
+    Pass::Arrays arrays;
+    Pass p(*this, block, io, runPeaks, arrays);
     if (kLean) envelopeWeights_.update(block.envelopeA, p.detectorLength);
     for (int32_t start = 0; start < frames; start += Pass::kPiece) {
         const int32_t n = frames - start < Pass::kPiece ? frames - start : Pass::kPiece;
