@@ -38,7 +38,11 @@ inline float atMost(float x, float limit) { return x < limit ? x : limit; }
 
 DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
     : form_(form), wideVectors_(wideVectors), sineTable_(form == EngineForm::DirectX) {
-    for (auto& s : stored_) s = 0.0f;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        given_[i] = 0.0f;
+        stored_[i] = 0.0f;
+    }
+    given_[kTempo] = 0.35f;
     stored_[kTempo] = 0.35f;
 
     inputGain_.reset(1.0f);
@@ -69,14 +73,16 @@ DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
 // ---------------------------------------------------------------------------
 // Parameter path
 
-void DelayEngine::setParameter(int32_t index, float v) {
-    if (!isParam(index)) return;
+void DelayEngine::setParameter(int32_t index, float given) {
+    if (!isParam(index) || !std::isfinite(given)) return;
+    given_[index] = storedValue(index, given);
+    const float v = std::clamp(given, 0.0f, 1.0f);
     const float q = appliedValue(index, v);
     const float kept = storedValue(index, v);
     const bool changed = kept != stored_[index];
     stored_[index] = kept;
     applyParameter(index, v, q, changed);
-    notify(index, q);
+    notify(index, appliedValue(index, given));
 }
 
 void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) {
@@ -282,7 +288,9 @@ int32_t DelayEngine::delaySamples(int32_t line) const {
 
 void DelayEngine::runDirectX(float* interleavedStereo, int32_t frames, float* values, bool inputSilent) {
     takeDirectXValues(values);
-    float peaks[2] = {values[kNumParams], values[kNumParams + 1]};
+    // A meter slot that holds no number starts from nothing.
+    auto startingPeak = [](float x) { return std::isfinite(x) ? x : 0.0f; };
+    float peaks[2] = {startingPeak(values[kNumParams]), startingPeak(values[kNumParams + 1])};
     render({{interleavedStereo, interleavedStereo + 1}, {interleavedStereo, interleavedStereo + 1}, 2, inputSilent,
             false},
            frames, HostTime{}, peaks);
@@ -293,11 +301,15 @@ void DelayEngine::runDirectX(float* interleavedStereo, int32_t frames, float* va
 // Every value of a run, in the media parameters' units, through the handlers
 // of the VST form where the derived values are the same. The stepped
 // parameters of a few steps arrive as step numbers; times and speeds as 0..1.
+// As in the VST form, a value out of range counts as the nearest end of it,
+// and one that is not finite changes nothing.
 void DelayEngine::takeDirectXValues(const float* values) {
     for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!std::isfinite(values[i])) continue;
         const ParameterInfo& info = kParameters[i];
-        const bool stepNumber = info.kind == ParamKind::Stepped && info.divisor <= static_cast<int32_t>(kNoteDenominators.size());
-        const float v = stepNumber ? values[i] / static_cast<float>(info.divisor) : values[i];
+        const bool stepNumber =
+            info.kind == ParamKind::Stepped && info.divisor <= static_cast<int32_t>(kNoteDenominators.size());
+        const float v = std::clamp(stepNumber ? values[i] / static_cast<float>(info.divisor) : values[i], 0.0f, 1.0f);
         const float q = appliedValue(i, v);
         const float kept = storedValue(i, v);
         const bool changed = kept != stored_[i];
@@ -353,6 +365,7 @@ void DelayEngine::takeDirectXValues(const float* values) {
                 }
                 break;
         }
+        given_[i] = static_cast<float>(stored_[i]);
     }
     placeDirectXTimes();
 }
@@ -457,6 +470,37 @@ void DelayEngine::clearAudioState() {
     voice_.lfo.reset(lfo_.offset);
     lfo_.restart.take();
     lfo_.spread.take();
+}
+
+// A state that became infinite or NaN would stay in the loop for good: once
+// per block, what holds one starts again from silence. A filter before the
+// lines or in their loop has written into them as well.
+void DelayEngine::recoverFiniteState() {
+    Voice& v = voice_;
+    float lineState = v.feedbackTap[0] + v.feedbackTap[1] + v.previousOut[0] + v.previousOut[1] + v.drive.sum[0] +
+                      v.drive.sum[1];
+    for (int32_t c = 0; c < 2; ++c)
+        lineState += v.envelope.envelope(c) + v.envelope.modulation(c) + sum(v.clock[c].sends()) +
+                     sum(v.clock[c].reads());
+    const bool filterHeld = !v.filter.finite();
+    const bool linesHeld = !std::isfinite(lineState) || !v.antiAlias.finite() ||
+                           (filterHeld && static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_)) !=
+                                              FilterPlace::Output);
+    if (filterHeld) v.filter.reset();
+    if (linesHeld) {
+        for (int32_t l = 0; l < 2; ++l) {
+            if (line_[l]) line_[l].clear();
+            v.feedbackTap[l] = v.previousOut[l] = 0.0f;
+            v.clock[l].reset();
+        }
+        v.drive.reset();
+        v.envelope.reset();
+        v.antiAlias.reset();
+    }
+    if (!std::isfinite(v.previousWet[0] + v.previousWet[1]) || !reverb_.finite()) {
+        if (reverb_) reverb_.clear();
+        v.previousWet[0] = v.previousWet[1] = 0.0f;
+    }
 }
 
 // Requests that the audio thread takes over at the start of a block.
@@ -669,6 +713,8 @@ struct DelayEngine::Pass {
             pieceIn[c] = source[c];
         }
         // The dry signal never overlaps the input, nor the piece's copy of it.
+        // An input sample that is not finite counts as silence (x - x is 0
+        // for every other), so that it cannot stay in the lines.
         const float* __restrict inL = pieceIn[0];
         const float* __restrict inR = pieceIn[1];
         float* __restrict dryL = dry[0];
@@ -676,8 +722,9 @@ struct DelayEngine::Pass {
         Ramp gain = b.inputGain;
         for (int32_t i = 0; i < n; ++i) {
             const float gIn = next<kRamping>(gain);
-            dryL[i] = inL[i] * gIn;
-            dryR[i] = inR[i] * gIn;
+            const float l = inL[i] * gIn, r = inR[i] * gIn;
+            dryL[i] = l - l == 0.0f ? l : 0.0f;
+            dryR[i] = r - r == 0.0f ? r : 0.0f;
         }
         b.inputGain = gain;
         meter.run(dry[0], dry[1], n);
@@ -1207,6 +1254,7 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
     (this->*kRuns[kind][ramping][clocked])(io, frames, b, runPeaks);
 
     // Epilogue.
+    recoverFiniteState();
     for (int32_t l = 0; l < 2; ++l)
         if (fading[l]) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
     // A plain-mode block leaves the anti-alias filter settled on the send,

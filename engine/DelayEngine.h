@@ -57,7 +57,10 @@ public:
 
     // Any thread.
     void setParameter(int32_t index, float value);
-    float getParameter(int32_t index) const { return isParam(index) ? static_cast<float>(stored_[index]) : 0.0f; }
+    // A value outside 0..1 is kept and given back as it came, but the engine
+    // works with the nearest end of the range; one that is not finite
+    // changes nothing.
+    float getParameter(int32_t index) const { return isParam(index) ? static_cast<float>(given_[index]) : 0.0f; }
 
     // Host thread, never while a block renders.
     void resume(float sampleRate, int32_t outputLatency, const HostTime& time = {});
@@ -165,6 +168,7 @@ private:
     void setSampleRateValues(float sampleRate);
     bool allocateLines();
     void clearAudioState();
+    void recoverFiniteState();
     void takeParameterRequests();
     void retuneReverb();
     int32_t delaySamples(int32_t line) const;
@@ -176,7 +180,9 @@ private:
     const EngineForm form_;
     const bool wideVectors_;
 
-    // Parameter path.
+    // Parameter path: what getParameter gives back, and the same within 0..1,
+    // which the handlers work with.
+    Shared<float> given_[kNumParams];
     Shared<float> stored_[kNumParams];
     LineSettings lines_[2];
     LfoSettings lfo_;
