@@ -6,6 +6,7 @@
 
 #include "Denormal.h"
 #include "Lanes.h"
+#include "Maths.h"
 
 namespace corvane {
 
@@ -20,7 +21,7 @@ public:
     // the rate.
     void design(float sampleRate) {
         const double fc = std::fmin(kCutoffHz, 0.45 * sampleRate);
-        const double k = 1.0 / std::tan(3.14159265358979 * fc / sampleRate);
+        const double k = 1.0 / math::tan(3.14159265358979 * fc / sampleRate);
         const double norm = 1.0 / (k * k + std::sqrt(2.0) * k + 1.0);
         a0_ = static_cast<float>(norm);
         a1_ = static_cast<float>(2.0 * norm);

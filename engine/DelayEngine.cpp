@@ -4,6 +4,9 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Maths.h"
+#include "Quantities.h"
+
 namespace corvane {
 
 namespace {
@@ -11,9 +14,6 @@ namespace {
 constexpr float kMinSampleRate = 4096.0f;
 constexpr float kMaxSampleRate = 200000.0f;
 constexpr int32_t kMaxLatency = 44100;
-constexpr float kMinLfoRateHz = 0.01f;
-constexpr float kMaxLfoRateHz = 15.0f;
-constexpr float kCutoffLimitHz = 16000.0f;
 constexpr float kMinResonance = 0.05f;
 
 bool switchOn(float q) { return q == 1.0f; }
@@ -22,14 +22,6 @@ bool switchOn(float q) { return q == 1.0f; }
 int32_t stepOf(int32_t index, float q) {
     return std::clamp(stepIndex(index, q), 0, kParameters[index].steps - 1);
 }
-
-float rangeMsFor(float rangeValue) {
-    if (rangeValue < 0.25f) return kDelayRangesMs[0];
-    if (rangeValue < 0.75f) return kDelayRangesMs[1];
-    return kDelayRangesMs[2];
-}
-
-float bipolar(float v) { return (v - 0.5f) * 2.0f; }
 
 // min(x, limit) without the library call that std::fmin becomes.
 inline float atMost(float x, float limit) { return x < limit ? x : limit; }
@@ -62,7 +54,7 @@ DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
     setSampleRateValues(kDefaultSampleRate);
     // A fresh instance keeps the smoothing of a 100 Hz pole until the host
     // sets another rate.
-    jumpCoefficient_ = std::exp(-kTwoPi * 100.0f / kDefaultSampleRate);
+    jumpCoefficient_ = math::exp(-kTwoPi * 100.0f / kDefaultSampleRate);
     buffersReady_ = allocateLines() && meter_.allocate(kDefaultLatency) &&
                     reverb_.allocate(Reverb::maskForRate(kDefaultSampleRate));
 
@@ -87,8 +79,8 @@ void DelayEngine::setParameter(int32_t index, float given) {
 
 void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) {
     switch (index) {
-        case kMainIn: inputGain_.target = 4.0f * v * v; break;
-        case kMainOut: outputGain_.target = 4.0f * v * v; break;
+        case kMainIn: inputGain_.target = levelGain(v); break;
+        case kMainOut: outputGain_.target = levelGain(v); break;
         case kMainMix: mix_.target = v; break;
         case kDlyLFb: feedback_[0].target = v; break;
         case kDlyRFb: feedback_[1].target = v; break;
@@ -103,7 +95,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             break;
         case kModLfoRate: setLfoRate(); break;
         case kModLfoOffset:
-            lfo_.offset = (v - 0.5f) * kPi;
+            lfo_.offset = lfoOffsetRadians(v);
             lfo_.spread.raise();
             break;
         case kModLfoInit: lfo_.restart.raise(); break;
@@ -120,14 +112,14 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kDlyRDlyInv:
             if (changed) outputSignChange_[index - kDlyLDlyInv].raise();
             break;
-        case kDrvGain: driveGain_.target = std::exp2(4.0f * v); break;
+        case kDrvGain: driveGain_.target = driveGain(v); break;
         case kModEnvSpeed: setEnvelopeSpeed(); break;
         case kFltMode:
             if (changed) filterPlace_ = stepOf(index, q);
             break;
         case kTempo:
             if (changed) {
-                tempoBpm_ = 200.0f * v + kMinTempoBpm;
+                tempoBpm_ = corvane::tempoBpm(v);
                 recomputeTempoValues(kAllBits);
             }
             break;
@@ -154,7 +146,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             // Keep the time in ms where the new range allows it.
             LineSettings& line = lines_[index - kDlyLRange];
             const float oldRange = line.rangeMs;
-            const float newRange = rangeMsFor(q);
+            const float newRange = delayRangeMs(stepOf(index, q));
             line.rangeMs = newRange;
             setParameter(index == kDlyLRange ? kDlyLTime : kDlyRTime,
                          std::fmin(1.0f, line.timeFraction * oldRange / newRange));
@@ -215,51 +207,39 @@ void DelayEngine::setLfoRate() {
     const float rate = sampleRate_;
     // Rates past half the sample rate only arrive from values outside 0..1;
     // limiting them keeps the phase wrap to one step.
-    const float hz = std::fmin(std::fmax(std::pow(16.0f, stored_[kModLfoRate]) - 1.0f, kMinLfoRateHz), 0.5f * rate);
+    const float hz = std::fmin(corvane::lfoRateHz(stored_[kModLfoRate]), 0.5f * rate);
     lfo_.rateHz = hz;
     lfo_.increment = hz * kTwoPi / rate;
 }
 
 void DelayEngine::setCutoffTarget() {
-    const float hz = std::exp2(8.0f * stored_[kFltCutoff]) * 64.0f - 14.0f;
-    cutoff_.target = std::fmin(std::fmin(hz, kCutoffLimitHz), 0.5f * sampleRate_);
+    cutoff_.target = cutoffHz(stored_[kFltCutoff], sampleRate_);
 }
 
 void DelayEngine::setEnvelopeSpeed() {
-    const float speedMs = 900.0f * stored_[kModEnvSpeed] + 100.0f;
-    const float a = std::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
+    const float speedMs = envelopeSpeedMs(stored_[kModEnvSpeed]);
+    const float a = math::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
     envelopeA_ = a;
     envelopeB_ = (1.0f - a) / static_cast<float>(detectorLength_);
 }
 
 // Note values at the current tempo: the LFO rate first, then the lines.
 void DelayEngine::recomputeTempoValues(int32_t which) {
+    const float tempo = tempoBpm_;
     if ((which & kLfoBit) && lfo_.mode == 1) {
-        float hz = noteLfoRateHz();
+        float hz = noteRateHz(kLfoNumerators[lfo_.numerator], kNoteDenominators[lfo_.denominator], tempo);
         const bool outOfRange = hz > kMaxLfoRateHz || hz < kMinLfoRateHz;
         hz = std::clamp(hz, kMinLfoRateHz, kMaxLfoRateHz);
         if (listener_) listener_->flagOutOfRange(TempoTarget::Lfo, outOfRange);
-        setParameter(kModLfoRate, std::log(hz + 1.0f) / std::log(16.0f));
+        setParameter(kModLfoRate, lfoRateValue(hz));
     }
     if ((which & kLeftBit) && lines_[0].mode == 1) recomputeLine(0);
     if ((which & kRightBit) && lines_[1].mode == 1) recomputeLine(1);
 }
 
-// The note values at the tempo: an LFO cycle, a line's delay.
-float DelayEngine::noteLfoRateHz() const {
-    return tempoBpm_ * static_cast<float>(kNoteDenominators[lfo_.denominator]) /
-           (240.0f * static_cast<float>(kLfoNumerators[lfo_.numerator]));
-}
-
-float DelayEngine::noteDelayMs(int32_t l) const {
-    const LineSettings& line = lines_[l];
-    return static_cast<float>(kDelayNumerators[line.numerator]) * 240000.0f /
-           (static_cast<float>(kNoteDenominators[line.denominator]) * tempoBpm_);
-}
-
 void DelayEngine::recomputeLine(int32_t l) {
     LineSettings& line = lines_[l];
-    float ms = noteDelayMs(l);
+    float ms = noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
     float rangeValue;
     const bool outOfRange = ms > kMaxDelayMs;
     if (outOfRange) {
@@ -275,8 +255,7 @@ void DelayEngine::recomputeLine(int32_t l) {
 
 void DelayEngine::applyHostTempo(const HostTime& time) {
     if (!time.hasTempo || !std::isfinite(time.tempoBpm)) return;
-    const float bpm = std::clamp(time.tempoBpm, kMinTempoBpm, kMaxTempoBpm);
-    setParameter(kTempo, (bpm - kMinTempoBpm) * 0.005f);
+    setParameter(kTempo, tempoValue(time.tempoBpm));
 }
 
 int32_t DelayEngine::delaySamples(int32_t line) const {
@@ -375,15 +354,17 @@ void DelayEngine::takeDirectXValues(const float* values) {
 // longest delay, and changes no other parameter. A line jumps only when its
 // delay in samples changes.
 void DelayEngine::placeDirectXTimes() {
-    tempoBpm_ = 200.0f * stored_[kTempo] + kMinTempoBpm;
+    tempoBpm_ = corvane::tempoBpm(stored_[kTempo]);
     for (int32_t l = 0; l < 2; ++l) {
         LineSettings& line = lines_[l];
         line.mode = static_cast<int32_t>(appliedValue(kDlyLMode + l, stored_[kDlyLMode + l]));
         line.numerator = stepOf(kDlyLNum + l, stored_[kDlyLNum + l]);
         line.denominator = stepOf(kDlyLDen + l, stored_[kDlyLDen + l]);
-        line.rangeMs = rangeMsFor(appliedValue(kDlyLRange + l, stored_[kDlyLRange + l]));
+        line.rangeMs = delayRangeMs(stepOf(kDlyLRange + l, stored_[kDlyLRange + l]));
         line.timeFraction = static_cast<float>(stored_[kDlyLTime + l]);
-        line.timeMs = line.mode == 1 ? std::min(noteDelayMs(l), kMaxDelayMs) : line.rangeMs * line.timeFraction;
+        const float noteMs =
+            noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
+        line.timeMs = line.mode == 1 ? std::min(noteMs, kMaxDelayMs) : line.rangeMs * line.timeFraction;
         const int32_t samples = std::clamp(delaySamples(l), 0, std::max(line_[l].length() - 1, 0));
         if (samples != line_[l].delay()) line_[l].requestDelay(samples);
     }
@@ -403,8 +384,8 @@ void DelayEngine::setSampleRateValues(float rate) {
     sampleRate_ = rate;
     const int32_t intRate = static_cast<int32_t>(rate);
     jumpLength_ = intRate / 10;
-    jumpCoefficient_ = std::exp(-kTwoPi * 15.0f / rate);
-    slowCoefficient_ = std::exp(-kTwoPi * 30.0f / rate);
+    jumpCoefficient_ = math::exp(-kTwoPi * 15.0f / rate);
+    slowCoefficient_ = math::exp(-kTwoPi * 30.0f / rate);
     cutoffCeiling_ = 0.36363637f * rate;
     voice_.antiAlias.design(rate);
     detectorLength_ = Drive::lengthForRate(intRate);
@@ -567,7 +548,7 @@ inline T clippedTap(float sign, T out) {
 }
 
 // The clock ratio both lines run at before modulation.
-inline float clockBase(float depth, float manual) { return std::exp2((1.0f - depth) * manual); }
+inline float clockBase(float depth, float manual) { return math::exp2((1.0f - depth) * manual); }
 
 }  // namespace
 

@@ -90,6 +90,13 @@ public:
     float lfoRateHz() const { return lfo_.rateHz; }
     // Cutoff the filter glides to, before modulation.
     float filterCutoffHz() const { return cutoff_.target; }
+    // More values the handlers derive, for inspection.
+    float inputGainTarget() const { return inputGain_.target; }
+    float outputGainTarget() const { return outputGain_.target; }
+    float driveGainTarget() const { return driveGain_.target; }
+    float vcoManualOctaves() const { return vcoManual_; }
+    float envelopeCoefficient() const { return envelopeA_; }
+    float tempoBpm() const { return tempoBpm_; }
     // Audio-thread state, for inspection between blocks.
     const StateVariableFilter& filterStage() const { return voice_.filter; }
     const ClockedLine& clockStage(int32_t line) const { return voice_.clock[line & 1]; }
@@ -157,8 +164,6 @@ private:
     void applyParameter(int32_t index, float v, float q, bool changed);
     void takeDirectXValues(const float* values);
     void placeDirectXTimes();
-    float noteDelayMs(int32_t line) const;
-    float noteLfoRateHz() const;
     void recomputeTempoValues(int32_t which);
     void recomputeLine(int32_t line);
     void applyHostTempo(const HostTime& time);
