@@ -353,9 +353,9 @@ void DelayEngine::placeDirectXTimes() {
     for (int32_t l = 0; l < 2; ++l) {
         LineSettings& line = lines_[l];
         line.mode = static_cast<int32_t>(appliedValue(kDlyLMode + l, stored_[kDlyLMode + l]));
-        line.numerator = stepOf(kDlyLNum + l, stored_[kDlyLNum + l]);
-        line.denominator = stepOf(kDlyLDen + l, stored_[kDlyLDen + l]);
-        line.rangeMs = delayRangeMs(stepOf(kDlyLRange + l, stored_[kDlyLRange + l]));
+        line.numerator = clampedStep(kDlyLNum + l, stored_[kDlyLNum + l]);
+        line.denominator = clampedStep(kDlyLDen + l, stored_[kDlyLDen + l]);
+        line.rangeMs = delayRangeMs(clampedStep(kDlyLRange + l, stored_[kDlyLRange + l]));
         line.timeFraction = static_cast<float>(stored_[kDlyLTime + l]);
         const float noteMs =
             noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
@@ -364,8 +364,8 @@ void DelayEngine::placeDirectXTimes() {
         if (samples != line_[l].delay()) line_[l].requestDelay(samples);
     }
     lfo_.mode = static_cast<int32_t>(appliedValue(kModLfoMode, stored_[kModLfoMode]));
-    lfo_.numerator = stepOf(kModLfoNum, stored_[kModLfoNum]);
-    lfo_.denominator = stepOf(kModLfoDen, stored_[kModLfoDen]);
+    lfo_.numerator = clampedStep(kModLfoNum, stored_[kModLfoNum]);
+    lfo_.denominator = clampedStep(kModLfoDen, stored_[kModLfoDen]);
     if (lfo_.mode == 1)
         recomputeTempoValues(kLfoBit);
     else
