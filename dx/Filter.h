@@ -1,0 +1,135 @@
+// CorvaneDX's DirectShow filter: one audio input and one audio output pin,
+// 32-bit float mono or stereo, each media sample processed in place in runs
+// between the automation change points and passed downstream.
+//
+// Two locks: the filter lock serialises state changes, connection, format
+// storing, flushing and new segments; the streaming lock serialises the
+// data path (Receive, end of stream) and the persisted state against it.
+// Stop and Pause take the streaming lock after the filter lock before they
+// touch the engine's buffers, so they wait for a sample in flight.
+#pragma once
+
+#include <cstdint>
+
+#include <windows.h>
+#include <dshow.h>
+#include <mmreg.h>
+
+#include "kit/BaseFilter.h"
+#include "kit/CritSec.h"
+#include "kit/Module.h"
+#include "kit/Pins.h"
+#include "kit/PersistStream.h"
+#include "kit/PosPassThru.h"
+#include "kit/Registration.h"
+
+namespace corvane::dx {
+
+class Filter;
+
+// The first 18 bytes of a wave format block, as stored on connection.
+using WaveFormat = WAVEFORMATEX;
+
+enum class FormatRule { Input, Output };
+
+class FilterInputPin final : public kit::InputPin {
+public:
+    explicit FilterInputPin(Filter& filter);
+
+    HRESULT checkMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT setMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT completeConnect(IPin* receivePin) override;
+
+    HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
+    HRESULT STDMETHODCALLTYPE EndOfStream() override;
+    HRESULT STDMETHODCALLTYPE BeginFlush() override;
+    HRESULT STDMETHODCALLTYPE EndFlush() override;
+    HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+
+private:
+    Filter& owner_;
+    bool checking_ = false;
+};
+
+class FilterOutputPin final : public kit::OutputPin {
+public:
+    explicit FilterOutputPin(Filter& filter);
+    ~FilterOutputPin() override;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    HRESULT STDMETHODCALLTYPE EnumMediaTypes(IEnumMediaTypes** types) override;
+
+    HRESULT checkMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT setMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT getMediaType(int position, AM_MEDIA_TYPE* type) override;
+    HRESULT decideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES& properties) override;
+
+private:
+    Filter& owner_;
+    bool checking_ = false;
+    kit::PosPassThru* position_ = nullptr;
+};
+
+class Filter final : public kit::BaseFilter,
+                     public ISpecifyPropertyPages,
+                     public IDispatch,
+                     public kit::PersistStream,
+                     private kit::ServerObject {
+public:
+    // The class table's creation function.
+    static kit::Unknown* create(IUnknown* outer, HRESULT* result);
+    static const kit::FilterSetup& setup();
+
+    CORVANE_DELEGATING_UNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override { return BaseFilter::GetClassID(clsid); }
+
+    HRESULT STDMETHODCALLTYPE Stop() override;
+    HRESULT STDMETHODCALLTYPE Pause() override;
+    HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
+
+    // ISpecifyPropertyPages
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) override;
+    // IDispatch: not scriptable.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+
+    int pinCount() override { return 2; }
+    kit::Pin* pin(int index) override;
+
+    // The persisted body after the version header.
+    int persistSize() override;
+    HRESULT persistLoad(IStream* stream) override;
+    HRESULT persistSave(IStream* stream) override;
+
+private:
+    friend class FilterInputPin;
+    friend class FilterOutputPin;
+
+    explicit Filter(IUnknown* outer);
+    ~Filter() override;
+
+    // The format rule shared by both pins.
+    HRESULT checkFormat(const AM_MEDIA_TYPE* type) const;
+    HRESULT checkTransform(const AM_MEDIA_TYPE* in, const AM_MEDIA_TYPE* out) const;
+    HRESULT storeFormat(const AM_MEDIA_TYPE* type, FormatRule rule);
+
+    HRESULT receive(IMediaSample* sample);
+    HRESULT endOfStream();
+    HRESULT allocateResources();
+    void freeResources();
+
+    kit::CritSec filterLock_;
+    kit::CritSec streamLock_;
+    FilterInputPin input_;
+    FilterOutputPin output_;
+    WaveFormat inputFormat_{};
+    WaveFormat outputFormat_{};
+    int64_t streamPosition_ = 0;
+};
+
+}  // namespace corvane::dx
