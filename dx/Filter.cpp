@@ -69,7 +69,7 @@ HRESULT STDMETHODCALLTYPE FilterInputPin::Receive(IMediaSample* sample) { return
 HRESULT STDMETHODCALLTYPE FilterInputPin::EndOfStream() { return owner_.endOfStream(); }
 
 HRESULT STDMETHODCALLTYPE FilterInputPin::BeginFlush() {
-    kit::AutoLock hold(owner_.filterLock_);
+    AutoLock hold(owner_.filterLock_);
     if (owner_.output_.isConnected()) {
         const HRESULT hr = owner_.output_.deliverBeginFlush();
         if (FAILED(hr)) return hr;
@@ -78,7 +78,7 @@ HRESULT STDMETHODCALLTYPE FilterInputPin::BeginFlush() {
 }
 
 HRESULT STDMETHODCALLTYPE FilterInputPin::EndFlush() {
-    kit::AutoLock hold(owner_.filterLock_);
+    AutoLock hold(owner_.filterLock_);
     if (owner_.output_.isConnected()) {
         const HRESULT hr = owner_.output_.deliverEndFlush();
         if (FAILED(hr)) return hr;
@@ -87,7 +87,7 @@ HRESULT STDMETHODCALLTYPE FilterInputPin::EndFlush() {
 }
 
 HRESULT STDMETHODCALLTYPE FilterInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
-    kit::AutoLock hold(owner_.filterLock_);
+    AutoLock hold(owner_.filterLock_);
     if (owner_.output_.isConnected()) {
         const HRESULT hr = owner_.output_.deliverNewSegment(start, stop, rate);
         if (FAILED(hr)) return hr;
@@ -103,7 +103,7 @@ HRESULT STDMETHODCALLTYPE FilterOutputPin::QueryInterface(REFIID iid, void** out
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IMediaPosition) || IsEqualIID(iid, IID_IMediaSeeking)) {
         {
-            kit::AutoLock hold(owner_.filterLock_);
+            AutoLock hold(owner_.filterLock_);
             if (!position_) position_ = new (std::nothrow) kit::PosPassThru(static_cast<IPin*>(this), owner_.input_);
         }
         if (!position_) return E_OUTOFMEMORY;
@@ -174,7 +174,7 @@ HRESULT FilterOutputPin::decideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
     return S_OK;
 }
 
-kit::Unknown* Filter::create(IUnknown* outer, HRESULT* result) {
+Unknown* Filter::create(IUnknown* outer, HRESULT* result) {
     auto* filter = new (std::nothrow) Filter(outer);
     *result = filter ? S_OK : E_OUTOFMEMORY;
     if (filter) filter->NonDelegatingAddRef();
@@ -229,7 +229,7 @@ HRESULT Filter::checkTransform(const AM_MEDIA_TYPE* in, const AM_MEDIA_TYPE* out
 }
 
 HRESULT Filter::storeFormat(const AM_MEDIA_TYPE* type, FormatRule rule) {
-    kit::AutoLock hold(filterLock_);
+    AutoLock hold(filterLock_);
     const HRESULT hr = checkFormat(type);
     if (FAILED(hr)) return hr;
     std::memcpy(rule == FormatRule::Input ? &inputFormat_ : &outputFormat_, type->pbFormat, kWaveFormatBytes);
@@ -237,35 +237,35 @@ HRESULT Filter::storeFormat(const AM_MEDIA_TYPE* type, FormatRule rule) {
 }
 
 HRESULT STDMETHODCALLTYPE Filter::Stop() {
-    kit::AutoLock hold(filterLock_);
+    AutoLock hold(filterLock_);
     if (stopped()) return S_OK;
     const HRESULT hr = BaseFilter::Stop();
     if (SUCCEEDED(hr)) {
-        kit::AutoLock stream(streamLock_);
+        AutoLock stream(streamLock_);
         freeResources();
     }
     return hr;
 }
 
 HRESULT STDMETHODCALLTYPE Filter::Pause() {
-    kit::AutoLock hold(filterLock_);
+    AutoLock hold(filterLock_);
     if (state() == State_Paused) return S_OK;
     const bool wasStopped = stopped();
     {
-        kit::AutoLock stream(streamLock_);
+        AutoLock stream(streamLock_);
         streamPosition_ = 0;
     }
     const HRESULT hr = BaseFilter::Pause();
     if (!input_.isConnected()) input_.EndOfStream();
     if (wasStopped && SUCCEEDED(hr)) {
-        kit::AutoLock stream(streamLock_);
+        AutoLock stream(streamLock_);
         return allocateResources();
     }
     return hr;
 }
 
 HRESULT STDMETHODCALLTYPE Filter::Run(REFERENCE_TIME start) {
-    kit::AutoLock hold(filterLock_);
+    AutoLock hold(filterLock_);
     BaseFilter::Run(start);
     if (!input_.isConnected()) input_.EndOfStream();
     return S_OK;
@@ -293,7 +293,7 @@ HRESULT Filter::persistSave(IStream*) { return S_OK; }
 
 HRESULT Filter::receive(IMediaSample* sample) {
     if (!sample) return E_POINTER;
-    kit::AutoLock hold(streamLock_);
+    AutoLock hold(streamLock_);
     if (inputFormat_.nBlockAlign == 0) return VFW_E_NOT_CONNECTED;
     const LONG frames = sample->GetActualDataLength() / inputFormat_.nBlockAlign;
     if (!output_.isConnected()) return S_OK;
@@ -303,7 +303,7 @@ HRESULT Filter::receive(IMediaSample* sample) {
 }
 
 HRESULT Filter::endOfStream() {
-    kit::AutoLock hold(streamLock_);
+    AutoLock hold(streamLock_);
     return output_.isConnected() ? output_.deliverEndOfStream() : E_UNEXPECTED;
 }
 

@@ -16,7 +16,7 @@
 #include <mmreg.h>
 
 #include "kit/BaseFilter.h"
-#include "kit/CritSec.h"
+#include "kit/CriticalSection.h"
 #include "kit/Module.h"
 #include "kit/Pins.h"
 #include "kit/PersistStream.h"
@@ -73,14 +73,17 @@ private:
 class Filter final : public kit::BaseFilter,
                      public ISpecifyPropertyPages,
                      public IDispatch,
-                     public kit::PersistStream,
-                     private kit::ServerObject {
+                     public kit::PersistStream {
 public:
     // The class table's creation function.
-    static kit::Unknown* create(IUnknown* outer, HRESULT* result);
+    static Unknown* create(IUnknown* outer, HRESULT* result);
     static const kit::FilterSetup& setup();
 
-    CORVANE_DELEGATING_UNKNOWN
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        return controllingUnknown()->QueryInterface(iid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return controllingUnknown()->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return controllingUnknown()->Release(); }
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override { return BaseFilter::GetClassID(clsid); }
 
@@ -123,8 +126,8 @@ private:
     HRESULT allocateResources();
     void freeResources();
 
-    kit::CritSec filterLock_;
-    kit::CritSec streamLock_;
+    CriticalSection filterLock_;
+    CriticalSection streamLock_;
     FilterInputPin input_;
     FilterOutputPin output_;
     WaveFormat inputFormat_{};

@@ -14,7 +14,7 @@ namespace corvane::dx {
 namespace {
 
 // The page's class is served so that hosts find it, but creates nothing yet.
-kit::Unknown* createPropertyPage(IUnknown*, HRESULT* result) {
+Unknown* createPropertyPage(IUnknown*, HRESULT* result) {
     *result = E_NOTIMPL;
     return nullptr;
 }

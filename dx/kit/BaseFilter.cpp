@@ -11,8 +11,8 @@
 
 namespace corvane::dx::kit {
 
-BaseFilter::BaseFilter(IUnknown* outer, CritSec& lock, const CLSID& clsid, const FilterSetup* setup)
-    : Unknown(outer), lock_(lock), clsid_(clsid), setup_(setup) {}
+BaseFilter::BaseFilter(IUnknown* outer, CriticalSection& lock, const CLSID& clsid, const FilterSetup* setup)
+    : ComObject(outer), lock_(lock), clsid_(clsid), setup_(setup) {}
 
 BaseFilter::~BaseFilter() {
     if (clock_) clock_->Release();
@@ -23,7 +23,7 @@ HRESULT STDMETHODCALLTYPE BaseFilter::NonDelegatingQueryInterface(REFIID iid, vo
     if (IsEqualIID(iid, IID_IBaseFilter) || IsEqualIID(iid, IID_IMediaFilter) || IsEqualIID(iid, IID_IPersist))
         return answer(static_cast<IBaseFilter*>(this), out);
     if (IsEqualIID(iid, IID_IAMovieSetup) && setup_) return answer(static_cast<IAMovieSetup*>(this), out);
-    return Unknown::NonDelegatingQueryInterface(iid, out);
+    return ComObject::NonDelegatingQueryInterface(iid, out);
 }
 
 HRESULT STDMETHODCALLTYPE BaseFilter::GetClassID(CLSID* clsid) {

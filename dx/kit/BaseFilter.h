@@ -9,7 +9,7 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "kit/CritSec.h"
+#include "kit/CriticalSection.h"
 #include "kit/Unknown.h"
 
 namespace corvane::dx::kit {
@@ -17,11 +17,10 @@ namespace corvane::dx::kit {
 class Pin;
 struct FilterSetup;
 
-class BaseFilter : public Unknown, public IBaseFilter, public IAMovieSetup {
+class BaseFilter : public ComObject<IBaseFilter, IAMovieSetup> {
 public:
-    BaseFilter(IUnknown* outer, CritSec& lock, const CLSID& clsid, const FilterSetup* setup = nullptr);
+    BaseFilter(IUnknown* outer, CriticalSection& lock, const CLSID& clsid, const FilterSetup* setup = nullptr);
 
-    CORVANE_DELEGATING_UNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
     // IPersist
@@ -46,7 +45,7 @@ public:
     virtual int pinCount() = 0;
     virtual Pin* pin(int index) = 0;
 
-    CritSec& filterLock() const { return lock_; }
+    CriticalSection& filterLock() const { return lock_; }
     FILTER_STATE state() const { return state_; }
     bool stopped() const { return state_ == State_Stopped; }
     IFilterGraph* graph() const { return graph_; }
@@ -58,7 +57,7 @@ protected:
     ~BaseFilter() override;
 
 private:
-    CritSec& lock_;
+    CriticalSection& lock_;
     const CLSID clsid_;
     const FilterSetup* const setup_;
     FILTER_STATE state_ = State_Stopped;

@@ -1,5 +1,7 @@
 #include "kit/Module.h"
 
+#include "kit/Unknown.h"
+
 namespace corvane::dx::kit {
 namespace {
 HINSTANCE module_ = nullptr;
@@ -12,6 +14,9 @@ HINSTANCE moduleHandle() { return module_; }
 void objectCreated() { InterlockedIncrement(&objects_); }
 void objectDestroyed() { InterlockedDecrement(&objects_); }
 void lockServer(bool lock) { lock ? InterlockedIncrement(&locks_) : InterlockedDecrement(&locks_); }
-bool serverInUse() { return InterlockedCompareExchange(&objects_, 0, 0) != 0 || InterlockedCompareExchange(&locks_, 0, 0) != 0; }
+bool serverInUse() {
+    return Unknown::liveObjects() != 0 || InterlockedCompareExchange(&objects_, 0, 0) != 0 ||
+           InterlockedCompareExchange(&locks_, 0, 0) != 0;
+}
 
 }  // namespace corvane::dx::kit

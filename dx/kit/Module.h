@@ -15,7 +15,8 @@ void lockServer(bool lock);
 // True while an object lives or a client holds a lock.
 bool serverInUse();
 
-// Every object the server hands out counts itself for its lifetime.
+// Objects the server hands out that are not COM objects of Unknown's kind
+// (class factories, enumerators) count themselves for their lifetime.
 class ServerObject {
 public:
     ServerObject() { objectCreated(); }

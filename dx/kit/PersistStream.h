@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <objidl.h>
 
-#include "kit/CritSec.h"
+#include "kit/CriticalSection.h"
 
 namespace corvane::dx::kit {
 
@@ -14,7 +14,7 @@ constexpr int kHeaderUnits = 12;
 
 class PersistStream : public IPersistStream {
 public:
-    PersistStream(CritSec& lock, const CLSID& clsid) : lock_(lock), clsid_(clsid) {}
+    PersistStream(CriticalSection& lock, const CLSID& clsid) : lock_(lock), clsid_(clsid) {}
     virtual ~PersistStream() = default;
 
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
@@ -33,7 +33,7 @@ public:
     int fileVersion() const { return fileVersion_; }
 
 private:
-    CritSec& lock_;
+    CriticalSection& lock_;
     const CLSID clsid_;
     bool dirty_ = false;
     int fileVersion_ = 0;

@@ -14,7 +14,7 @@
 #include <dshow.h>
 
 #include "kit/BaseFilter.h"
-#include "kit/CritSec.h"
+#include "kit/CriticalSection.h"
 #include "kit/MediaType.h"
 
 namespace corvane::dx::kit {
@@ -28,8 +28,8 @@ public:
 
     // A pin lives and dies with its filter and shares its reference count.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return filter_.owner()->AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return filter_.owner()->Release(); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return filter_.controllingUnknown()->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return filter_.controllingUnknown()->Release(); }
 
     HRESULT STDMETHODCALLTYPE Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) override;
     HRESULT STDMETHODCALLTYPE ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
@@ -73,7 +73,7 @@ private:
     BaseFilter& filter_;
     const std::wstring name_;
     const PIN_DIRECTION direction_;
-    CritSec infoLock_;
+    CriticalSection infoLock_;
     IPin* connected_ = nullptr;
     MediaType type_;
 };

@@ -7,7 +7,7 @@ HRESULT STDMETHODCALLTYPE PosPassThru::NonDelegatingQueryInterface(REFIID iid, v
     if (IsEqualIID(iid, IID_IMediaSeeking)) return answer(static_cast<IMediaSeeking*>(this), out);
     if (IsEqualIID(iid, IID_IMediaPosition) || IsEqualIID(iid, IID_IDispatch))
         return answer(static_cast<IMediaPosition*>(this), out);
-    return Unknown::NonDelegatingQueryInterface(iid, out);
+    return ComObject::NonDelegatingQueryInterface(iid, out);
 }
 
 template <class Interface, class Call>

@@ -9,13 +9,12 @@
 
 namespace corvane::dx::kit {
 
-class PosPassThru final : public Unknown, public IMediaSeeking, public IMediaPosition {
+class PosPassThru final : public ComObject<IMediaSeeking, IMediaPosition> {
 public:
     // outer: the output pin, whose reference count this object shares;
     // upstreamOf: the input pin whose connected pin is asked.
-    PosPassThru(IUnknown* outer, IPin& upstreamOf) : Unknown(outer), input_(upstreamOf) {}
+    PosPassThru(IUnknown* outer, IPin& upstreamOf) : ComObject(outer), input_(upstreamOf) {}
 
-    CORVANE_DELEGATING_UNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
     // IMediaSeeking

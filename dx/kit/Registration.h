@@ -6,9 +6,11 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include "kit/Unknown.h"
+
 namespace corvane::dx::kit {
 
-class Unknown;
+
 
 // What the filter mapper is told about one filter.
 struct FilterSetup {

@@ -1,65 +1,73 @@
-// The inner, non-delegating IUnknown of an object that may be aggregated.
-// Its interfaces forward QueryInterface, AddRef and Release to owner(): the
-// outer object when aggregated, else this inner unknown.
+// Reference counting and interface lookup shared by every COM object of the
+// DirectX plug-in. An object derives from ComObject<its interfaces...> and
+// answers its own interfaces in NonDelegatingQueryInterface; the IUnknown
+// methods of all its interfaces go to the controlling unknown, which is the
+// aggregating object when there is one and the object's own inner unknown
+// otherwise. So an object created inside another shares the outer object's
+// identity and lifetime, as COM aggregation requires.
 #pragma once
 
-#include <windows.h>
-#include <unknwn.h>
+#include <atomic>
 
-namespace corvane::dx::kit {
+#include "ComTypes.h"
 
+namespace corvane::dx {
+
+// The inner unknown: same slots as IUnknown, reached only by the owner.
 struct INonDelegatingUnknown {
-    virtual HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) = 0;
     virtual ULONG STDMETHODCALLTYPE NonDelegatingAddRef() = 0;
     virtual ULONG STDMETHODCALLTYPE NonDelegatingRelease() = 0;
 };
 
 class Unknown : public INonDelegatingUnknown {
 public:
-    explicit Unknown(IUnknown* outer)
-        : owner_(outer ? outer : reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this))) {}
-    virtual ~Unknown() = default;
+    // outer: the aggregating object's unknown, not counted; null when the
+    // object stands alone. The count starts at 0: the creator's first
+    // QueryInterface takes the first reference.
+    explicit Unknown(IUnknown* outer);
+    virtual ~Unknown();
     Unknown(const Unknown&) = delete;
     Unknown& operator=(const Unknown&) = delete;
 
-    IUnknown* owner() const { return owner_; }
+    // Answers IUnknown with the inner unknown; anything else E_NOINTERFACE.
+    // Objects override it for their interfaces and call it last.
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE NonDelegatingAddRef() override;
+    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown)) return answer(static_cast<INonDelegatingUnknown*>(this), out);
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE NonDelegatingAddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) {
-            // A release during destruction (an aggregate's cached pointer) must not recurse.
-            references_ = 1;
-            delete this;
-        }
-        return static_cast<ULONG>(left);
-    }
+    IUnknown* controllingUnknown() const { return owner_; }
+    IUnknown* innerUnknown() { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
 
-    // Hands out one interface of this object with a reference.
-    template <class Interface>
-    static HRESULT answer(Interface* itf, void** out) {
-        *out = itf;
-        reinterpret_cast<IUnknown*>(itf)->AddRef();
+    // COM objects of the module alive now (for DllCanUnloadNow).
+    static LONG liveObjects() { return live_.load(); }
+
+protected:
+    // Hands out an interface of this object with a reference added.
+    static HRESULT answer(IUnknown* iface, void** object) {
+        *object = iface;
+        iface->AddRef();
         return S_OK;
     }
 
 private:
-    IUnknown* const owner_;
-    LONG references_ = 0;
+    IUnknown* owner_;
+    std::atomic<LONG> count_{0};
+    static std::atomic<LONG> live_;
 };
 
-}  // namespace corvane::dx::kit
+// IUnknown of every listed interface, sent to the controlling unknown. One
+// override serves all the interfaces, since each of them derives from IUnknown.
+template <class... Interfaces>
+class ComObject : public Unknown, public Interfaces... {
+public:
+    using Unknown::Unknown;
 
-// IUnknown of an interface implemented by a class derived from Unknown.
-#define CORVANE_DELEGATING_UNKNOWN                                                                     \
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {                        \
-        return owner()->QueryInterface(iid, out);                                                      \
-    }                                                                                                  \
-    ULONG STDMETHODCALLTYPE AddRef() override { return owner()->AddRef(); }                           \
-    ULONG STDMETHODCALLTYPE Release() override { return owner()->Release(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        return controllingUnknown()->QueryInterface(iid, object);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return controllingUnknown()->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return controllingUnknown()->Release(); }
+};
+
+}  // namespace corvane::dx
