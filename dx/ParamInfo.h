@@ -1,0 +1,33 @@
+// How the DirectX host sees the parameters: the 50 of the parameter table
+// and two hidden slots that carry the input peak meters. Choices (waves,
+// filter types, note values, ranges) are published as whole step numbers,
+// switches as 0 or 1, everything else as 0..1. The values the engine reads
+// are in these same units.
+#pragma once
+
+#include <cstdint>
+
+#include "ComTypes.h"
+#include "Parameters.h"
+
+namespace corvane::dx {
+
+constexpr int32_t kMeterLeft = kNumParams;        // 50
+constexpr int32_t kMeterRight = kNumParams + 1;   // 51
+constexpr int32_t kNumMediaParams = kNumParams + 2;
+
+inline bool isMediaParam(DWORD index) { return index < static_cast<DWORD>(kNumMediaParams); }
+inline bool isAutomatable(DWORD index) { return index < static_cast<DWORD>(kNumParams); }
+
+// The record of index 0..51, as GetParamInfo hands it out.
+const MP_PARAMINFO& paramInfo(int32_t index);
+
+// A written value in the parameter's own units: whole step numbers rounded
+// to the nearest (half up), switches on from 0.5; not clamped.
+float toInternal(const MP_PARAMINFO& info, float value);
+
+// A normalised value of the parameter table (as programs hold them) in the
+// published units of parameter 0..49.
+float publishedValue(int32_t index, float normalised);
+
+}  // namespace corvane::dx
