@@ -61,6 +61,7 @@ public:
 
     // For the filter. The input's sample rate; rates below 1 are ignored.
     void setSampleRate(int32_t rate);
+    int32_t sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
 
     // The sample positions in [start, end) where values must be evaluated
     // again, ascending, duplicates kept: every multiple of the update

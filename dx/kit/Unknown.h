@@ -13,14 +13,7 @@
 
 namespace corvane::dx {
 
-// The inner unknown: same slots as IUnknown, reached only by the owner.
-struct INonDelegatingUnknown {
-    virtual HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) = 0;
-    virtual ULONG STDMETHODCALLTYPE NonDelegatingAddRef() = 0;
-    virtual ULONG STDMETHODCALLTYPE NonDelegatingRelease() = 0;
-};
-
-class Unknown : public INonDelegatingUnknown {
+class Unknown {
 public:
     // outer: the aggregating object's unknown, not counted; null when the
     // object stands alone. The count starts at 0: the creator's first
@@ -32,12 +25,14 @@ public:
 
     // Answers IUnknown with the inner unknown; anything else E_NOINTERFACE.
     // Objects override it for their interfaces and call it last.
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE NonDelegatingAddRef() override;
-    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
+    virtual HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object);
+    virtual ULONG STDMETHODCALLTYPE NonDelegatingAddRef();
+    virtual ULONG STDMETHODCALLTYPE NonDelegatingRelease();
 
     IUnknown* controllingUnknown() const { return owner_; }
-    IUnknown* innerUnknown() { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
+    // The object's own IUnknown, which counts and answers for this object
+    // alone: what an aggregating object holds.
+    IUnknown* innerUnknown() { return &inner_; }
 
     // COM objects of the module alive now (for DllCanUnloadNow).
     static LONG liveObjects() { return live_.load(); }
@@ -51,6 +46,20 @@ protected:
     }
 
 private:
+    class InnerUnknown final : public IUnknown {
+    public:
+        explicit InnerUnknown(Unknown& object) : object_(object) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+            return object_.NonDelegatingQueryInterface(iid, object);
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return object_.NonDelegatingAddRef(); }
+        ULONG STDMETHODCALLTYPE Release() override { return object_.NonDelegatingRelease(); }
+
+    private:
+        Unknown& object_;
+    };
+
+    InnerUnknown inner_{*this};
     IUnknown* owner_;
     std::atomic<LONG> count_{0};
     static std::atomic<LONG> live_;

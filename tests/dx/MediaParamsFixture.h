@@ -17,10 +17,13 @@ inline MP_ENVELOPE_SEGMENT segment(double startSeconds, double endSeconds, float
             from, to, curve, 0};
 }
 
-class MediaParamsTest : public ::testing::Test {
-protected:
-    MediaParamsTest() : params(new MediaParams(nullptr)) { params->NonDelegatingAddRef(); }
-    ~MediaParamsTest() override { params->NonDelegatingRelease(); }
+// A new object and the calls the tests make on it.
+class Params {
+public:
+    Params() : params(new MediaParams(nullptr)) { params->NonDelegatingAddRef(); }
+    ~Params() { params->NonDelegatingRelease(); }
+    Params(const Params&) = delete;
+    Params& operator=(const Params&) = delete;
 
     float get(DWORD index) {
         MP_DATA value = -1.0f;
@@ -34,5 +37,7 @@ protected:
 
     MediaParams* params;
 };
+
+class MediaParamsTest : public ::testing::Test, public Params {};
 
 }  // namespace corvane::dx::test
