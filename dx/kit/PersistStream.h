@@ -1,16 +1,34 @@
-// The IPersistStream frame: the class id, the dirty flag, and a version
-// header of twelve UTF-16 code units ("%011d ") before the body, which the
-// derived object writes and reads under its lock.
+// The IPersistStream frame: the class id, the dirty flag, and the version
+// header before the body, which the derived object writes and reads under
+// its lock.
 #pragma once
 
 #include <windows.h>
 #include <objidl.h>
 
-#include "kit/CriticalSection.h"
+#include "CriticalSection.h"
+#include "StateStream.h"
 
 namespace corvane::dx::kit {
 
-constexpr int kHeaderUnits = 12;
+// The state stream's byte interfaces over a COM stream.
+class StreamSink final : public ByteSink {
+public:
+    explicit StreamSink(IStream* stream) : stream_(stream) {}
+    HRESULT write(const void* data, ULONG size, ULONG* written) override { return stream_->Write(data, size, written); }
+
+private:
+    IStream* stream_;
+};
+
+class StreamSource final : public ByteSource {
+public:
+    explicit StreamSource(IStream* stream) : stream_(stream) {}
+    HRESULT read(void* data, ULONG size, ULONG* got) override { return stream_->Read(data, size, got); }
+
+private:
+    IStream* stream_;
+};
 
 class PersistStream : public IPersistStream {
 public:
@@ -23,26 +41,15 @@ public:
     HRESULT STDMETHODCALLTYPE Save(IStream* stream, BOOL clearDirty) override;
     HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER* size) override;
 
-    static constexpr int kHeaderBytes = kHeaderUnits * 2;
-
     // The body after the header.
     virtual int persistSize() = 0;
     virtual HRESULT persistLoad(IStream* stream) = 0;
     virtual HRESULT persistSave(IStream* stream) = 0;
 
-    int fileVersion() const { return fileVersion_; }
-
 private:
     CriticalSection& lock_;
     const CLSID clsid_;
     bool dirty_ = false;
-    int fileVersion_ = 0;
 };
-
-// The version header: writes "%011d " as UTF-16, reads an optional sign and
-// digits ended by zero, tab, line feed, carriage return or a blank;
-// anything else is VFW_E_INVALID_FILE_FORMAT.
-HRESULT writeVersionHeader(IStream* stream, int version);
-HRESULT readVersionHeader(IStream* stream, int& version);
 
 }  // namespace corvane::dx::kit

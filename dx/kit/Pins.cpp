@@ -75,7 +75,8 @@ void Pin::clearConnection() {
 }
 
 HRESULT Pin::tryConnection(IPin* receivePin, const AM_MEDIA_TYPE& type) {
-    if (checkMediaType(&type) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
+    const HRESULT checked = checkMediaType(&type);
+    if (checked != S_OK) return FAILED(checked) ? checked : VFW_E_TYPE_NOT_ACCEPTED;
     {
         AutoLock hold(infoLock_);
         connected_ = receivePin;
@@ -133,7 +134,8 @@ HRESULT STDMETHODCALLTYPE Pin::ReceiveConnection(IPin* connector, const AM_MEDIA
     if (!filter_.stopped()) return VFW_E_NOT_STOPPED;
     PIN_DIRECTION theirs;
     if (FAILED(connector->QueryDirection(&theirs)) || theirs == direction_) return VFW_E_INVALID_DIRECTION;
-    if (checkMediaType(type) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
+    const HRESULT checked = checkMediaType(type);
+    if (checked != S_OK) return FAILED(checked) ? checked : VFW_E_TYPE_NOT_ACCEPTED;
     {
         AutoLock info(infoLock_);
         connected_ = connector;
