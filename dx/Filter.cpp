@@ -12,6 +12,7 @@ constexpr WORD kTagPcm = WAVE_FORMAT_PCM;
 constexpr WORD kTagFloat = WAVE_FORMAT_IEEE_FLOAT;
 constexpr WORD kTagExtensible = WAVE_FORMAT_EXTENSIBLE;
 constexpr ULONG kWaveFormatBytes = 18;
+constexpr int64_t kUnitsPerSecond = 10000000;  // REFERENCE_TIME counts 100 ns
 // Below every merit that intelligent connection tries: hosts insert the
 // effect by name, graphs never pick it on their own.
 constexpr DWORD kMerit = 0x00200000;
@@ -176,8 +177,17 @@ HRESULT FilterOutputPin::decideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
 
 Unknown* Filter::create(IUnknown* outer, HRESULT* result) {
     auto* filter = new (std::nothrow) Filter(outer);
-    *result = filter ? S_OK : E_OUTOFMEMORY;
-    if (filter) filter->NonDelegatingAddRef();
+    if (!filter) {
+        *result = E_OUTOFMEMORY;
+        return nullptr;
+    }
+    filter->NonDelegatingAddRef();
+    if (!filter->mediaParams_ || !filter->runs_) {
+        filter->NonDelegatingRelease();
+        *result = E_OUTOFMEMORY;
+        return nullptr;
+    }
+    *result = S_OK;
     return filter;
 }
 
@@ -187,15 +197,27 @@ Filter::Filter(IUnknown* outer)
     : BaseFilter(outer, filterLock_, kFilterClsid, &kSetup),
       PersistStream(streamLock_, kFilterClsid),
       input_(*this),
-      output_(*this) {}
+      output_(*this) {
+    mediaParams_ = new (std::nothrow) MediaParams(controllingUnknown());
+    if (!mediaParams_) return;
+    mediaParams_->NonDelegatingAddRef();
+    runs_.reset(new (std::nothrow) SampleRuns(*mediaParams_));
+}
 
-Filter::~Filter() = default;
+Filter::~Filter() {
+    runs_.reset();
+    if (mediaParams_) mediaParams_->NonDelegatingRelease();
+}
 
 HRESULT STDMETHODCALLTYPE Filter::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IDispatch)) return answer(static_cast<IDispatch*>(this), out);
     if (IsEqualIID(iid, IID_ISpecifyPropertyPages)) return answer(static_cast<ISpecifyPropertyPages*>(this), out);
     if (IsEqualIID(iid, IID_IPersistStream)) return answer(static_cast<IPersistStream*>(this), out);
+    if (IsEqualIID(iid, kIidProgramList)) return answer(static_cast<IProgramList*>(this), out);
+    const bool automation = IsEqualIID(iid, kIidMediaParams) || IsEqualIID(iid, kIidMediaParamInfo) ||
+                            IsEqualIID(iid, kIidParamCaptureRegistration) || IsEqualIID(iid, kIidParamCaptureCallback);
+    if (automation && mediaParams_) return mediaParams_->NonDelegatingQueryInterface(iid, out);
     return BaseFilter::NonDelegatingQueryInterface(iid, out);
 }
 
@@ -233,6 +255,7 @@ HRESULT Filter::storeFormat(const AM_MEDIA_TYPE* type, FormatRule rule) {
     const HRESULT hr = checkFormat(type);
     if (FAILED(hr)) return hr;
     std::memcpy(rule == FormatRule::Input ? &inputFormat_ : &outputFormat_, type->pbFormat, kWaveFormatBytes);
+    mediaParams_->setSampleRate(static_cast<int32_t>(inputFormat_.nSamplesPerSec));
     return S_OK;
 }
 
@@ -285,26 +308,123 @@ HRESULT Filter::allocateResources() { return S_OK; }
 
 void Filter::freeResources() {}
 
-int Filter::persistSize() { return 0; }
+int Filter::persistSize() { return static_cast<int>(kPersistSize); }
 
-HRESULT Filter::persistLoad(IStream*) { return S_OK; }
+HRESULT Filter::persistLoad(IStream* stream) {
+    kit::StreamSource source(stream);
+    return dx::persistLoad(mediaParams_, source);
+}
 
-HRESULT Filter::persistSave(IStream*) { return S_OK; }
+HRESULT Filter::persistSave(IStream* stream) {
+    kit::StreamSink sink(stream);
+    return dx::persistSave(mediaParams_, sink);
+}
+
+void BufferView::setSilenceMark(bool mark) {
+    silenceMark = mark;
+    ISampleSilenceMark* marks = nullptr;
+    if (sample && SUCCEEDED(sample->QueryInterface(kIidSampleSilenceMark, reinterpret_cast<void**>(&marks)))) {
+        marks->SetSilenceMark(mark ? TRUE : FALSE);
+        marks->Release();
+    }
+}
+
+void BufferView::writeSilence(WORD blockAlign) {
+    ISampleSilenceMark* marks = nullptr;
+    if (SUCCEEDED(sample->QueryInterface(kIidSampleSilenceMark, reinterpret_cast<void**>(&marks)))) {
+        marks->Release();
+        return;
+    }
+    BYTE* data = nullptr;
+    if (SUCCEEDED(sample->GetPointer(&data)))
+        std::memset(data + byteOffset, 0, static_cast<size_t>(frames) * blockAlign);
+}
+
+float* BufferView::framePointer(WORD blockAlign) {
+    BYTE* data = nullptr;
+    if (FAILED(sample->GetPointer(&data))) return nullptr;
+    if (silenceMark) writeSilence(blockAlign);
+    silenceMark = false;
+    return reinterpret_cast<float*>(data + byteOffset);
+}
+
+HRESULT Filter::process(BufferView& view) {
+    // The audio passes unchanged until the engine renders here.
+    return view.framePointer(inputFormat_.nBlockAlign) ? S_OK : E_POINTER;
+}
+
+HRESULT Filter::deliverView(BufferView& view, HRESULT hr, bool release) {
+    if (!view.sample) return E_POINTER;
+    HRESULT result = S_OK;
+    if (!output_.isConnected()) {
+        result = E_UNEXPECTED;
+    } else if (hr == S_OK) {
+        if (view.silenceMark) view.writeSilence(outputFormat_.nBlockAlign);
+        result = view.sample->SetActualDataLength(outputFormat_.nBlockAlign * view.frames);
+        if (SUCCEEDED(result)) result = output_.deliver(view.sample);
+    } else if (hr == S_FALSE) {
+        result = output_.deliverEndOfStream();
+    }
+    if (release) {
+        view.sample->Release();
+        view.sample = nullptr;
+    }
+    return result;
+}
 
 HRESULT Filter::receive(IMediaSample* sample) {
     if (!sample) return E_POINTER;
     AutoLock hold(streamLock_);
     if (inputFormat_.nBlockAlign == 0) return VFW_E_NOT_CONNECTED;
-    const LONG frames = sample->GetActualDataLength() / inputFormat_.nBlockAlign;
-    if (!output_.isConnected()) return S_OK;
-    if (SUCCEEDED(sample->SetActualDataLength(outputFormat_.nBlockAlign * frames))) output_.deliver(sample);
+    REFERENCE_TIME start = 0, stop = 0;
+    if (sample->IsDiscontinuity() == S_OK) {
+        const HRESULT timed = sample->GetTime(&start, &stop);
+        if (timed == S_OK || timed == VFW_S_NO_STOP_TIME)
+            streamPosition_ = start * static_cast<int64_t>(inputFormat_.nSamplesPerSec) / kUnitsPerSecond;
+    }
+    const int32_t frames = sample->GetActualDataLength() / inputFormat_.nBlockAlign;
+    BufferView view{frames, 0, sample, false};
+    ISampleSilenceMark* marks = nullptr;
+    bool mark = false;
+    if (SUCCEEDED(sample->QueryInterface(kIidSampleSilenceMark, reinterpret_cast<void**>(&marks)))) {
+        mark = marks->GetSilenceMark() != FALSE;
+        marks->Release();
+    }
+    view.setSilenceMark(mark);
+
+    sample->AddRef();
+    HRESULT processed = S_OK;
+    const HRESULT hr = runs_->cut(streamPosition_, frames, [&](int32_t offset, int32_t count) {
+        view.frames = count;
+        view.byteOffset = offset * inputFormat_.nBlockAlign;
+        processed = process(view);
+        return processed;
+    });
+    if (FAILED(hr) && SUCCEEDED(processed)) {
+        sample->Release();
+        return hr;
+    }
+    view.byteOffset = 0;
+    view.frames = frames;
+    deliverView(view, processed, true);
     streamPosition_ += frames;
     return S_OK;
 }
 
 HRESULT Filter::endOfStream() {
     AutoLock hold(streamLock_);
-    return output_.isConnected() ? output_.deliverEndOfStream() : E_UNEXPECTED;
+    if (!output_.isConnected() || outputFormat_.nBlockAlign == 0) return E_UNEXPECTED;
+    BufferView view;
+    HRESULT hr = output_.getDeliveryBuffer(&view.sample, nullptr, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    view.sample->SetTime(nullptr, nullptr);
+    view.sample->SetSyncPoint(FALSE);
+    view.sample->SetDiscontinuity(FALSE);
+    view.sample->SetPreroll(FALSE);
+    view.frames = view.sample->GetSize() / outputFormat_.nBlockAlign;
+    view.setSilenceMark(true);
+    // No tail is rendered after the last input: the end goes downstream at once.
+    return deliverView(view, S_FALSE, true);
 }
 
 }  // namespace corvane::dx

@@ -10,11 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <windows.h>
 #include <dshow.h>
 #include <mmreg.h>
 
+#include "DxPrograms.h"
+#include "MediaParams.h"
+#include "SampleRuns.h"
 #include "kit/BaseFilter.h"
 #include "kit/CriticalSection.h"
 #include "kit/Module.h"
@@ -31,6 +35,22 @@ class Filter;
 using WaveFormat = WAVEFORMATEX;
 
 enum class FormatRule { Input, Output };
+
+// A run of frames inside one media sample.
+struct BufferView {
+    int32_t frames = 0;
+    int32_t byteOffset = 0;
+    IMediaSample* sample = nullptr;
+    // The buffer stands for silence that has not been written into it yet.
+    bool silenceMark = false;
+
+    // Stores the mark, and on a sample that keeps its own mark, there too.
+    void setSilenceMark(bool mark);
+    // The run's first frame; a pending silence the sample does not keep
+    // itself is written out first.
+    float* framePointer(WORD blockAlign);
+    void writeSilence(WORD blockAlign);
+};
 
 class FilterInputPin final : public kit::InputPin {
 public:
@@ -73,7 +93,8 @@ private:
 class Filter final : public kit::BaseFilter,
                      public ISpecifyPropertyPages,
                      public IDispatch,
-                     public kit::PersistStream {
+                     public kit::PersistStream,
+                     public IProgramList {
 public:
     // The class table's creation function.
     static Unknown* create(IUnknown* outer, HRESULT* result);
@@ -101,6 +122,13 @@ public:
         return E_NOTIMPL;
     }
 
+    // IProgramList: the factory programs.
+    HRESULT STDMETHODCALLTYPE GetProgramCount(int32_t* count) override { return programCount(count); }
+    HRESULT STDMETHODCALLTYPE GetProgramName(int32_t index, WCHAR* buffer, int32_t characters) override {
+        return programName(index, buffer, characters);
+    }
+    HRESULT STDMETHODCALLTYPE SelectProgram(int32_t index) override { return selectProgram(*mediaParams_, index); }
+
     int pinCount() override { return 2; }
     kit::Pin* pin(int index) override;
 
@@ -123,6 +151,9 @@ private:
 
     HRESULT receive(IMediaSample* sample);
     HRESULT endOfStream();
+    // Renders one run in place.
+    HRESULT process(BufferView& view);
+    HRESULT deliverView(BufferView& view, HRESULT hr, bool release);
     HRESULT allocateResources();
     void freeResources();
 
@@ -133,6 +164,9 @@ private:
     WaveFormat inputFormat_{};
     WaveFormat outputFormat_{};
     int64_t streamPosition_ = 0;
+    // Owned through its inner unknown; a part of this object's identity.
+    MediaParams* mediaParams_ = nullptr;
+    std::unique_ptr<SampleRuns> runs_;
 };
 
 }  // namespace corvane::dx
