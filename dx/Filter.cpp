@@ -69,31 +69,27 @@ HRESULT STDMETHODCALLTYPE FilterInputPin::Receive(IMediaSample* sample) { return
 
 HRESULT STDMETHODCALLTYPE FilterInputPin::EndOfStream() { return owner_.endOfStream(); }
 
-HRESULT STDMETHODCALLTYPE FilterInputPin::BeginFlush() {
+template <class Downstream, class Own>
+HRESULT FilterInputPin::passOn(Downstream downstream, Own own) {
     AutoLock hold(owner_.filterLock_);
     if (owner_.output_.isConnected()) {
-        const HRESULT hr = owner_.output_.deliverBeginFlush();
+        const HRESULT hr = downstream(owner_.output_);
         if (FAILED(hr)) return hr;
     }
-    return InputPin::BeginFlush();
+    return own();
+}
+
+HRESULT STDMETHODCALLTYPE FilterInputPin::BeginFlush() {
+    return passOn([](FilterOutputPin& out) { return out.deliverBeginFlush(); }, [this] { return InputPin::BeginFlush(); });
 }
 
 HRESULT STDMETHODCALLTYPE FilterInputPin::EndFlush() {
-    AutoLock hold(owner_.filterLock_);
-    if (owner_.output_.isConnected()) {
-        const HRESULT hr = owner_.output_.deliverEndFlush();
-        if (FAILED(hr)) return hr;
-    }
-    return InputPin::EndFlush();
+    return passOn([](FilterOutputPin& out) { return out.deliverEndFlush(); }, [this] { return InputPin::EndFlush(); });
 }
 
 HRESULT STDMETHODCALLTYPE FilterInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
-    AutoLock hold(owner_.filterLock_);
-    if (owner_.output_.isConnected()) {
-        const HRESULT hr = owner_.output_.deliverNewSegment(start, stop, rate);
-        if (FAILED(hr)) return hr;
-    }
-    return InputPin::NewSegment(start, stop, rate);
+    return passOn([&](FilterOutputPin& out) { return out.deliverNewSegment(start, stop, rate); },
+                  [&] { return InputPin::NewSegment(start, stop, rate); });
 }
 
 FilterOutputPin::FilterOutputPin(Filter& filter) : OutputPin(filter, L"Output"), owner_(filter) {}

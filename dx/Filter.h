@@ -67,6 +67,10 @@ public:
     HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
 
 private:
+    // Downstream first (a failure stops there), then this pin's own handling.
+    template <class Downstream, class Own>
+    HRESULT passOn(Downstream downstream, Own own);
+
     Filter& owner_;
     bool checking_ = false;
 };

@@ -92,8 +92,8 @@ HRESULT STDMETHODCALLTYPE BaseFilter::GetSyncSource(IReferenceClock** clock) {
 
 HRESULT STDMETHODCALLTYPE BaseFilter::EnumPins(IEnumPins** pins) {
     if (!pins) return E_POINTER;
-    std::vector<IPin*> list;
-    for (int i = 0; i < pinCount(); ++i) list.push_back(pin(i));
+    std::vector<PinRef> list;
+    for (int i = 0; i < pinCount(); ++i) list.emplace_back(pin(i));
     *pins = new (std::nothrow) PinEnum(std::move(list));
     return *pins ? S_OK : E_OUTOFMEMORY;
 }

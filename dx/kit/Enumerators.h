@@ -2,6 +2,7 @@
 // Each holds its own copy of what it lists, so it stays valid on its own.
 #pragma once
 
+#include <new>
 #include <vector>
 
 #include <windows.h>
@@ -12,43 +13,85 @@
 
 namespace corvane::dx::kit {
 
-class PinEnum final : public IEnumPins, private ServerObject {
+// A counted pin reference, as the pin enumerator keeps it.
+class PinRef {
 public:
-    // Each pin gets a reference for the enumerator's lifetime.
-    explicit PinEnum(std::vector<IPin*> pins, size_t position = 0);
-    ~PinEnum();
+    explicit PinRef(IPin* pin) : pin_(pin) { pin_->AddRef(); }
+    PinRef(const PinRef& other) : PinRef(other.pin_) {}
+    PinRef& operator=(const PinRef&) = delete;
+    ~PinRef() { pin_->Release(); }
+    IPin* get() const { return pin_; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override;
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;
-    HRESULT STDMETHODCALLTYPE Reset() override;
-    HRESULT STDMETHODCALLTYPE Clone(IEnumPins** out) override;
+private:
+    IPin* pin_;
+};
+
+// Hands one listed item to the caller: false when it cannot be copied.
+inline bool handOut(const PinRef& pin, IPin*& out) {
+    out = pin.get();
+    out->AddRef();
+    return true;
+}
+inline bool handOut(const MediaType& type, AM_MEDIA_TYPE*& out) {
+    out = createMediaType(type.get());
+    return out != nullptr;
+}
+
+// IEnumPins or IEnumMediaTypes over a fixed list.
+template <class Interface, class Item, class Handed, const IID& kIid>
+class ListEnum final : public Interface, private ServerObject {
+public:
+    explicit ListEnum(std::vector<Item> items, size_t position = 0) : items_(std::move(items)), position_(position) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
+            *out = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, Handed* items, ULONG* fetched) override {
+        if (!items) return E_POINTER;
+        if (!fetched && count != 1) return E_INVALIDARG;
+        ULONG given = 0;
+        while (given < count && position_ < items_.size() && handOut(items_[position_], items[given])) {
+            ++given;
+            ++position_;
+        }
+        if (fetched) *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        const size_t left = items_.size() - position_;
+        position_ += count < left ? count : left;
+        return count <= left ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        position_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(Interface** out) override {
+        if (!out) return E_POINTER;
+        *out = new (std::nothrow) ListEnum(items_, position_);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
 
 private:
     LONG references_ = 1;
-    std::vector<IPin*> pins_;
+    std::vector<Item> items_;
     size_t position_;
 };
 
-class MediaTypeEnum final : public IEnumMediaTypes, private ServerObject {
-public:
-    explicit MediaTypeEnum(std::vector<MediaType> types, size_t position = 0)
-        : types_(std::move(types)), position_(position) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override;
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;
-    HRESULT STDMETHODCALLTYPE Reset() override;
-    HRESULT STDMETHODCALLTYPE Clone(IEnumMediaTypes** out) override;
-
-private:
-    LONG references_ = 1;
-    std::vector<MediaType> types_;
-    size_t position_;
-};
+using PinEnum = ListEnum<IEnumPins, PinRef, IPin*, IID_IEnumPins>;
+using MediaTypeEnum = ListEnum<IEnumMediaTypes, MediaType, AM_MEDIA_TYPE*, IID_IEnumMediaTypes>;
 
 }  // namespace corvane::dx::kit
