@@ -178,6 +178,86 @@ TEST(OutputInversion, WaitsWhileTheLineCarriesSilence) {
     EXPECT_NEAR(out.left[200], -0.5f, 1e-6f);
 }
 
+// A switch written while the host has the effect suspended is as pending
+// after the resume as one written between blocks: the feedback still fades
+// over the first block and the output still waits for its zero crossing.
+struct PendingSwitchCase {
+    const char* name;
+    int32_t index;
+    int32_t line;
+    bool feedback;  // a feedback sign, else an output sign
+};
+
+class PendingSwitch : public ::testing::TestWithParam<PendingSwitchCase> {};
+
+constexpr int32_t kSwitchBlock = 64;
+
+// Both lines 10 samples long; full feedback for the feedback signs, none for
+// the output signs. An impulse runs through the feedback, a sine past the
+// output sign.
+Stereo switchInput(const PendingSwitchCase& c) {
+    Stereo in(kSwitchBlock * 3);
+    std::vector<float>& x = c.line == 0 ? in.left : in.right;
+    if (c.feedback)
+        x[0] = 1.0f;
+    else
+        for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.1f * static_cast<float>(i) + 0.3f);
+    return in;
+}
+
+void prepareSwitchLoop(DelayEngine& engine, const PendingSwitchCase& c) {
+    makeBasicDelay(engine);
+    const float fb = c.feedback ? 1.0f : 0.0f;
+    apply(engine, {{kDlyLRange, 0}, {kDlyLTime, 0.01f}, {kDlyRRange, 0}, {kDlyRTime, 0.01f}, {kDlyLFb, fb},
+                   {kDlyRFb, fb}});
+    settle(engine);
+}
+
+TEST_P(PendingSwitch, WrittenBeforeResumeActsAsWrittenAfterTheFirstBlock) {
+    const PendingSwitchCase c = GetParam();
+    const Stereo in = switchInput(c);
+
+    DelayEngine beforeResume;
+    prepareSwitchLoop(beforeResume, c);
+    beforeResume.setParameter(c.index, 1.0f);
+    beforeResume.resume(kRate, 64);
+    const Stereo early = render(beforeResume, in, kSwitchBlock);
+
+    DelayEngine afterFirstBlock;
+    prepareSwitchLoop(afterFirstBlock, c);
+    afterFirstBlock.resume(kRate, 64);
+    render(afterFirstBlock, Stereo(kSwitchBlock), kSwitchBlock);
+    afterFirstBlock.setParameter(c.index, 1.0f);
+    const Stereo late = render(afterFirstBlock, in, kSwitchBlock);
+
+    EXPECT_EQ(early.left, late.left);
+    EXPECT_EQ(early.right, late.right);
+
+    const std::vector<float>& out = c.line == 0 ? early.left : early.right;
+    const std::vector<float>& x = c.line == 0 ? in.left : in.right;
+    if (c.feedback) {
+        // The first echo is the line's own; the second was fed back while
+        // the feedback faded, still with the old sign.
+        EXPECT_NEAR(out[10], 1.0f, 1e-6f);
+        EXPECT_GT(out[21], 0.0f);
+        EXPECT_LT(out[21], 1.0f);
+        // From the second block on each echo has the other sign.
+        const size_t echo = 65;
+        EXPECT_LT(out[echo] * out[echo + 11], 0.0f);
+    } else {
+        // sin(0.1 i + 0.3) first goes negative at i = 29.
+        for (size_t i = 0; i < 29; ++i) EXPECT_NEAR(out[10 + i], x[i], 1e-6f) << i;
+        for (size_t i = 29; i + 10 < out.size(); ++i) EXPECT_NEAR(out[10 + i], -x[i], 1e-6f) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FourSwitches, PendingSwitch,
+                         ::testing::Values(PendingSwitchCase{"DlyLFbInv", kDlyLFbInv, 0, true},
+                                           PendingSwitchCase{"DlyRFbInv", kDlyRFbInv, 1, true},
+                                           PendingSwitchCase{"DlyLDlyInv", kDlyLDlyInv, 0, false},
+                                           PendingSwitchCase{"DlyRDlyInv", kDlyRDlyInv, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Bypass, ReplacingGivesTheInputBitForBitAndAddingAddsIt) {
     DelayEngine engine;
     apply(engine, {{kMainBypass, 1}, {kMainIn, 1}, {kMainOut, 0.1f}, {kDlyLFb, 1}, {kRvbOn, 1}, {kFltOn, 1},
@@ -415,7 +495,7 @@ TEST(WideVectors, RenderWhatTheBaselineRenders) {
     }
     for (int32_t number = 0; number < kNumFactoryPrograms; ++number) {
         auto run = [&](bool wide) {
-            DelayEngine engine(wide);
+            DelayEngine engine(EngineForm::Vst, wide);
             const OrvoProgram program = factoryProgram(number);
             for (int32_t i = 0; i < kNumParams; ++i) engine.setParameter(i, program.values[i]);
             engine.resume(44100, 1024);
