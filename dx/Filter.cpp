@@ -178,7 +178,7 @@ Unknown* Filter::create(IUnknown* outer, HRESULT* result) {
         return nullptr;
     }
     filter->NonDelegatingAddRef();
-    if (!filter->mediaParams_ || !filter->runs_) {
+    if (!filter->mediaParams_ || !filter->runner_ || !filter->runs_) {
         filter->NonDelegatingRelease();
         *result = E_OUTOFMEMORY;
         return nullptr;
@@ -197,11 +197,13 @@ Filter::Filter(IUnknown* outer)
     mediaParams_ = new (std::nothrow) MediaParams(controllingUnknown());
     if (!mediaParams_) return;
     mediaParams_->NonDelegatingAddRef();
+    runner_.reset(new (std::nothrow) DxRunner(*mediaParams_));
     runs_.reset(new (std::nothrow) SampleRuns(*mediaParams_));
 }
 
 Filter::~Filter() {
     runs_.reset();
+    runner_.reset();
     if (mediaParams_) mediaParams_->NonDelegatingRelease();
 }
 
@@ -270,10 +272,9 @@ HRESULT STDMETHODCALLTYPE Filter::Pause() {
     AutoLock hold(filterLock_);
     if (state() == State_Paused) return S_OK;
     const bool wasStopped = stopped();
-    {
-        AutoLock stream(streamLock_);
-        streamPosition_ = 0;
-    }
+    // Not under the streaming lock: from running, a sample may be held
+    // downstream in a renderer that has paused first.
+    restartPosition_ = true;
     const HRESULT hr = BaseFilter::Pause();
     if (!input_.isConnected()) input_.EndOfStream();
     if (wasStopped && SUCCEEDED(hr)) {
@@ -300,9 +301,12 @@ HRESULT STDMETHODCALLTYPE Filter::GetPages(CAUUID* pages) {
     return S_OK;
 }
 
-HRESULT Filter::allocateResources() { return S_OK; }
+HRESULT Filter::allocateResources() {
+    runner_->allocate(static_cast<int32_t>(inputFormat_.nSamplesPerSec));
+    return S_OK;
+}
 
-void Filter::freeResources() {}
+void Filter::freeResources() { runner_->release(); }
 
 int Filter::persistSize() { return static_cast<int>(kPersistSize); }
 
@@ -345,8 +349,11 @@ float* BufferView::framePointer(WORD blockAlign) {
 }
 
 HRESULT Filter::process(BufferView& view) {
-    // The audio passes unchanged until the engine renders here.
-    return view.framePointer(inputFormat_.nBlockAlign) ? S_OK : E_POINTER;
+    const bool silent = view.silenceMark;
+    float* frames = view.framePointer(inputFormat_.nBlockAlign);
+    if (!frames) return E_POINTER;
+    runner_->render(frames, view.frames, inputFormat_.nChannels, silent);
+    return S_OK;
 }
 
 HRESULT Filter::deliverView(BufferView& view, HRESULT hr, bool release) {
@@ -372,6 +379,7 @@ HRESULT Filter::receive(IMediaSample* sample) {
     if (!sample) return E_POINTER;
     AutoLock hold(streamLock_);
     if (inputFormat_.nBlockAlign == 0) return VFW_E_NOT_CONNECTED;
+    if (restartPosition_.exchange(false)) streamPosition_ = 0;
     REFERENCE_TIME start = 0, stop = 0;
     if (sample->IsDiscontinuity() == S_OK) {
         const HRESULT timed = sample->GetTime(&start, &stop);

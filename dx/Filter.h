@@ -9,6 +9,7 @@
 // touch the engine's buffers, so they wait for a sample in flight.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include <mmreg.h>
 
 #include "DxPrograms.h"
+#include "DxRunner.h"
 #include "MediaParams.h"
 #include "SampleRuns.h"
 #include "kit/BaseFilter.h"
@@ -167,9 +169,11 @@ private:
     FilterOutputPin output_;
     WaveFormat inputFormat_{};
     WaveFormat outputFormat_{};
-    int64_t streamPosition_ = 0;
+    int64_t streamPosition_ = 0;  // of the next input frame; the streaming lock's
+    std::atomic<bool> restartPosition_{false};
     // Owned through its inner unknown; a part of this object's identity.
     MediaParams* mediaParams_ = nullptr;
+    std::unique_ptr<DxRunner> runner_;
     std::unique_ptr<SampleRuns> runs_;
 };
 

@@ -1,5 +1,6 @@
 #include "DxRender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -248,10 +249,18 @@ int runDxRender(int argc, const char* const* argv, const DxEffectFactory& makeEf
         const HRESULT hr = effect->setParam(findMediaParameter(setting.parameter), setting.value);
         if (FAILED(hr)) return fail(kExitBadInput, "--set " + setting.parameter + " refused (" + hex(hr) + ")");
     }
+    // A parameter's segments go in one call: each call drops the segments
+    // that lie before the earliest of its own.
+    std::vector<std::pair<int32_t, std::vector<MP_ENVELOPE_SEGMENT>>> envelopes;
     for (const auto& envelope : options.envelopes) {
-        const HRESULT hr = effect->addEnvelope(findMediaParameter(envelope.parameter), envelope.segment);
-        if (FAILED(hr))
-            return fail(kExitBadInput, "--envelope " + envelope.parameter + " refused (" + hex(hr) + ")");
+        const int32_t index = findMediaParameter(envelope.parameter);
+        auto it = std::find_if(envelopes.begin(), envelopes.end(), [&](const auto& e) { return e.first == index; });
+        if (it == envelopes.end()) it = envelopes.insert(envelopes.end(), {index, {}});
+        it->second.push_back(envelope.segment);
+    }
+    for (const auto& [index, segments] : envelopes) {
+        const HRESULT hr = effect->addEnvelope(index, segments);
+        if (FAILED(hr)) return fail(kExitBadInput, "--envelope " + std::to_string(index) + " refused (" + hex(hr) + ")");
     }
 
     const uint16_t channels = audio.channels == 1 ? 1 : 2;

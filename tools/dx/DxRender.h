@@ -49,7 +49,7 @@ public:
     virtual HRESULT loadState(const std::vector<uint8_t>& bytes) = 0;
     virtual HRESULT saveState(std::vector<uint8_t>& bytes) = 0;
     virtual HRESULT setParam(int32_t index, float value) = 0;
-    virtual HRESULT addEnvelope(int32_t index, const MP_ENVELOPE_SEGMENT& segment) = 0;
+    virtual HRESULT addEnvelope(int32_t index, const std::vector<MP_ENVELOPE_SEGMENT>& segments) = 0;
     // Streams interleaved float frames in media samples of the given sizes in
     // turn, then the end of the stream; output receives what came out.
     virtual bool render(const std::vector<float>& input, uint16_t channels, uint32_t sampleRate,

@@ -144,9 +144,9 @@ public:
         return params_->SetParam(static_cast<DWORD>(index), value);
     }
 
-    HRESULT addEnvelope(int32_t index, const MP_ENVELOPE_SEGMENT& segment) override {
-        MP_ENVELOPE_SEGMENT copy = segment;
-        return params_->AddEnvelope(static_cast<DWORD>(index), 1, &copy);
+    HRESULT addEnvelope(int32_t index, const std::vector<MP_ENVELOPE_SEGMENT>& segments) override {
+        std::vector<MP_ENVELOPE_SEGMENT> copy = segments;
+        return params_->AddEnvelope(static_cast<DWORD>(index), static_cast<DWORD>(copy.size()), copy.data());
     }
 
     bool render(const std::vector<float>& input, uint16_t channels, uint32_t sampleRate,
