@@ -2,11 +2,14 @@
 // 32-bit float mono or stereo, each media sample processed in place in runs
 // between the automation change points and passed downstream.
 //
-// Two locks: the filter lock serialises state changes, connection, format
-// storing, flushing and new segments; the streaming lock serialises the
-// data path (Receive, end of stream) and the persisted state against it.
-// Stop and Pause take the streaming lock after the filter lock before they
-// touch the engine's buffers, so they wait for a sample in flight.
+// Two locks, as streaming filters keep them: the filter lock serialises
+// state changes, connection, format storing, flushing and new segments; the
+// streaming lock serialises the data path (Receive, end of stream) and the
+// persisted state against it. Stop takes the streaming lock after the
+// filter lock before it frees the engine's buffers, once the renderer
+// downstream has let go of the sample in flight; a pause from running
+// waits for nothing, since that renderer may hold a sample in pause. The
+// pins' queries take neither lock.
 #pragma once
 
 #include <atomic>

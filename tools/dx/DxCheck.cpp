@@ -338,6 +338,67 @@ void checkPrograms(IBaseFilter* filter) {
     programs->Release();
 }
 
+// What a host's user-interface thread asks while audio streams.
+DWORD WINAPI askWhileStreaming(void* filterPointer) {
+    auto* filter = static_cast<IBaseFilter*>(filterPointer);
+    for (const wchar_t* id : {L"Input", L"Output"}) {
+        IPin* pin = nullptr;
+        if (FAILED(filter->FindPin(id, &pin))) return 1;
+        IPin* connected = nullptr;
+        AM_MEDIA_TYPE type{};
+        PIN_INFO info{};
+        IEnumMediaTypes* types = nullptr;
+        const bool answered = pin->ConnectedTo(&connected) == S_OK && pin->ConnectionMediaType(&type) == S_OK &&
+                              pin->QueryPinInfo(&info) == S_OK && pin->EnumMediaTypes(&types) == S_OK;
+        if (connected) connected->Release();
+        CoTaskMemFree(type.pbFormat);
+        if (info.pFilter) info.pFilter->Release();
+        if (types) types->Release();
+        pin->Release();
+        if (!answered) return 1;
+    }
+    IMediaParams* params = nullptr;
+    filter->QueryInterface(corvane::dx::kIidMediaParams, reinterpret_cast<void**>(&params));
+    MP_DATA value = 0.0f;
+    const bool automated = params->GetParam(2, &value) == S_OK && params->SetParam(2, value) == S_OK;
+    params->Release();
+    FILTER_STATE state;
+    return automated && filter->GetState(0, &state) == S_OK ? 0 : 1;
+}
+
+// The renderer holds the first sample in pause while CorvaneDX's streaming
+// thread waits inside Receive: the queries a graph and a host make then
+// must still be answered, and the graph must run on to the end.
+void checkQueriesWhileASampleIsHeld(const Server& server) {
+    IBaseFilter* filter = server.createFilter();
+    {
+        RenderGraph graph(filter, std::vector<float>(2 * 44100, 0.25f), floatFormat(44100, 2), {1024});
+        std::string error;
+        check(graph.build(error), "the graph builds " + error);
+        graph.control()->Pause();
+        check(graph.sink().waitForHeldSample(10000), "a sample reaches the renderer in pause");
+        HANDLE asker = CreateThread(nullptr, 0, &askWhileStreaming, filter, 0, nullptr);
+        // A bound on a deadlock, not a speed limit: the answers take microseconds.
+        const bool returned = WaitForSingleObject(asker, 20000) == WAIT_OBJECT_0;
+        DWORD exitCode = 1;
+        if (returned) GetExitCodeThread(asker, &exitCode);
+        check(returned && exitCode == 0, "pins and parameters answer while a sample is held downstream");
+        if (!returned) {
+            // The graph is locked up: nothing more can run or be released.
+            std::printf("%d failed\n", failures);
+            std::fflush(stdout);
+            ExitProcess(1);
+        }
+        graph.control()->Run();
+        long code = 0;
+        checkResult(graph.events()->WaitForCompletion(20000, &code), S_OK, "the held graph runs to the end");
+        check(graph.sink().samples().size() == 2 * 44100 && graph.sink().endsOfStream() == 1,
+              "every frame and one end of stream reach the renderer");
+        if (returned) CloseHandle(asker);
+    }
+    filter->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -368,6 +429,7 @@ int main(int argc, char** argv) {
     checkPersistence(filter);
     checkPrograms(filter);
     filter->Release();
+    checkQueriesWhileASampleIsHeld(server);
     if (registered) {
         IBaseFilter* created = nullptr;
         const HRESULT hr = CoCreateInstance(kFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,

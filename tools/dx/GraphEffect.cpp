@@ -36,34 +36,12 @@ private:
     Interface* p_ = nullptr;
 };
 
-std::string hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
 std::wstring besideProgram(const wchar_t* fileName) {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path, length);
     const size_t slash = folder.find_last_of(L"\\/");
     return (slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1)) + fileName;
-}
-
-IPin* firstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins))) return nullptr;
-    IPin* pin = nullptr;
-    IPin* found = nullptr;
-    while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION d;
-        if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction)
-            found = pin;
-        else
-            pin->Release();
-    }
-    pins->Release();
-    return found;
 }
 
 class GraphEffect final : public DxEffect {
@@ -94,7 +72,7 @@ public:
         if (SUCCEEDED(hr)) hr = filter_->QueryInterface(corvane::dx::kIidMediaParams, params_.out());
         if (SUCCEEDED(hr)) hr = filter_->QueryInterface(corvane::dx::kIidProgramList, programs_.out());
         if (SUCCEEDED(hr)) hr = filter_->QueryInterface(IID_IPersistStream, persist_.out());
-        if (FAILED(hr)) error = "CorvaneDX.dll gives no filter (" + hex(hr) + ")";
+        if (FAILED(hr)) error = "CorvaneDX.dll gives no filter (" + hexResult(hr) + ")";
         return SUCCEEDED(hr);
     }
 
@@ -151,72 +129,29 @@ public:
 
     bool render(const std::vector<float>& input, uint16_t channels, uint32_t sampleRate,
                 const std::vector<int32_t>& sampleFrames, std::vector<float>& output, std::string& error) override {
-        const WAVEFORMATEX format = floatFormat(sampleRate, channels);
-        auto* source = new PushSource(input, format, sampleFrames);
-        auto* sink = new CollectingSink();
-        ComPtr<IBaseFilter> sourceFilter, sinkFilter;
-        source->NonDelegatingQueryInterface(IID_IBaseFilter, sourceFilter.out());
-        sink->NonDelegatingQueryInterface(IID_IBaseFilter, sinkFilter.out());
-
-        ComPtr<IGraphBuilder> graph;
-        HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                      graph.out());
-        if (FAILED(hr)) return failed(error, "no filter graph manager", hr);
-        const struct {
-            IBaseFilter* filter;
-            const wchar_t* name;
-        } filters[] = {{sourceFilter.get(), L"WAV source"}, {filter_.get(), L"Corvane"}, {sinkFilter.get(), L"WAV sink"}};
-        for (const auto& f : filters) {
-            hr = graph->AddFilter(f.filter, f.name);
-            if (FAILED(hr)) return failed(error, "the graph refuses a filter", hr);
-        }
-        AM_MEDIA_TYPE type{};
-        fillMediaType(type, format);
-        hr = connect(graph.get(), sourceFilter.get(), filter_.get(), &type);
-        CoTaskMemFree(type.pbFormat);
-        if (FAILED(hr)) return failed(error, "the source does not connect to CorvaneDX", hr);
-        hr = connect(graph.get(), filter_.get(), sinkFilter.get(), nullptr);
-        if (FAILED(hr)) return failed(error, "CorvaneDX does not connect to the sink", hr);
-
-        // No reference clock: the graph runs as fast as the filters go.
-        ComPtr<IMediaFilter> timing;
-        ComPtr<IMediaControl> control;
-        ComPtr<IMediaEvent> events;
-        hr = graph->QueryInterface(IID_IMediaFilter, timing.out());
-        if (SUCCEEDED(hr)) hr = timing->SetSyncSource(nullptr);
-        if (SUCCEEDED(hr)) hr = graph->QueryInterface(IID_IMediaControl, control.out());
-        if (SUCCEEDED(hr)) hr = graph->QueryInterface(IID_IMediaEvent, events.out());
-        if (SUCCEEDED(hr)) hr = control->Run();
-        if (FAILED(hr)) return failed(error, "the graph does not run", hr);
-        long code = 0;
-        hr = events->WaitForCompletion(INFINITE, &code);
-        control->Stop();
-        if (FAILED(hr) || FAILED(source->streamResult()))
-            return failed(error, "the stream did not complete", FAILED(hr) ? hr : source->streamResult());
-        if (sink->endsOfStream() != 1) {
-            error = "the sink saw " + std::to_string(sink->endsOfStream()) + " ends of stream";
+        RenderGraph graph(filter_.get(), input, floatFormat(sampleRate, channels), sampleFrames);
+        if (!graph.build(error)) return false;
+        HRESULT hr = graph.control()->Run();
+        if (FAILED(hr)) {
+            error = "the graph does not run (" + hexResult(hr) + ")";
             return false;
         }
-        output = sink->samples();
-        for (const auto& f : filters) graph->RemoveFilter(f.filter);
+        long code = 0;
+        hr = graph.events()->WaitForCompletion(INFINITE, &code);
+        graph.control()->Stop();
+        if (FAILED(hr) || FAILED(graph.source().streamResult())) {
+            error = "the stream did not complete (" + hexResult(FAILED(hr) ? hr : graph.source().streamResult()) + ")";
+            return false;
+        }
+        if (graph.sink().endsOfStream() != 1) {
+            error = "the sink saw " + std::to_string(graph.sink().endsOfStream()) + " ends of stream";
+            return false;
+        }
+        output = graph.sink().samples();
         return true;
     }
 
 private:
-    static bool failed(std::string& error, const char* what, HRESULT hr) {
-        error = std::string(what) + " (" + hex(hr) + ")";
-        return false;
-    }
-
-    static HRESULT connect(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to, const AM_MEDIA_TYPE* type) {
-        IPin* out = firstPin(from, PINDIR_OUTPUT);
-        IPin* in = firstPin(to, PINDIR_INPUT);
-        const HRESULT hr = out && in ? graph->ConnectDirect(out, in, type) : E_UNEXPECTED;
-        if (out) out->Release();
-        if (in) in->Release();
-        return hr;
-    }
-
     HMODULE library_ = nullptr;
     ComPtr<IBaseFilter> filter_;
     ComPtr<IMediaParams> params_;

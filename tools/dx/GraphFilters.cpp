@@ -1,6 +1,7 @@
 #include "GraphFilters.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace corvane::render::dx {
@@ -83,9 +84,9 @@ int32_t PushSource::largestSample() const {
     return std::max(1, *std::max_element(sampleFrames_.begin(), sampleFrames_.end()));
 }
 
-HRESULT STDMETHODCALLTYPE PushSource::Run(REFERENCE_TIME start) {
+HRESULT STDMETHODCALLTYPE PushSource::Pause() {
     AutoLock hold(lock_);
-    const HRESULT hr = BaseFilter::Run(start);
+    const HRESULT hr = BaseFilter::Pause();
     if (FAILED(hr) || thread_) return hr;
     stopping_ = false;
     thread_ = CreateThread(nullptr, 0, &PushSource::stream, this, 0, nullptr);
@@ -145,6 +146,11 @@ HRESULT CollectingSinkPin::checkMediaType(const AM_MEDIA_TYPE* type) {
 
 HRESULT STDMETHODCALLTYPE CollectingSinkPin::Receive(IMediaSample* sample) {
     if (!sample) return E_POINTER;
+    if (sink_.state() == State_Paused) {
+        SetEvent(sink_.held_);
+        WaitForSingleObject(sink_.flowing_, INFINITE);
+    }
+    if (sink_.stopped()) return VFW_E_WRONG_STATE;
     BYTE* data = nullptr;
     if (FAILED(sample->GetPointer(&data))) return E_FAIL;
     const long bytes = sample->GetActualDataLength();
@@ -163,12 +169,128 @@ HRESULT STDMETHODCALLTYPE CollectingSinkPin::EndOfStream() {
     return S_OK;
 }
 
-CollectingSink::CollectingSink() : BaseFilter(nullptr, lock_, CLSID_NULL), pin_(*this) {}
+CollectingSink::CollectingSink()
+    : BaseFilter(nullptr, lock_, CLSID_NULL),
+      flowing_(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
+      held_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      pin_(*this) {}
+
+CollectingSink::~CollectingSink() {
+    CloseHandle(flowing_);
+    CloseHandle(held_);
+}
+
+HRESULT STDMETHODCALLTYPE CollectingSink::Pause() {
+    AutoLock hold(lock_);
+    ResetEvent(flowing_);
+    return BaseFilter::Pause();
+}
+
+HRESULT STDMETHODCALLTYPE CollectingSink::Run(REFERENCE_TIME start) {
+    AutoLock hold(lock_);
+    const HRESULT hr = BaseFilter::Run(start);
+    SetEvent(flowing_);
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CollectingSink::Stop() {
+    const HRESULT hr = BaseFilter::Stop();
+    SetEvent(flowing_);
+    return hr;
+}
 
 HRESULT STDMETHODCALLTYPE CollectingSink::NonDelegatingQueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IAMFilterMiscFlags)) return answer(static_cast<IAMFilterMiscFlags*>(this), out);
     return BaseFilter::NonDelegatingQueryInterface(iid, out);
+}
+
+std::string hexResult(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+namespace {
+
+IPin* firstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
+    IEnumPins* pins = nullptr;
+    if (FAILED(filter->EnumPins(&pins))) return nullptr;
+    IPin* pin = nullptr;
+    IPin* found = nullptr;
+    while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
+        PIN_DIRECTION d;
+        if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction)
+            found = pin;
+        else
+            pin->Release();
+    }
+    pins->Release();
+    return found;
+}
+
+HRESULT connect(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to, const AM_MEDIA_TYPE* type) {
+    IPin* out = firstPin(from, PINDIR_OUTPUT);
+    IPin* in = firstPin(to, PINDIR_INPUT);
+    const HRESULT hr = out && in ? graph->ConnectDirect(out, in, type) : E_UNEXPECTED;
+    if (out) out->Release();
+    if (in) in->Release();
+    return hr;
+}
+
+bool failed(std::string& error, const char* what, HRESULT hr) {
+    error = std::string(what) + " (" + hexResult(hr) + ")";
+    return false;
+}
+
+}  // namespace
+
+RenderGraph::RenderGraph(IBaseFilter* filter, std::vector<float> input, WAVEFORMATEX format,
+                         std::vector<int32_t> sampleFrames)
+    : filter_(filter), source_(new PushSource(std::move(input), format, std::move(sampleFrames))),
+      sink_(new CollectingSink()) {
+    source_->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&sourceFilter_));
+    sink_->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&sinkFilter_));
+}
+
+RenderGraph::~RenderGraph() {
+    if (control_) control_->Stop();
+    if (graph_)
+        for (IBaseFilter* f : {sourceFilter_, filter_, sinkFilter_}) graph_->RemoveFilter(f);
+    for (IUnknown* p : {static_cast<IUnknown*>(events_), static_cast<IUnknown*>(control_),
+                        static_cast<IUnknown*>(graph_), static_cast<IUnknown*>(sinkFilter_),
+                        static_cast<IUnknown*>(sourceFilter_)})
+        if (p) p->Release();
+}
+
+bool RenderGraph::build(std::string& error) {
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                  reinterpret_cast<void**>(&graph_));
+    if (FAILED(hr)) return failed(error, "no filter graph manager", hr);
+    const struct {
+        IBaseFilter* filter;
+        const wchar_t* name;
+    } filters[] = {{sourceFilter_, L"WAV source"}, {filter_, L"Corvane"}, {sinkFilter_, L"WAV sink"}};
+    for (const auto& f : filters) {
+        hr = graph_->AddFilter(f.filter, f.name);
+        if (FAILED(hr)) return failed(error, "the graph refuses a filter", hr);
+    }
+    AM_MEDIA_TYPE type{};
+    fillMediaType(type, source_->format());
+    hr = connect(graph_, sourceFilter_, filter_, &type);
+    CoTaskMemFree(type.pbFormat);
+    if (FAILED(hr)) return failed(error, "the source does not connect to CorvaneDX", hr);
+    hr = connect(graph_, filter_, sinkFilter_, nullptr);
+    if (FAILED(hr)) return failed(error, "CorvaneDX does not connect to the sink", hr);
+    IMediaFilter* timing = nullptr;
+    hr = graph_->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&timing));
+    if (SUCCEEDED(hr)) {
+        hr = timing->SetSyncSource(nullptr);
+        timing->Release();
+    }
+    if (SUCCEEDED(hr)) hr = graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+    if (SUCCEEDED(hr)) hr = graph_->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events_));
+    return SUCCEEDED(hr) || failed(error, "the graph has no control", hr);
 }
 
 }  // namespace corvane::render::dx

@@ -1,9 +1,13 @@
 // The two ends of corvane-dx-render's graph on Windows: a push source that
-// delivers a float WAV image in media samples of the sizes asked, and a
-// renderer that collects what arrives and reports the end of the stream.
+// delivers a float WAV image in media samples of the sizes asked, from the
+// moment it is paused, and a renderer that collects what arrives and reports
+// the end of the stream. Like any renderer it holds the first sample that
+// arrives in pause until the graph runs, so the filters between them stream
+// while the graph changes state, as in a host.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -45,7 +49,7 @@ public:
     ~PushSource() override;
 
     HRESULT STDMETHODCALLTYPE Stop() override;
-    HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
+    HRESULT STDMETHODCALLTYPE Pause() override;
     int pinCount() override { return 1; }
     kit::Pin* pin(int index) override { return index == 0 ? &pin_ : nullptr; }
 
@@ -84,6 +88,11 @@ private:
 class CollectingSink final : public kit::BaseFilter, public IAMFilterMiscFlags {
 public:
     CollectingSink();
+    ~CollectingSink() override;
+
+    HRESULT STDMETHODCALLTYPE Stop() override;
+    HRESULT STDMETHODCALLTYPE Pause() override;
+    HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         return controllingUnknown()->QueryInterface(iid, out);
@@ -100,14 +109,49 @@ public:
     // Interleaved float samples received so far, and how many ends of stream.
     const std::vector<float>& samples() const { return samples_; }
     int endsOfStream() const { return endsOfStream_; }
+    // Waits up to the time given for a sample to be held in pause.
+    bool waitForHeldSample(DWORD milliseconds) const { return WaitForSingleObject(held_, milliseconds) == WAIT_OBJECT_0; }
 
 private:
     friend class CollectingSinkPin;
 
+    // Set while samples may pass: running or stopped.
+    HANDLE flowing_;
+    HANDLE held_;
     CriticalSection lock_;
     CollectingSinkPin pin_;
     std::vector<float> samples_;
     int endsOfStream_ = 0;
 };
+
+// The push source, a filter and the collecting sink in a graph of the
+// system's filter graph manager, connected, with no reference clock so that
+// the graph runs as fast as the filters go.
+class RenderGraph {
+public:
+    RenderGraph(IBaseFilter* filter, std::vector<float> input, WAVEFORMATEX format, std::vector<int32_t> sampleFrames);
+    ~RenderGraph();
+    RenderGraph(const RenderGraph&) = delete;
+    RenderGraph& operator=(const RenderGraph&) = delete;
+
+    // False with the step that failed, and its result, in error.
+    bool build(std::string& error);
+    IMediaControl* control() const { return control_; }
+    IMediaEvent* events() const { return events_; }
+    PushSource& source() const { return *source_; }
+    CollectingSink& sink() const { return *sink_; }
+
+private:
+    IBaseFilter* filter_;
+    PushSource* source_;
+    CollectingSink* sink_;
+    IBaseFilter* sourceFilter_ = nullptr;
+    IBaseFilter* sinkFilter_ = nullptr;
+    IGraphBuilder* graph_ = nullptr;
+    IMediaControl* control_ = nullptr;
+    IMediaEvent* events_ = nullptr;
+};
+
+std::string hexResult(HRESULT hr);
 
 }  // namespace corvane::render::dx
