@@ -39,26 +39,10 @@ inline bool handOut(const MediaType& type, AM_MEDIA_TYPE*& out) {
 
 // IEnumPins or IEnumMediaTypes over a fixed list.
 template <class Interface, class Item, class Handed, const IID& kIid>
-class ListEnum final : public Interface, private ServerObject {
+class ListEnum final : public SimpleObject<Interface, kIid> {
 public:
     explicit ListEnum(std::vector<Item> items, size_t position = 0) : items_(std::move(items)), position_(position) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, Handed* items, ULONG* fetched) override {
         if (!items) return E_POINTER;
         if (!fetched && count != 1) return E_INVALIDARG;
@@ -86,7 +70,6 @@ public:
     }
 
 private:
-    LONG references_ = 1;
     std::vector<Item> items_;
     size_t position_;
 };
