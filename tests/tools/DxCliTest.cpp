@@ -137,6 +137,20 @@ TEST(DxCli, ASegmentTakesEffectAtItsOwnFirstFrame) {
     EXPECT_EQ(firstDifference, 22050u);
 }
 
+TEST(DxCli, AProgramByNumberOrByNameIsTheSameProgram) {
+    TempFolder folder;
+    const std::string input = writeInput(folder, 2, 44100, 8000);
+    ASSERT_EQ(dxTool({"--program", "12", input, folder.path("number.wav")}).status, 0);
+    // The program list names program 12 without the factory table's trailing blank.
+    for (const char* name : {"[12] 3 16 Feedback", "3 16 Feedback"}) {
+        ASSERT_EQ(dxTool({"--program", name, input, folder.path("name.wav")}).status, 0) << name;
+        EXPECT_EQ(largestDifference(readOrFail(folder.path("number.wav")), readOrFail(folder.path("name.wav"))), 0.0)
+            << name;
+    }
+    ASSERT_EQ(dxTool({"--program", "0", input, folder.path("default.wav")}).status, 0);
+    EXPECT_GT(largestDifference(readOrFail(folder.path("number.wav")), readOrFail(folder.path("default.wav"))), 0.01);
+}
+
 TEST(DxCli, ASavedStateRestoresTheJob) {
     TempFolder folder;
     const std::string input = writeInput(folder, 2, 44100, 20000);
