@@ -399,6 +399,87 @@ void checkQueriesWhileASampleIsHeld(const Server& server) {
     filter->Release();
 }
 
+// Hands CorvaneDX's input one sample of 480 stereo frames of 0.25 and
+// tells whether it came out unchanged (bypassed).
+bool passesUnchanged(IMemInputPin* input, IMemAllocator* allocator, CollectingSink& sink, REFERENCE_TIME start,
+                     bool discontinuity) {
+    constexpr int kFrames = 480;
+    IMediaSample* sample = nullptr;
+    if (FAILED(allocator->GetBuffer(&sample, nullptr, nullptr, 0))) return false;
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    auto* frames = reinterpret_cast<float*>(data);
+    for (int i = 0; i < 2 * kFrames; ++i) frames[i] = 0.25f;
+    sample->SetActualDataLength(kFrames * 8);
+    REFERENCE_TIME stop = start + 100000;
+    sample->SetTime(&start, &stop);
+    sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
+    const size_t before = sink.samples().size();
+    input->Receive(sample);
+    sample->Release();
+    const std::vector<float>& out = sink.samples();
+    if (out.size() != before + 2 * kFrames) return false;
+    for (size_t i = before; i < out.size(); ++i)
+        if (out[i] != 0.25f) return false;
+    return true;
+}
+
+// Bypass is on from 1 s to 2 s, off before and after: a sample is passed unchanged exactly
+// when the stream position puts it there. A discontinuity's time sets the
+// position; a sample without one follows on from the one before.
+void checkDiscontinuitiesPlaceTheStream(const Server& server) {
+    IBaseFilter* filter = server.createFilter();
+    IMediaParams* params = nullptr;
+    filter->QueryInterface(corvane::dx::kIidMediaParams, reinterpret_cast<void**>(&params));
+    params->SetParam(2, 1.0f);  // all wet: unbypassed output differs from the input
+    MP_ENVELOPE_SEGMENT bypass[] = {{0, 10000000, 0.0f, 0.0f, MP_CURVE_JUMP, 0},
+                                    {10000000, 20000000, 1.0f, 1.0f, MP_CURVE_JUMP, 0},
+                                    {20000000, 30000000, 0.0f, 0.0f, MP_CURVE_JUMP, 0}};
+    params->AddEnvelope(43, 3, bypass);
+    params->Release();
+
+    auto* source = new PushSource({}, floatFormat(48000, 2), {480});
+    auto* sink = new CollectingSink();
+    IBaseFilter* sourceFilter = nullptr;
+    IBaseFilter* sinkFilter = nullptr;
+    source->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&sourceFilter));
+    sink->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&sinkFilter));
+    IPin *sourceOut = nullptr, *in = nullptr, *out = nullptr, *sinkIn = nullptr;
+    sourceFilter->FindPin(L"Output", &sourceOut);
+    filter->FindPin(L"Input", &in);
+    filter->FindPin(L"Output", &out);
+    sinkFilter->FindPin(L"Input", &sinkIn);
+    AM_MEDIA_TYPE type{};
+    fillMediaType(type, floatFormat(48000, 2));
+    const bool connected = SUCCEEDED(sourceOut->Connect(in, &type)) && SUCCEEDED(out->Connect(sinkIn, nullptr));
+    CoTaskMemFree(type.pbFormat);
+    check(connected, "the filter connects pin to pin without a graph");
+    IMemInputPin* input = nullptr;
+    IMemAllocator* allocator = nullptr;
+    in->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&input));
+    input->GetAllocator(&allocator);
+    allocator->Commit();
+    sinkFilter->Run(0);
+    filter->Run(0);
+    constexpr REFERENCE_TIME kSecond = 10000000;
+    check(passesUnchanged(input, allocator, *sink, kSecond, true),
+          "a discontinuity at 1 s puts the stream at frame 48000 of 48 kHz");
+    check(passesUnchanged(input, allocator, *sink, 0, false),
+          "a sample without a discontinuity follows on, whatever its time");
+    check(!passesUnchanged(input, allocator, *sink, kSecond / 2, true),
+          "a discontinuity at 0.5 s puts the stream before the bypass");
+    check(!passesUnchanged(input, allocator, *sink, 2 * kSecond + kSecond / 10, true),
+          "a discontinuity at 2.1 s puts the stream past the bypass");
+    filter->Stop();
+    sinkFilter->Stop();
+    allocator->Decommit();
+    for (IUnknown* p : {static_cast<IUnknown*>(allocator), static_cast<IUnknown*>(input),
+                        static_cast<IUnknown*>(sinkIn), static_cast<IUnknown*>(out), static_cast<IUnknown*>(in),
+                        static_cast<IUnknown*>(sourceOut), static_cast<IUnknown*>(sinkFilter),
+                        static_cast<IUnknown*>(sourceFilter), static_cast<IUnknown*>(filter)})
+        p->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -429,6 +510,7 @@ int main(int argc, char** argv) {
     checkPersistence(filter);
     checkPrograms(filter);
     filter->Release();
+    checkDiscontinuitiesPlaceTheStream(server);
     checkQueriesWhileASampleIsHeld(server);
     if (registered) {
         IBaseFilter* created = nullptr;
