@@ -6,6 +6,7 @@
 
 #include "Denormal.h"
 #include "Lanes.h"
+#include "Maths.h"
 
 namespace corvane {
 
@@ -20,7 +21,7 @@ public:
     // the rate.
     void design(float sampleRate) {
         const double fc = std::fmin(kCutoffHz, 0.45 * sampleRate);
-        const double k = 1.0 / std::tan(3.14159265358979 * fc / sampleRate);
+        const double k = 1.0 / math::tan(3.14159265358979 * fc / sampleRate);
         const double norm = 1.0 / (k * k + std::sqrt(2.0) * k + 1.0);
         a0_ = static_cast<float>(norm);
         a1_ = static_cast<float>(2.0 * norm);
@@ -66,6 +67,13 @@ public:
         }
     }
     void process(float* left, float* right, int32_t n) { process(left, right, left, right, n); }
+
+    // False once a state has become infinite or NaN.
+    bool finite() const {
+        Pair sum = {0.0f, 0.0f};
+        for (const Section& s : sections_) sum += s.x1 + s.x2 + s.y1 + s.y2;
+        return std::isfinite(sum[0] + sum[1]);
+    }
 
     float a0() const { return a0_; }
     float b1() const { return b1_; }

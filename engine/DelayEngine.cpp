@@ -4,6 +4,9 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Maths.h"
+#include "Quantities.h"
+
 namespace corvane {
 
 namespace {
@@ -11,9 +14,6 @@ namespace {
 constexpr float kMinSampleRate = 4096.0f;
 constexpr float kMaxSampleRate = 200000.0f;
 constexpr int32_t kMaxLatency = 44100;
-constexpr float kMinLfoRateHz = 0.01f;
-constexpr float kMaxLfoRateHz = 15.0f;
-constexpr float kCutoffLimitHz = 16000.0f;
 constexpr float kMinResonance = 0.05f;
 
 bool switchOn(float q) { return q == 1.0f; }
@@ -23,14 +23,6 @@ int32_t stepOf(int32_t index, float q) {
     return std::clamp(stepIndex(index, q), 0, kParameters[index].steps - 1);
 }
 
-float rangeMsFor(float rangeValue) {
-    if (rangeValue < 0.25f) return kDelayRangesMs[0];
-    if (rangeValue < 0.75f) return kDelayRangesMs[1];
-    return kDelayRangesMs[2];
-}
-
-float bipolar(float v) { return (v - 0.5f) * 2.0f; }
-
 // min(x, limit) without the library call that std::fmin becomes.
 inline float atMost(float x, float limit) { return x < limit ? x : limit; }
 
@@ -38,7 +30,11 @@ inline float atMost(float x, float limit) { return x < limit ? x : limit; }
 
 DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
     : form_(form), wideVectors_(wideVectors), sineTable_(form == EngineForm::DirectX) {
-    for (auto& s : stored_) s = 0.0f;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        given_[i] = 0.0f;
+        stored_[i] = 0.0f;
+    }
+    given_[kTempo] = 0.35f;
     stored_[kTempo] = 0.35f;
 
     inputGain_.reset(1.0f);
@@ -58,7 +54,7 @@ DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
     setSampleRateValues(kDefaultSampleRate);
     // A fresh instance keeps the smoothing of a 100 Hz pole until the host
     // sets another rate.
-    jumpCoefficient_ = std::exp(-kTwoPi * 100.0f / kDefaultSampleRate);
+    jumpCoefficient_ = math::exp(-kTwoPi * 100.0f / kDefaultSampleRate);
     buffersReady_ = allocateLines() && meter_.allocate(kDefaultLatency) &&
                     reverb_.allocate(Reverb::maskForRate(kDefaultSampleRate));
 
@@ -69,20 +65,22 @@ DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
 // ---------------------------------------------------------------------------
 // Parameter path
 
-void DelayEngine::setParameter(int32_t index, float v) {
-    if (!isParam(index)) return;
+void DelayEngine::setParameter(int32_t index, float given) {
+    if (!isParam(index) || !std::isfinite(given)) return;
+    given_[index] = storedValue(index, given);
+    const float v = std::clamp(given, 0.0f, 1.0f);
     const float q = appliedValue(index, v);
     const float kept = storedValue(index, v);
     const bool changed = kept != stored_[index];
     stored_[index] = kept;
     applyParameter(index, v, q, changed);
-    notify(index, q);
+    notify(index, appliedValue(index, given));
 }
 
 void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) {
     switch (index) {
-        case kMainIn: inputGain_.target = 4.0f * v * v; break;
-        case kMainOut: outputGain_.target = 4.0f * v * v; break;
+        case kMainIn: inputGain_.target = levelGain(v); break;
+        case kMainOut: outputGain_.target = levelGain(v); break;
         case kMainMix: mix_.target = v; break;
         case kDlyLFb: feedback_[0].target = v; break;
         case kDlyRFb: feedback_[1].target = v; break;
@@ -97,7 +95,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             break;
         case kModLfoRate: setLfoRate(); break;
         case kModLfoOffset:
-            lfo_.offset = (v - 0.5f) * kPi;
+            lfo_.offset = lfoOffsetRadians(v);
             lfo_.spread.raise();
             break;
         case kModLfoInit: lfo_.restart.raise(); break;
@@ -114,14 +112,14 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kDlyRDlyInv:
             if (changed) outputSignChange_[index - kDlyLDlyInv].raise();
             break;
-        case kDrvGain: driveGain_.target = std::exp2(4.0f * v); break;
+        case kDrvGain: driveGain_.target = driveGain(v); break;
         case kModEnvSpeed: setEnvelopeSpeed(); break;
         case kFltMode:
             if (changed) filterPlace_ = stepOf(index, q);
             break;
         case kTempo:
             if (changed) {
-                tempoBpm_ = 200.0f * v + kMinTempoBpm;
+                tempoBpm_ = corvane::tempoBpm(v);
                 recomputeTempoValues(kAllBits);
             }
             break;
@@ -148,7 +146,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             // Keep the time in ms where the new range allows it.
             LineSettings& line = lines_[index - kDlyLRange];
             const float oldRange = line.rangeMs;
-            const float newRange = rangeMsFor(q);
+            const float newRange = delayRangeMs(stepOf(index, q));
             line.rangeMs = newRange;
             setParameter(index == kDlyLRange ? kDlyLTime : kDlyRTime,
                          std::fmin(1.0f, line.timeFraction * oldRange / newRange));
@@ -209,51 +207,39 @@ void DelayEngine::setLfoRate() {
     const float rate = sampleRate_;
     // Rates past half the sample rate only arrive from values outside 0..1;
     // limiting them keeps the phase wrap to one step.
-    const float hz = std::fmin(std::fmax(std::pow(16.0f, stored_[kModLfoRate]) - 1.0f, kMinLfoRateHz), 0.5f * rate);
+    const float hz = std::fmin(corvane::lfoRateHz(stored_[kModLfoRate]), 0.5f * rate);
     lfo_.rateHz = hz;
     lfo_.increment = hz * kTwoPi / rate;
 }
 
 void DelayEngine::setCutoffTarget() {
-    const float hz = std::exp2(8.0f * stored_[kFltCutoff]) * 64.0f - 14.0f;
-    cutoff_.target = std::fmin(std::fmin(hz, kCutoffLimitHz), 0.5f * sampleRate_);
+    cutoff_.target = cutoffHz(stored_[kFltCutoff], sampleRate_);
 }
 
 void DelayEngine::setEnvelopeSpeed() {
-    const float speedMs = 900.0f * stored_[kModEnvSpeed] + 100.0f;
-    const float a = std::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
+    const float speedMs = envelopeSpeedMs(stored_[kModEnvSpeed]);
+    const float a = math::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
     envelopeA_ = a;
     envelopeB_ = (1.0f - a) / static_cast<float>(detectorLength_);
 }
 
 // Note values at the current tempo: the LFO rate first, then the lines.
 void DelayEngine::recomputeTempoValues(int32_t which) {
+    const float tempo = tempoBpm_;
     if ((which & kLfoBit) && lfo_.mode == 1) {
-        float hz = noteLfoRateHz();
+        float hz = noteRateHz(kLfoNumerators[lfo_.numerator], kNoteDenominators[lfo_.denominator], tempo);
         const bool outOfRange = hz > kMaxLfoRateHz || hz < kMinLfoRateHz;
         hz = std::clamp(hz, kMinLfoRateHz, kMaxLfoRateHz);
         if (listener_) listener_->flagOutOfRange(TempoTarget::Lfo, outOfRange);
-        setParameter(kModLfoRate, std::log(hz + 1.0f) / std::log(16.0f));
+        setParameter(kModLfoRate, lfoRateValue(hz));
     }
     if ((which & kLeftBit) && lines_[0].mode == 1) recomputeLine(0);
     if ((which & kRightBit) && lines_[1].mode == 1) recomputeLine(1);
 }
 
-// The note values at the tempo: an LFO cycle, a line's delay.
-float DelayEngine::noteLfoRateHz() const {
-    return tempoBpm_ * static_cast<float>(kNoteDenominators[lfo_.denominator]) /
-           (240.0f * static_cast<float>(kLfoNumerators[lfo_.numerator]));
-}
-
-float DelayEngine::noteDelayMs(int32_t l) const {
-    const LineSettings& line = lines_[l];
-    return static_cast<float>(kDelayNumerators[line.numerator]) * 240000.0f /
-           (static_cast<float>(kNoteDenominators[line.denominator]) * tempoBpm_);
-}
-
 void DelayEngine::recomputeLine(int32_t l) {
     LineSettings& line = lines_[l];
-    float ms = noteDelayMs(l);
+    float ms = noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
     float rangeValue;
     const bool outOfRange = ms > kMaxDelayMs;
     if (outOfRange) {
@@ -269,8 +255,7 @@ void DelayEngine::recomputeLine(int32_t l) {
 
 void DelayEngine::applyHostTempo(const HostTime& time) {
     if (!time.hasTempo || !std::isfinite(time.tempoBpm)) return;
-    const float bpm = std::clamp(time.tempoBpm, kMinTempoBpm, kMaxTempoBpm);
-    setParameter(kTempo, (bpm - kMinTempoBpm) * 0.005f);
+    setParameter(kTempo, tempoValue(time.tempoBpm));
 }
 
 int32_t DelayEngine::delaySamples(int32_t line) const {
@@ -282,7 +267,9 @@ int32_t DelayEngine::delaySamples(int32_t line) const {
 
 void DelayEngine::runDirectX(float* interleavedStereo, int32_t frames, float* values, bool inputSilent) {
     takeDirectXValues(values);
-    float peaks[2] = {values[kNumParams], values[kNumParams + 1]};
+    // A meter slot that holds no number starts from nothing.
+    auto startingPeak = [](float x) { return std::isfinite(x) ? x : 0.0f; };
+    float peaks[2] = {startingPeak(values[kNumParams]), startingPeak(values[kNumParams + 1])};
     render({{interleavedStereo, interleavedStereo + 1}, {interleavedStereo, interleavedStereo + 1}, 2, inputSilent,
             false},
            frames, HostTime{}, peaks);
@@ -293,11 +280,15 @@ void DelayEngine::runDirectX(float* interleavedStereo, int32_t frames, float* va
 // Every value of a run, in the media parameters' units, through the handlers
 // of the VST form where the derived values are the same. The stepped
 // parameters of a few steps arrive as step numbers; times and speeds as 0..1.
+// As in the VST form, a value out of range counts as the nearest end of it,
+// and one that is not finite changes nothing.
 void DelayEngine::takeDirectXValues(const float* values) {
     for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!std::isfinite(values[i])) continue;
         const ParameterInfo& info = kParameters[i];
-        const bool stepNumber = info.kind == ParamKind::Stepped && info.divisor <= static_cast<int32_t>(kNoteDenominators.size());
-        const float v = stepNumber ? values[i] / static_cast<float>(info.divisor) : values[i];
+        const bool stepNumber =
+            info.kind == ParamKind::Stepped && info.divisor <= static_cast<int32_t>(kNoteDenominators.size());
+        const float v = std::clamp(stepNumber ? values[i] / static_cast<float>(info.divisor) : values[i], 0.0f, 1.0f);
         const float q = appliedValue(i, v);
         const float kept = storedValue(i, v);
         const bool changed = kept != stored_[i];
@@ -353,6 +344,7 @@ void DelayEngine::takeDirectXValues(const float* values) {
                 }
                 break;
         }
+        given_[i] = static_cast<float>(stored_[i]);
     }
     placeDirectXTimes();
 }
@@ -362,15 +354,17 @@ void DelayEngine::takeDirectXValues(const float* values) {
 // longest delay, and changes no other parameter. A line jumps only when its
 // delay in samples changes.
 void DelayEngine::placeDirectXTimes() {
-    tempoBpm_ = 200.0f * stored_[kTempo] + kMinTempoBpm;
+    tempoBpm_ = corvane::tempoBpm(stored_[kTempo]);
     for (int32_t l = 0; l < 2; ++l) {
         LineSettings& line = lines_[l];
         line.mode = static_cast<int32_t>(appliedValue(kDlyLMode + l, stored_[kDlyLMode + l]));
         line.numerator = stepOf(kDlyLNum + l, stored_[kDlyLNum + l]);
         line.denominator = stepOf(kDlyLDen + l, stored_[kDlyLDen + l]);
-        line.rangeMs = rangeMsFor(appliedValue(kDlyLRange + l, stored_[kDlyLRange + l]));
+        line.rangeMs = delayRangeMs(stepOf(kDlyLRange + l, stored_[kDlyLRange + l]));
         line.timeFraction = static_cast<float>(stored_[kDlyLTime + l]);
-        line.timeMs = line.mode == 1 ? std::min(noteDelayMs(l), kMaxDelayMs) : line.rangeMs * line.timeFraction;
+        const float noteMs =
+            noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
+        line.timeMs = line.mode == 1 ? std::min(noteMs, kMaxDelayMs) : line.rangeMs * line.timeFraction;
         const int32_t samples = std::clamp(delaySamples(l), 0, std::max(line_[l].length() - 1, 0));
         if (samples != line_[l].delay()) line_[l].requestDelay(samples);
     }
@@ -390,8 +384,8 @@ void DelayEngine::setSampleRateValues(float rate) {
     sampleRate_ = rate;
     const int32_t intRate = static_cast<int32_t>(rate);
     jumpLength_ = intRate / 10;
-    jumpCoefficient_ = std::exp(-kTwoPi * 15.0f / rate);
-    slowCoefficient_ = std::exp(-kTwoPi * 30.0f / rate);
+    jumpCoefficient_ = math::exp(-kTwoPi * 15.0f / rate);
+    slowCoefficient_ = math::exp(-kTwoPi * 30.0f / rate);
     cutoffCeiling_ = 0.36363637f * rate;
     voice_.antiAlias.design(rate);
     detectorLength_ = Drive::lengthForRate(intRate);
@@ -459,6 +453,37 @@ void DelayEngine::clearAudioState() {
     lfo_.spread.take();
 }
 
+// A state that became infinite or NaN would stay in the loop for good: once
+// per block, what holds one starts again from silence. A filter before the
+// lines or in their loop has written into them as well.
+void DelayEngine::recoverFiniteState() {
+    Voice& v = voice_;
+    float lineState = v.feedbackTap[0] + v.feedbackTap[1] + v.previousOut[0] + v.previousOut[1] + v.drive.sum[0] +
+                      v.drive.sum[1];
+    for (int32_t c = 0; c < 2; ++c)
+        lineState += v.envelope.envelope(c) + v.envelope.modulation(c) + sum(v.clock[c].sends()) +
+                     sum(v.clock[c].reads());
+    const bool filterHeld = !v.filter.finite();
+    const bool linesHeld = !std::isfinite(lineState) || !v.antiAlias.finite() ||
+                           (filterHeld && static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_)) !=
+                                              FilterPlace::Output);
+    if (filterHeld) v.filter.reset();
+    if (linesHeld) {
+        for (int32_t l = 0; l < 2; ++l) {
+            if (line_[l]) line_[l].clear();
+            v.feedbackTap[l] = v.previousOut[l] = 0.0f;
+            v.clock[l].reset();
+        }
+        v.drive.reset();
+        v.envelope.reset();
+        v.antiAlias.reset();
+    }
+    if (!std::isfinite(v.previousWet[0] + v.previousWet[1]) || !reverb_.finite()) {
+        if (reverb_) reverb_.clear();
+        v.previousWet[0] = v.previousWet[1] = 0.0f;
+    }
+}
+
 // Requests that the audio thread takes over at the start of a block.
 void DelayEngine::takeParameterRequests() {
     if (lfo_.restart.take()) voice_.lfo.restart(lfo_.offset);
@@ -523,7 +548,7 @@ inline T clippedTap(float sign, T out) {
 }
 
 // The clock ratio both lines run at before modulation.
-inline float clockBase(float depth, float manual) { return std::exp2((1.0f - depth) * manual); }
+inline float clockBase(float depth, float manual) { return math::exp2((1.0f - depth) * manual); }
 
 }  // namespace
 
@@ -562,7 +587,8 @@ struct DelayEngine::Pass {
     static constexpr int32_t kPiece = RunWeights::kLongest;
     static constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
 
-    Pass(DelayEngine& engine, const Block& block, const Frames& frames, float* peaks)
+    struct Arrays;
+    Pass(DelayEngine& engine, const Block& block, const Frames& frames, float* peaks, Arrays& a)
         : e(engine), b(block), v(engine.voice_), meter(engine.meter_.beginBlock()),
           line{engine.line_[0].cursor(), engine.line_[1].cursor()},
           feedbackSign{engine.feedbackSign_[0], engine.feedbackSign_[1]},
@@ -573,7 +599,9 @@ struct DelayEngine::Pass {
           tapFiltered(block.filterOn && block.filterPlace == FilterPlace::Feedback),
           detectorLength(v.drive.length()),
           inverseDetectorLength(1.0f / static_cast<float>(detectorLength)),
-          steadyBase(clockBase(block.clockDepth.value, block.vcoManual)) {}
+          steadyBase(clockBase(block.clockDepth.value, block.vcoManual)),
+          dry(a.dry), filtered(a.filtered), raw(a.raw), wetSamples(a.wetSamples), mixed(a.mixed), lfoOut(a.lfoOut),
+          result(a.result), taps(a.taps), levels(a.levels), sent(a.sent), got(a.got), source(a.source) {}
 
     DelayEngine& e;
     Block b;
@@ -597,28 +625,45 @@ struct DelayEngine::Pass {
     // both lines: once in step, they stay so.
     const float steadyBase;
 
-    // Per channel: the dry signal, the same past the anti-alias filter, the
-    // raw line output, the same past the filter and the output sign, the mix.
-    float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wetSamples[2][kPiece], mixed[2][kPiece];
-    float lfoOut[2][kPiece];
-    // The piece's input where it is not one plain array per channel, and
-    // where the piece's input lies.
-    float source[2][kPiece];
-    const float* pieceIn[2];
-    // What the piece sends to the outputs.
-    float result[2][kPiece];
+    // The piece's arrays, an object of their own: what the loops store into
+    // them cannot touch the state above.
+    struct Arrays {
+        // Per channel: the dry signal, the same past the anti-alias filter,
+        // the raw line output, the same past the filter and the output sign,
+        // the mix, the LFO.
+        float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wetSamples[2][kPiece], mixed[2][kPiece];
+        float lfoOut[2][kPiece];
+        // What the piece sends to the outputs.
+        float result[2][kPiece];
+        // Feedback taps of a run, the one from before the run first.
+        float taps[2][kPiece + 1];
+        // Detector levels after the older ones that their moving sums reach.
+        float levels[2][kOlderLevels + kPiece];
+        // A unit clock at rest: sends and reads, each after the three before.
+        float sent[2][3 + kPiece], got[2][3 + kPiece];
+        // The piece's input where it is not one plain array per channel.
+        float source[2][kPiece];
+    };
+    float (*const dry)[kPiece];
+    float (*const filtered)[kPiece];
+    float (*const raw)[kPiece];
+    float (*const wetSamples)[kPiece];
+    float (*const mixed)[kPiece];
+    float (*const lfoOut)[kPiece];
+    float (*const result)[kPiece];
+    float (*const taps)[kPiece + 1];
+    float (*const levels)[kOlderLevels + kPiece];
+    float (*const sent)[3 + kPiece];
+    float (*const got)[3 + kPiece];
+    float (*const source)[kPiece];
     // Where a piece's wet signal lies: a unit clock at rest leaves it in its
     // read history.
     float* wet[2] = {wetSamples[0], wetSamples[1]};
     // The output sign that the mix applies, for this piece.
     float mixSign[2];
-    // Feedback taps of a run, the one from before the run first.
-    float taps[2][kPiece + 1];
-    // Detector levels after the older ones that their moving sums reach.
-    float levels[2][kOlderLevels + kPiece];
     float* level[2] = {levels[0] + kOlderLevels, levels[1] + kOlderLevels};
-    // A unit clock at rest: sends and reads, each after the three before.
-    float sent[2][3 + kPiece], got[2][3 + kPiece];
+    // Where the piece's input lies.
+    const float* pieceIn[2];
 
     template <bool kRamping>
     static float next(Ramp& r) {
@@ -648,13 +693,19 @@ struct DelayEngine::Pass {
             for (int32_t i = 0; i < n; ++i) source[c][i] = io.silent ? 0.0f : from[i * io.stride];
             pieceIn[c] = source[c];
         }
-        const float* inL = pieceIn[0];
-        const float* inR = pieceIn[1];
+        // The dry signal never overlaps the input, nor the piece's copy of it.
+        // An input sample that is not finite counts as silence (x - x is 0
+        // for every other), so that it cannot stay in the lines.
+        const float* __restrict inL = pieceIn[0];
+        const float* __restrict inR = pieceIn[1];
+        float* __restrict dryL = dry[0];
+        float* __restrict dryR = dry[1];
         Ramp gain = b.inputGain;
         for (int32_t i = 0; i < n; ++i) {
             const float gIn = next<kRamping>(gain);
-            dry[0][i] = inL[i] * gIn;
-            dry[1][i] = inR[i] * gIn;
+            const float l = inL[i] * gIn, r = inR[i] * gIn;
+            dryL[i] = l - l == 0.0f ? l : 0.0f;
+            dryR[i] = r - r == 0.0f ? r : 0.0f;
         }
         b.inputGain = gain;
         meter.run(dry[0], dry[1], n);
@@ -722,9 +773,8 @@ struct DelayEngine::Pass {
         if (sameSample)
             sendRun<kRamping, kClocked>(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
         for (int32_t c = 0; c < 2; ++c) {
-            const float* __restrict from = line[c].ring + line[c].read;
-            float* __restrict to = wet[c] + at;
-            for (int32_t i = 0; i < n; ++i) to[i] = from[i];
+            const float* from = line[c].ring + line[c].read;
+            std::copy(from, from + n, wet[c] + at);
             tapRun(c, at, n);
         }
         if (!sameSample)
@@ -1000,7 +1050,7 @@ struct DelayEngine::Pass {
         Ramp gain = b.outputGain;
         float previousWet0 = v.previousWet[0], previousWet1 = v.previousWet[1];
         const float jumpCoefficient = e.jumpCoefficient_;
-        auto finishSample = [&](int32_t i, auto gliding, auto reverb, auto takesDry) {
+        auto finishSample = [&](int32_t i, auto gliding, auto reverb, auto takesDry, auto store) {
             const float gOut = next<kRamping>(gain);
             const float wetShare = next<kRamping>(mixAgain);
             float mL, mR;
@@ -1020,29 +1070,48 @@ struct DelayEngine::Pass {
                 mL += (1.0f - wetShare) * dryL[i];
                 mR += (1.0f - wetShare) * dryR[i];
             }
-            resultL[i] = mL * gOut;
-            resultR[i] = mR * gOut;
+            store(i, mL * gOut, mR * gOut);
         };
         const int32_t glide = v.jumpCounter < n ? v.jumpCounter : n;
-        auto finish = [&](auto reverb, auto takesDry) {
-            for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{}, reverb, takesDry);
-            for (int32_t i = glide; i < n; ++i) finishSample(i, std::false_type{}, reverb, takesDry);
+        auto finish = [&](auto store) {
+            auto each = [&](auto reverb, auto takesDry) {
+                for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{}, reverb, takesDry, store);
+                for (int32_t i = glide; i < n; ++i) finishSample(i, std::false_type{}, reverb, takesDry, store);
+            };
+            if (throughReverb) {
+                if (reverbTakesDry)
+                    each(std::true_type{}, std::true_type{});
+                else
+                    each(std::true_type{}, std::false_type{});
+            } else {
+                if (reverbTakesDry)
+                    each(std::false_type{}, std::true_type{});
+                else
+                    each(std::false_type{}, std::false_type{});
+            }
         };
-        if (throughReverb) {
-            if (reverbTakesDry)
-                finish(std::true_type{}, std::true_type{});
-            else
-                finish(std::true_type{}, std::false_type{});
+        // Plain channel arrays take the samples as they are finished; the
+        // rest goes out from the piece's copy. Bypassed, every stage has run
+        // all the same, and the input goes out.
+        if (bypass || io.stride != 1) {
+            finish([&](int32_t i, float l, float r) {
+                resultL[i] = l;
+                resultR[i] = r;
+            });
+            writeOutput(outL, io.stride, bypass ? inL : resultL, n, io.adding);
+            writeOutput(outR, io.stride, bypass ? inR : resultR, n, io.adding);
+        } else if (io.adding) {
+            finish([&](int32_t i, float l, float r) {
+                outL[i] += l;
+                outR[i] += r;
+            });
         } else {
-            if (reverbTakesDry)
-                finish(std::false_type{}, std::true_type{});
-            else
-                finish(std::false_type{}, std::false_type{});
+            finish([&](int32_t i, float l, float r) {
+                outL[i] = l;
+                outR[i] = r;
+            });
         }
         v.jumpCounter -= glide;
-        // Bypassed, every stage has run all the same, and the input goes out.
-        writeOutput(outL, io.stride, bypass ? inL : resultL, n, io.adding);
-        writeOutput(outR, io.stride, bypass ? inR : resultR, n, io.adding);
         b.outputGain = gain;
         b.mix = mixAgain;
         v.previousWet[0] = previousWet0;
@@ -1053,7 +1122,8 @@ struct DelayEngine::Pass {
 
 template <bool kRamping, bool kClocked, bool kLean>
 void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks) {
-    Pass p(*this, block, io, runPeaks);
+    Pass::Arrays arrays;
+    Pass p(*this, block, io, runPeaks, arrays);
     if (kLean) envelopeWeights_.update(block.envelopeA, p.detectorLength);
     for (int32_t start = 0; start < frames; start += Pass::kPiece) {
         const int32_t n = frames - start < Pass::kPiece ? frames - start : Pass::kPiece;
@@ -1165,6 +1235,7 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
     (this->*kRuns[kind][ramping][clocked])(io, frames, b, runPeaks);
 
     // Epilogue.
+    recoverFiniteState();
     for (int32_t l = 0; l < 2; ++l)
         if (fading[l]) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
     // A plain-mode block leaves the anti-alias filter settled on the send,

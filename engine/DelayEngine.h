@@ -57,7 +57,10 @@ public:
 
     // Any thread.
     void setParameter(int32_t index, float value);
-    float getParameter(int32_t index) const { return isParam(index) ? static_cast<float>(stored_[index]) : 0.0f; }
+    // A value outside 0..1 is kept and given back as it came, but the engine
+    // works with the nearest end of the range; one that is not finite
+    // changes nothing.
+    float getParameter(int32_t index) const { return isParam(index) ? static_cast<float>(given_[index]) : 0.0f; }
 
     // Host thread, never while a block renders.
     void resume(float sampleRate, int32_t outputLatency, const HostTime& time = {});
@@ -87,6 +90,13 @@ public:
     float lfoRateHz() const { return lfo_.rateHz; }
     // Cutoff the filter glides to, before modulation.
     float filterCutoffHz() const { return cutoff_.target; }
+    // More values the handlers derive, for inspection.
+    float inputGainTarget() const { return inputGain_.target; }
+    float outputGainTarget() const { return outputGain_.target; }
+    float driveGainTarget() const { return driveGain_.target; }
+    float vcoManualOctaves() const { return vcoManual_; }
+    float envelopeCoefficient() const { return envelopeA_; }
+    float tempoBpm() const { return tempoBpm_; }
     // Audio-thread state, for inspection between blocks.
     const StateVariableFilter& filterStage() const { return voice_.filter; }
     const ClockedLine& clockStage(int32_t line) const { return voice_.clock[line & 1]; }
@@ -154,8 +164,6 @@ private:
     void applyParameter(int32_t index, float v, float q, bool changed);
     void takeDirectXValues(const float* values);
     void placeDirectXTimes();
-    float noteDelayMs(int32_t line) const;
-    float noteLfoRateHz() const;
     void recomputeTempoValues(int32_t which);
     void recomputeLine(int32_t line);
     void applyHostTempo(const HostTime& time);
@@ -165,6 +173,7 @@ private:
     void setSampleRateValues(float sampleRate);
     bool allocateLines();
     void clearAudioState();
+    void recoverFiniteState();
     void takeParameterRequests();
     void retuneReverb();
     int32_t delaySamples(int32_t line) const;
@@ -176,7 +185,9 @@ private:
     const EngineForm form_;
     const bool wideVectors_;
 
-    // Parameter path.
+    // Parameter path: what getParameter gives back, and the same within 0..1,
+    // which the handlers work with.
+    Shared<float> given_[kNumParams];
     Shared<float> stored_[kNumParams];
     LineSettings lines_[2];
     LfoSettings lfo_;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Maths.h"
+
 namespace corvane {
 
 namespace {
@@ -16,7 +18,7 @@ float wrapped(float phase) {
 
 SineTable::SineTable(bool negated) {
     for (int32_t i = 0; i < static_cast<int32_t>(entries_.size()); ++i)
-        entries_[i] = std::sin(static_cast<float>(i) / kScale);
+        entries_[i] = math::sin(static_cast<float>(i) / kScale);
     if (negated)
         for (float& entry : entries_) entry = -entry;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Denormal.h"
+#include "Maths.h"
 
 namespace corvane {
 
@@ -119,6 +120,13 @@ void Reverb::clear() {
     for (BandPassState& s : bandPass_) s = {};
 }
 
+bool Reverb::finite() const {
+    float sum = 0.0f;
+    for (float s : damped_) sum += s;
+    for (const BandPassState& s : bandPass_) sum += s.x1 + s.x2 + s.y1 + s.y2;
+    return std::isfinite(sum);
+}
+
 void Reverb::configure(ReverbType type, float damping, float sampleRate) {
     type_ = type;
     const bool isSpring = type == ReverbType::Spring;
@@ -129,18 +137,18 @@ void Reverb::configure(ReverbType type, float damping, float sampleRate) {
         distance_[i] = mask_ - static_cast<int32_t>(mask_ - factors[i] * s);
 
     const float w = (isSpring ? 5026.4f : 12566.0f) / sampleRate;
-    const float alpha = std::sin(w) * (isSpring ? 5.0f : 8.333333333333334f);
+    const float alpha = math::sin(w) * (isSpring ? 5.0f : 8.333333333333334f);
     const float n = 1.0f / (1.0f + alpha);
     b0_ = alpha * n;
     b2_ = -alpha * n;
-    a1_ = -2.0f * std::cos(w) * n;
+    a1_ = -2.0f * math::cos(w) * n;
     a2_ = (1.0f - alpha) * n;
     outputScale_ = isSpring ? 0.1625f : 0.3f;
     setDamping(damping);
 }
 
 void Reverb::setDamping(float damping) {
-    const float d = std::pow(0.5f, std::pow(100.0f, damping) * 0.01f);
+    const float d = math::pow(0.5f, math::pow(100.0f, damping) * 0.01f);
     if (type_ == ReverbType::Spring) {
         decayGain_ = 0.7f * 0.7483314773547883f * d;
         crossGain_ = 0.3f * 0.7483314773547883f * d;

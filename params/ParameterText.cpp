@@ -7,15 +7,14 @@
 #include <limits>
 
 #include "Parameters.h"
+#include "Quantities.h"
 #include "TextFormat.h"
 
 namespace corvane {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kMaxCutoffHz = 16000.0f;
 constexpr std::size_t kMaxDisplayLength = 12;
 
 // printf into the host's buffer, cut to the longest display text.
@@ -52,17 +51,20 @@ void balance(char first, char last, float v, char* text) {
     print(text, "%c:%d<>%d:%c", first, 100 - w, w, last);
 }
 
-void onOff(bool on, char* text) { std::strcpy(text, on ? "on" : "off"); }
+// The name of a two-way choice, first name for off.
+void twoWay(int32_t index, bool on, char* text) { std::strcpy(text, choiceName(index, on ? 1 : 0)); }
 
-void choice(int32_t step, const char* const* names, int32_t count, char* text) {
-    if (step >= 0 && step < count) std::strcpy(text, names[step]);
+// The name of a step; a step the parameter does not have leaves the text.
+void choice(int32_t index, int32_t step, char* text) {
+    if (const char* name = choiceName(index, step)) std::strcpy(text, name);
 }
 
 // A text for the quantised values 0, 1/(n-1), ... 1, "err" for any other.
-void namedStep(float q, const char* const* names, int32_t count, char* text) {
+void namedStep(int32_t index, float q, char* text) {
+    const int32_t count = kParameters[index].steps;
     for (int32_t i = 0; i < count; ++i) {
         if (q == static_cast<float>(i) / static_cast<float>(count - 1)) {
-            std::strcpy(text, names[i]);
+            std::strcpy(text, choiceName(index, i));
             return;
         }
     }
@@ -70,24 +72,19 @@ void namedStep(float q, const char* const* names, int32_t count, char* text) {
 }
 
 void signedPercent(float v, char* text) {
-    const float m = (v - 0.5f) * 2.0f;
+    const float m = bipolar(v);
     const int32_t n = truncated(std::floor(std::fabs(m) * 100.0f + 0.5f));
     print(text, m < 0.0f && n != 0 ? "-%d" : "%d", static_cast<int>(n));
 }
 
 void phaseOffset(float v, char* text) {
-    const float offset = (v - 0.5f) * kPi;
+    const float offset = lfoOffsetRadians(v);
     const int32_t d = truncated(std::floor(std::fabs(offset) / kHalfPi * 90.0f + 0.5f));
     if (d == 0)
         std::strcpy(text, "L:0<>0:R");
     else
         print(text, offset < 0.0f ? "L:+%d<>%d-:R" : "L:-%d<>%d+:R", static_cast<int>(d),
                       static_cast<int>(d));
-}
-
-float cutoffHz(float v, float sampleRate) {
-    const float hz = std::pow(2.0f, 8.0f * v) * 64.0f - 14.0f;
-    return std::min({hz, kMaxCutoffHz, 0.5f * sampleRate});
 }
 
 }  // namespace
@@ -102,15 +99,10 @@ void parameterLabel(int32_t index, char* text) {
 }
 
 void parameterDisplay(int32_t index, float stored, const DisplayContext& context, char* text) {
-    static const char* const kWaves[] = {"sin", "sqr", "tri", "saw", "s&h"};
-    static const char* const kFilterTypes[] = {"LPF", "BPF", "HPF"};
-    static const char* const kFilterModes[] = {"in", "fb", "fx"};
-    static const char* const kReverbModes[] = {"fx", "out"};
-    static const char* const kReverbTypes[] = {"spring", "plate"};
     const float v = stored;
     switch (index) {
         case kMainIn:
-        case kMainOut: dB2string(4.0f * v * v, text); break;
+        case kMainOut: dB2string(levelGain(v), text); break;
         case kMainMix: balance('D', 'W', v, text); break;
         case kDlyLFb:
         case kDlyRFb: dB2string(v, text); break;
@@ -119,25 +111,25 @@ void parameterDisplay(int32_t index, float stored, const DisplayContext& context
         case kDlyLFbInv:
         case kDlyRFbInv:
         case kDlyLDlyInv:
-        case kDlyRDlyInv: onOff(v != 0.0f, text); break;
-        case kModLfoWave: namedStep(v, kWaves, 5, text); break;
-        case kModLfoRate: float2string(std::max(std::pow(16.0f, v) - 1.0f, 0.01f), text); break;
+        case kDlyRDlyInv: twoWay(index, v != 0.0f, text); break;
+        case kModLfoWave: namedStep(index, v, text); break;
+        case kModLfoRate: float2string(lfoRateHz(v), text); break;
         case kModLfoOffset: phaseOffset(v, text); break;
         case kModLfoInit: std::strcpy(text, "n/a"); break;
         case kModSource: balance('L', 'E', v, text); break;
         case kFltMod:
         case kVcoMod: signedPercent(v, text); break;
-        case kFltType: namedStep(v, kFilterTypes, 3, text); break;
+        case kFltType: namedStep(index, v, text); break;
         case kFltCutoff: long2string(truncated(cutoffHz(v, context.sampleRate)), text); break;
         case kFltRes: float2string(10.0f * v, text); break;
-        case kVcoManual: float2string(std::pow(2.0f, (v - 0.5f) * 2.0f), text); break;
-        case kDrvGain: dB2string(std::pow(2.0f, 4.0f * v), text); break;
-        case kModEnvSpeed: long2string(truncated(std::floor(100.0 + 900.0 * v + 0.5)), text); break;
-        case kFltMode: choice(truncated(std::floor(2.0 * v + 0.5)), kFilterModes, 3, text); break;
-        case kTempo: float2string(50.0f + 200.0f * v, text); break;
+        case kVcoManual: float2string(vcoPitchRatio(v), text); break;
+        case kDrvGain: dB2string(driveGain(v), text); break;
+        case kModEnvSpeed: long2string(truncated(std::floor(envelopeSpeedMs(v) + 0.5f)), text); break;
+        case kFltMode: choice(index, truncated(std::floor(2.0 * v + 0.5)), text); break;
+        case kTempo: float2string(tempoBpm(v), text); break;
         case kDlyLMode:
-        case kDlyRMode: std::strcpy(text, v != 0.0f ? "note" : "time"); break;
-        case kModLfoMode: std::strcpy(text, v != 0.0f ? "note" : "freq"); break;
+        case kDlyRMode:
+        case kModLfoMode: twoWay(index, v != 0.0f, text); break;
         case kDlyLNum:
         case kDlyRNum:
             print(text, "%d", static_cast<int>(kDelayNumerators[clampedStep(index, v)]));
@@ -152,12 +144,12 @@ void parameterDisplay(int32_t index, float stored, const DisplayContext& context
             break;
         case kDlyLRange:
         case kDlyRRange:
-            print(text, "%d", static_cast<int>(kDelayRangesMs[clampedStep(index, v)] + 0.5f));
+            print(text, "%d", static_cast<int>(delayRangeMs(clampedStep(index, v)) + 0.5f));
             break;
         case kDlyLTime: print(text, "%f", static_cast<double>(context.delayTimeMs[0])); break;
         case kDlyRTime: print(text, "%f", static_cast<double>(context.delayTimeMs[1])); break;
-        case kRvbMode: choice(truncated(v), kReverbModes, 2, text); break;
-        case kRvbType: choice(truncated(std::floor(v + 0.5f)), kReverbTypes, 2, text); break;
+        case kRvbMode: choice(index, truncated(v), text); break;
+        case kRvbType: choice(index, truncated(std::floor(v + 0.5f)), text); break;
         case kRvbDamp:
         case kRvbAmt: float2string(100.0f * v, text); break;
         case kMainBypass:
@@ -166,7 +158,7 @@ void parameterDisplay(int32_t index, float stored, const DisplayContext& context
         case kModOn:
         case kVcoOn:
         case kRvbOn:
-        case kDlyLink: onOff(v == 1.0f, text); break;
+        case kDlyLink: twoWay(index, v == 1.0f, text); break;
         default: break;
     }
 }

@@ -33,6 +33,31 @@ struct ParameterInfo {
     Stored stored;
     const char* label;  // unit shown next to the value, at most 3 characters
     float defaultValue;
+    int32_t controller = -1;             // the MIDI controller that drives it
+    int32_t partner = -1;                // the other line's parameter of a left/right pair
+    bool automatable = true;             // whether a host may record and play it back
+    const char* const* choices = nullptr; // the names of its steps, in step order
+
+    constexpr ParameterInfo drivenBy(int32_t cc) const {
+        ParameterInfo p = *this;
+        p.controller = cc;
+        return p;
+    }
+    constexpr ParameterInfo pairedWith(int32_t index) const {
+        ParameterInfo p = *this;
+        p.partner = index;
+        return p;
+    }
+    constexpr ParameterInfo named(const char* const* names) const {
+        ParameterInfo p = *this;
+        p.choices = names;
+        return p;
+    }
+    constexpr ParameterInfo notAutomatable() const {
+        ParameterInfo p = *this;
+        p.automatable = false;
+        return p;
+    }
 };
 
 // Largest quantised value of a note-denominator parameter: 12/13.
@@ -65,6 +90,10 @@ float appliedValue(int32_t index, float v);
 
 // Step number 0..steps-1 of a stepped or switch parameter's stored value.
 int32_t stepIndex(int32_t index, float stored);
+
+// The name of step `step` of a parameter with named steps, nullptr for a
+// step it does not have.
+const char* choiceName(int32_t index, int32_t step);
 
 // Index of a parameter by its exact name, -1 if there is none.
 int32_t findParam(const char* name);

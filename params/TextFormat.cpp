@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Maths.h"
+
 namespace corvane {
 
 namespace {
@@ -40,7 +42,7 @@ void dB2string(float gain, char* text) {
         std::strcpy(text, "  -oo   ");
         return;
     }
-    float2string(static_cast<float>(20.0 * std::log10(static_cast<double>(gain))), text);
+    float2string(static_cast<float>(20.0 * math::log10(static_cast<double>(gain))), text);
 }
 
 void long2string(int32_t value, char* text) {

@@ -15,7 +15,7 @@
 #include <random>
 #include <system_error>
 
-namespace corvane::render {
+namespace corvane::files {
 
 namespace {
 
@@ -79,14 +79,30 @@ int createExclusive(const std::filesystem::path& target, std::string& created) {
 
 OutputFile::~OutputFile() { discard(); }
 
+bool OutputFile::openDirectly(const std::string& path, std::string& error) {
+    if (path == "-") {
+#if defined(_WIN32)
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        stream_ = stdout;
+        return true;
+    }
+    stream_ = std::fopen(path.c_str(), "wb");
+    if (!stream_) error = std::string("cannot write: ") + std::strerror(errno);
+    return stream_ != nullptr;
+}
+
 bool OutputFile::create(const std::string& path, std::string& error) {
     discard();
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status)) {
         error = "is a folder";
         return false;
     }
     path_ = path;
+    if (path == "-" || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)))
+        return openDirectly(path, error);
     std::string created;
     const int fd = createExclusive(path, created);
     if (fd < 0) {
@@ -106,13 +122,15 @@ bool OutputFile::create(const std::string& path, std::string& error) {
 }
 
 bool OutputFile::commit(std::string& error) {
-    const bool closed = std::fclose(stream_) == 0;
+    const bool closed = stream_ == stdout ? std::fflush(stream_) == 0 && !std::ferror(stream_)
+                                          : std::fclose(stream_) == 0;
     stream_ = nullptr;
     if (!closed) {
         error = std::string("cannot write: ") + std::strerror(errno);
         discard();
         return false;
     }
+    if (writesDirectly()) return true;
     // Replaces an existing file in one step, also on Windows, where std::rename refuses to.
     std::error_code renameError;
     std::filesystem::rename(temporaryPath_, path_, renameError);
@@ -127,7 +145,7 @@ bool OutputFile::commit(std::string& error) {
 }
 
 void OutputFile::discard() {
-    if (stream_) std::fclose(stream_);
+    if (stream_ && stream_ != stdout) std::fclose(stream_);
     stream_ = nullptr;
     if (!temporaryPath_.empty()) {
         stopWatching();
@@ -136,4 +154,4 @@ void OutputFile::discard() {
     }
 }
 
-}  // namespace corvane::render
+}  // namespace corvane::files

@@ -1,11 +1,13 @@
 // An output file that appears under its name only when complete: it is
 // written to a temporary file in the same folder and renamed at the end.
+// Standard output ("-") and an existing file that is not a regular file (a
+// device, a FIFO) cannot be replaced; they are written directly.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-namespace corvane::render {
+namespace corvane::files {
 
 class OutputFile {
 public:
@@ -17,11 +19,14 @@ public:
 
     // False with a reason in error when the temporary file cannot be made.
     bool create(const std::string& path, std::string& error);
+    bool writesDirectly() const { return temporaryPath_.empty(); }
     std::FILE* stream() const { return stream_; }
-    // Closes the temporary file and renames it to the final name.
+    // Closes the temporary file and renames it to the final name; flushes
+    // and closes a file written directly.
     bool commit(std::string& error);
 
 private:
+    bool openDirectly(const std::string& path, std::string& error);
     void discard();
 
     std::string path_;
@@ -29,4 +34,4 @@ private:
     std::FILE* stream_ = nullptr;
 };
 
-}  // namespace corvane::render
+}  // namespace corvane::files

@@ -63,6 +63,14 @@ bool resolveProgram(const RenderEffect& effect, const std::string& text, int32_t
         text, effect.numPrograms(), [&](int32_t i) { return effect.programName(i); }, "program", program, error);
 }
 
+bool renderFits(const RenderOptions& options, uint32_t inputRate, uint64_t inputFrames, std::string& error) {
+    const double tail = std::round(options.tailSeconds * inputRate);
+    if (tail <= 4294967295.0 && WavWriter::fitsInRiff(options.format, inputFrames + static_cast<uint64_t>(tail)))
+        return true;
+    error = "the output would be larger than a WAV file can be (4 GiB)";
+    return false;
+}
+
 bool buildRenderJob(const RenderOptions& options, const RenderEffect& effect, uint32_t inputRate,
                     uint64_t inputFrames, RenderJob& job, std::string& error) {
     job = RenderJob{};
@@ -72,13 +80,9 @@ bool buildRenderJob(const RenderOptions& options, const RenderEffect& effect, ui
         if (!resolveSetting(effect, setting, 0, job.settings.back(), error)) return false;
     }
 
+    if (!renderFits(options, inputRate, inputFrames, error)) return false;
     job.inputFrames = inputFrames;
-    const double tail = std::round(options.tailSeconds * inputRate);
-    if (!(tail <= 4294967295.0) || !WavWriter::fitsInRiff(options.format, inputFrames + static_cast<uint64_t>(tail))) {
-        error = "the output would be larger than a WAV file can be (4 GiB)";
-        return false;
-    }
-    job.tailFrames = static_cast<uint64_t>(tail);
+    job.tailFrames = static_cast<uint64_t>(std::round(options.tailSeconds * inputRate));
 
     const auto withinRender = [&](const char* option, uint64_t frame) {
         if (frame < job.totalFrames()) return true;

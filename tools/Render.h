@@ -45,6 +45,10 @@ bool resolveParameter(const RenderEffect& effect, const std::string& text, int32
 // A program number or an exact program name.
 bool resolveProgram(const RenderEffect& effect, const std::string& text, int32_t& program, std::string& error);
 
+// False with a one-line reason when the input and the tail of the options
+// make an output larger than the output format can hold.
+bool renderFits(const RenderOptions& options, uint32_t inputRate, uint64_t inputFrames, std::string& error);
+
 // False with a one-line reason for names the effect does not know and for
 // changes or lengths the render cannot hold.
 bool buildRenderJob(const RenderOptions& options, const RenderEffect& effect, uint32_t inputRate,

@@ -46,8 +46,13 @@ int runRender(int argc, const char* const* argv, const std::string& defaultPlugi
     StereoAudio input;
     if (options.demo) {
         input = demoPhrase();
-    } else if (!options.inputPath.empty() && !readWav(options.inputPath, input, error)) {
-        return fail(kExitBadInput, options.inputPath + ": " + error);
+    } else if (!options.inputPath.empty()) {
+        // An input too long for the output is refused before its samples are read.
+        const LengthCheck fits = [&](uint32_t rate, uint64_t frames, std::string& reason) {
+            return renderFits(options, rate, frames, reason);
+        };
+        if (!readWav(options.inputPath, input, error, fits))
+            return fail(kExitBadInput, options.inputPath + ": " + error);
     }
 
     const std::unique_ptr<RenderEffect> effect =
@@ -59,7 +64,7 @@ int runRender(int argc, const char* const* argv, const std::string& defaultPlugi
     setUpEffect(*effect, job);
 
     if (options.renders()) {
-        OutputFile output;
+        files::OutputFile output;
         if (!output.create(options.outputPath, error)) return fail(kExitBadInput, options.outputPath + ": " + error);
         WavWriter writer;
         bool written = writer.begin(output.stream(), input.sampleRate, options.format, job.totalFrames());

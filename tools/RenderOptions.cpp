@@ -17,12 +17,13 @@ constexpr const char* kUsage =
     "       corvane-render [options] --demo OUT.wav\n"
     "       corvane-render [options] --list-programs | --list-params\n"
     "Renders a WAV file through the Corvane delay, loaded as a VST 2 plug-in; the\n"
-    "output is stereo at the input's sample rate.\n"
+    "output is stereo at the input's sample rate. IN.wav - reads standard input,\n"
+    "OUT.wav - writes standard output.\n"
     "  --plugin PATH      the plug-in library (default: the one beside this tool)\n"
     "  --demo             a built-in demo phrase (44100 Hz) as input\n"
     "  --rate HZ          sample rate told to the effect (default: the input's);\n"
     "                     the audio is not resampled, so echo times scale\n"
-    "  --block N          frames per processing call (default 512)\n"
+    "  --block N          frames per processing call, 1..1048576 (default 512)\n"
     "  --blocks A,B,...   a repeating pattern of block sizes instead (0 is allowed)\n"
     "  --latency N        output latency the host reports, in samples (default 1024)\n"
     "  --tempo BPM        host tempo supplied with every block (default: none)\n"
@@ -49,6 +50,8 @@ constexpr const char* kUsage =
     "be written.\n";
 
 constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
+// The effect and the host each hold a few buffers of the largest block.
+constexpr int64_t kMaxBlock = 1048576;
 constexpr int64_t kMaxMidiData = 127;
 
 }  // namespace
@@ -78,7 +81,7 @@ bool parseBlockPattern(const std::string& text, std::vector<int32_t>& pattern) {
         const size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int64_t size = 0;
-        if (!parseWhole(item.c_str(), 0, kMaxInt32, size)) return false;
+        if (!parseWhole(item.c_str(), 0, kMaxBlock, size)) return false;
         pattern.push_back(static_cast<int32_t>(size));
         anyFrames = anyFrames || size > 0;
         if (comma == std::string::npos) break;
@@ -139,11 +142,11 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
             if (!parseReal(value.c_str(), real) || real <= 0.0) return bad("a sample rate above 0");
             options.sampleRate = real;
         } else if (arg == "--block") {
-            if (!parseWhole(value.c_str(), 1, kMaxInt32, whole)) return bad("a block size of 1 or more frames");
+            if (!parseWhole(value.c_str(), 1, kMaxBlock, whole)) return bad("a block size of 1 to 1048576 frames");
             options.blockPattern = {static_cast<int32_t>(whole)};
         } else if (arg == "--blocks") {
             if (!parseBlockPattern(value, options.blockPattern))
-                return bad("a list of block sizes (0 or more, at least one above 0)");
+                return bad("a list of block sizes (0 to 1048576, at least one above 0)");
         } else if (arg == "--latency") {
             if (!parseWhole(value.c_str(), 0, kMaxInt32, whole)) return bad("a latency of 0 or more samples");
             options.latency = static_cast<int32_t>(whole);
@@ -225,6 +228,11 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     }
     if (!options.demo) options.inputPath = files[0];
     options.outputPath = files.back();
+    if (options.outputPath == "-" && (options.listParams || options.listPrograms)) {
+        error = std::string(options.listParams ? "--list-params" : "--list-programs") +
+                " cannot share standard output with the rendered file (-)";
+        return false;
+    }
     return true;
 }
 

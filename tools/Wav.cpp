@@ -1,14 +1,12 @@
 #include "Wav.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <new>
+
+#include "InputFile.h"
 
 namespace corvane::render {
 
@@ -19,6 +17,9 @@ constexpr uint16_t kFormatFloat = 0x0003;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 // A chunk size writers use when the length was unknown while writing.
 constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
+// The data size sox gives a file it writes to a pipe; a chunk that declares
+// it and ends sooner runs to the end of the file.
+constexpr uint32_t kPipeWriterSize = 0x7FFFF000;
 // The part of the EXTENSIBLE sub-format GUID that follows the format tag.
 constexpr uint8_t kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
                                         0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
@@ -51,37 +52,6 @@ struct Format {
     uint32_t sampleRate = 0;
     uint16_t bitsPerSample = 0;
     uint16_t blockAlign = 0;
-};
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-class InputFile {
-public:
-    bool open(const std::string& path, std::string& error) {
-        file_.reset(std::fopen(path.c_str(), "rb"));
-        struct stat info;
-        if (!file_ || fstat(fileno(file_.get()), &info) != 0) {
-            error = std::string("cannot read: ") + std::strerror(errno);
-            return false;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            error = "cannot read: not a regular file";
-            return false;
-        }
-        size_ = static_cast<uint64_t>(info.st_size);
-        return true;
-    }
-    uint64_t size() const { return size_; }
-    bool read(uint64_t offset, void* buffer, size_t bytes) {
-        return offset + bytes <= size_ && fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET) == 0 &&
-               std::fread(buffer, 1, bytes, file_.get()) == bytes;
-    }
-
-private:
-    std::unique_ptr<std::FILE, FileCloser> file_;
-    uint64_t size_ = 0;
 };
 
 bool parseFormat(const uint8_t* fmt, uint32_t size, Format& format, std::string& error) {
@@ -168,8 +138,8 @@ float decodeSample(const uint8_t* p, const Format& format) {
 
 }  // namespace
 
-bool readWav(const std::string& path, StereoAudio& audio, std::string& error) {
-    InputFile file;
+bool readWav(const std::string& path, StereoAudio& audio, std::string& error, const LengthCheck& fits) {
+    files::InputFile file;
     if (!file.open(path, error)) return false;
     uint8_t header[12];
     if (!file.read(0, header, sizeof header)) {
@@ -181,6 +151,8 @@ bool readWav(const std::string& path, StereoAudio& audio, std::string& error) {
         return false;
     }
 
+    // A stream (standard input, a pipe) has no size and cannot go back.
+    const std::optional<uint64_t> fileSize = file.size();
     Format format;
     bool haveFormat = false;
     uint64_t dataOffset = 0;
@@ -194,27 +166,33 @@ bool readWav(const std::string& path, StereoAudio& audio, std::string& error) {
     while (!(haveFormat && haveData) && !dataRunsToEnd && file.read(pos, chunk, sizeof chunk)) {
         const uint32_t size = le32(chunk + 4);
         const uint64_t body = pos + sizeof chunk;
-        const uint64_t present = file.size() - body;
+        const std::optional<uint64_t> present =
+            fileSize ? std::optional<uint64_t>(*fileSize - body) : std::nullopt;
         if (isId(chunk, "data") && !haveData) {
-            haveData = true;
-            dataOffset = body;
-            dataRunsToEnd = size == kUnknownSize;
-            if (!dataRunsToEnd && size > present) {
-                error = "truncated: data chunk declares " + std::to_string(size) + " bytes, " +
-                        std::to_string(present) + " present";
+            if (!fileSize && !haveFormat) {
+                error = "no fmt chunk before the data chunk, and a stream cannot go back to one";
                 return false;
             }
-            dataSize = dataRunsToEnd ? present : size;
+            haveData = true;
+            dataOffset = body;
+            dataRunsToEnd = size == kUnknownSize || (size == kPipeWriterSize && (!present || size > *present));
+            if (!dataRunsToEnd && present && size > *present) {
+                error = "truncated: data chunk declares " + std::to_string(size) + " bytes, " +
+                        std::to_string(*present) + " present";
+                return false;
+            }
+            dataSize = dataRunsToEnd && present ? *present : size;
         } else if (isId(chunk, "fmt ") && !haveFormat) {
-            if (size > present) {
+            if (present && size > *present) {
                 error = "truncated: fmt chunk declares " + std::to_string(size) + " bytes, " +
-                        std::to_string(present) + " present";
+                        std::to_string(*present) + " present";
                 return false;
             }
             uint8_t fmt[40] = {};
             const uint32_t used = std::min<uint32_t>(size, sizeof fmt);
             if (!file.read(body, fmt, used)) {
-                error = "cannot read the fmt chunk";
+                error = fileSize ? "cannot read the fmt chunk"
+                                 : "truncated: fmt chunk declares " + std::to_string(size) + " bytes, fewer present";
                 return false;
             }
             if (!parseFormat(fmt, size, format, error)) return false;
@@ -230,7 +208,10 @@ bool readWav(const std::string& path, StereoAudio& audio, std::string& error) {
         error = "no data chunk";
         return false;
     }
-    if (dataSize % format.blockAlign != 0) {
+    // The length of a data chunk that runs to the end of a stream shows only
+    // as it is read.
+    const bool lengthKnown = !(dataRunsToEnd && !fileSize);
+    if (lengthKnown && dataSize % format.blockAlign != 0) {
         if (!dataRunsToEnd) {
             error = "data chunk size " + std::to_string(dataSize) + " is not a whole number of " +
                     std::to_string(format.blockAlign) + "-byte frames";
@@ -239,24 +220,37 @@ bool readWav(const std::string& path, StereoAudio& audio, std::string& error) {
         dataSize -= dataSize % format.blockAlign;
     }
 
-    const uint64_t frames = dataSize / format.blockAlign;
+    const uint64_t frames = lengthKnown ? dataSize / format.blockAlign : 0;
     const uint32_t bytesPerSample = format.bitsPerSample / 8u;
     audio.sampleRate = format.sampleRate;
     audio.channels = format.channels;
-    try {
-        audio.left.resize(frames);
-        audio.right.resize(frames);
-    } catch (const std::bad_alloc&) {
-        error = std::to_string(frames) + " frames are more than memory can hold";
-        return false;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(kFramesPerRead) * format.blockAlign);
-    for (uint64_t done = 0; done < frames;) {
-        const uint64_t count = std::min<uint64_t>(kFramesPerRead, frames - done);
-        if (!file.read(dataOffset + done * format.blockAlign, bytes.data(), count * format.blockAlign)) {
-            error = "cannot read the samples";
+    audio.left.clear();
+    audio.right.clear();
+    const auto holdFrames = [&](uint64_t count) {
+        if (fits && !fits(format.sampleRate, count, error)) return false;
+        try {
+            audio.left.resize(count);
+            audio.right.resize(count);
+        } catch (const std::bad_alloc&) {
+            error = std::to_string(count) + " frames are more than memory can hold";
             return false;
         }
+        return true;
+    };
+    if (lengthKnown && !holdFrames(frames)) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(kFramesPerRead) * format.blockAlign);
+    for (uint64_t done = 0; !lengthKnown || done < frames;) {
+        const uint64_t wanted = lengthKnown ? std::min<uint64_t>(kFramesPerRead, frames - done) : kFramesPerRead;
+        const size_t got = file.readSome(dataOffset + done * format.blockAlign, bytes.data(),
+                                         static_cast<size_t>(wanted * format.blockAlign));
+        const uint64_t count = got / format.blockAlign;
+        if (lengthKnown && count < wanted) {
+            error = fileSize ? "cannot read the samples"
+                             : "truncated: data chunk declares " + std::to_string(dataSize) + " bytes, " +
+                                   std::to_string(done * format.blockAlign + got) + " present";
+            return false;
+        }
+        if (!lengthKnown && !holdFrames(done + count)) return false;
         for (uint64_t i = 0; i < count; ++i) {
             const uint8_t* frame = bytes.data() + i * format.blockAlign;
             audio.left[done + i] = decodeSample(frame, format);
@@ -264,6 +258,7 @@ bool readWav(const std::string& path, StereoAudio& audio, std::string& error) {
                                                          : audio.left[done + i];
         }
         done += count;
+        if (count < wanted) break;
     }
     return true;
 }

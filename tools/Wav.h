@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,14 @@ struct StereoAudio {
     uint64_t frames() const { return left.size(); }
 };
 
+// Whether `frames` frames at `sampleRate` may be read; false with a reason in
+// error stops the reading before the samples are read or held.
+using LengthCheck = std::function<bool(uint32_t sampleRate, uint64_t frames, std::string& error)>;
+
 // Reads PCM 16/24/32-bit, IEEE float 32/64-bit and their EXTENSIBLE forms,
-// mono or stereo. On failure returns false and a one-line reason in error.
-bool readWav(const std::string& path, StereoAudio& audio, std::string& error);
+// mono or stereo, from a file or from standard input ("-"). On failure
+// returns false and a one-line reason in error.
+bool readWav(const std::string& path, StereoAudio& audio, std::string& error, const LengthCheck& fits = {});
 
 enum class SampleFormat { Float32, Int16, Int24 };
 

@@ -1,8 +1,10 @@
 #include "CorvaneEffect.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "LinkedPairs.h"
 #include "MidiControl.h"
 #include "ParameterText.h"
 
@@ -17,12 +19,6 @@ void copyText(char* destination, const char* text, int32_t size) {
     destination[size - 1] = '\0';
 }
 
-void setFloatSteps(vst::VstParameterProperties* p, float step, float smallStep, float largeStep) {
-    p->stepFloat = step;
-    p->smallStepFloat = smallStep;
-    p->largeStepFloat = largeStep;
-    p->flags = vst::kVstParameterUsesFloatStep;
-}
 
 }  // namespace
 
@@ -32,14 +28,12 @@ CorvaneEffect::CorvaneEffect(vst::HostCallback host) : AudioEffectX(host, kNumPr
     setUniqueID(kUniqueId);
     canMono(true);
     canProcessReplacing(true);
-    bank_.applyAll(*this);
-    bank_.select(0, *this);
-    engine_.suspend();
+    core_.start();
 }
 
-void CorvaneEffect::setParameter(int32_t index, float value) { engine_.setParameter(index, value); }
+void CorvaneEffect::setParameter(int32_t index, float value) { core_.setParameter(index, value); }
 
-float CorvaneEffect::getParameter(int32_t index) const { return engine_.getParameter(index); }
+float CorvaneEffect::getParameter(int32_t index) const { return core_.getParameter(index); }
 
 HostTime CorvaneEffect::fetchHostTime(bool withPosition) {
     HostTime time;
@@ -63,11 +57,11 @@ HostTime CorvaneEffect::fetchHostTime(bool withPosition) {
 }
 
 void CorvaneEffect::process(float** inputs, float** outputs, int32_t frames) {
-    engine_.process(inputs, outputs, frames, fetchHostTime(true));
+    core_.engine().process(inputs, outputs, frames, fetchHostTime(true));
 }
 
 void CorvaneEffect::processReplacing(float** inputs, float** outputs, int32_t frames) {
-    engine_.processReplacing(inputs, outputs, frames, fetchHostTime(true));
+    core_.engine().processReplacing(inputs, outputs, frames, fetchHostTime(true));
 }
 
 int32_t CorvaneEffect::processEvents(vst::VstEvents* events) {
@@ -93,70 +87,79 @@ void CorvaneEffect::applyController(int32_t controller, int32_t n) {
     const float value = controllerValue(index, n);
     setParameterAutomated(index, value);
     const int32_t partner = linkPartner(index);
-    if (partner >= 0 && getParameter(kDlyLink) == 1.0f) setParameterAutomated(partner, partnerValue(index, value));
+    if (partner >= 0 && core_.linked()) setParameterAutomated(partner, partnerValue(index, value));
 }
 
-void CorvaneEffect::suspend() { engine_.suspend(); }
+void CorvaneEffect::suspend() { core_.engine().suspend(); }
 
 void CorvaneEffect::resume() {
     wantEvents(1);
     const HostTime time = fetchHostTime(false);
-    engine_.resume(getSampleRate(), getOutputLatency(), time);
+    core_.engine().resume(getSampleRate(), getOutputLatency(), time);
 }
 
-void CorvaneEffect::setProgram(int32_t program) { bank_.select(program, *this); }
+void CorvaneEffect::setProgram(int32_t program) {
+    std::array<float, kNumParams> before;
+    for (int32_t i = 0; i < kNumParams; ++i) before[i] = getParameter(i);
+    core_.setProgram(program);
+    // The program's values are set without automation. Hosts read the
+    // parameters again after a display update; Ardour only marks its session
+    // changed then and takes values from automation reports alone.
+    updateDisplay();
+    if (!hostTakesValuesOnlyAsAutomation()) return;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const float value = getParameter(i);
+        if (value != before[i]) reportAutomation(i, value);
+    }
+}
 
-void CorvaneEffect::setProgramName(const char* name) { bank_.renameCurrent(name); }
+bool CorvaneEffect::hostTakesValuesOnlyAsAutomation() {
+    char product[vst::kMaxProductLength];
+    return getHostProductString(product) && std::strcmp(product, "Ardour") == 0;
+}
 
-void CorvaneEffect::getProgramName(char* name) { bank_.currentName(name); }
+void CorvaneEffect::setProgramName(const char* name) { core_.bank().renameCurrent(name); }
+
+void CorvaneEffect::getProgramName(char* name) { core_.bank().currentName(name); }
 
 bool CorvaneEffect::getProgramNameIndexed(int32_t, int32_t index, char* text) {
-    return bank_.nameIndexed(index, text);
+    return core_.bank().nameIndexed(index, text);
 }
 
-bool CorvaneEffect::copyProgram(int32_t destination) { return bank_.copyCurrentTo(destination); }
+bool CorvaneEffect::copyProgram(int32_t destination) { return core_.bank().copyCurrentTo(destination); }
 
 void CorvaneEffect::getParameterLabel(int32_t index, char* label) { parameterLabel(index, label); }
 
-void CorvaneEffect::getParameterDisplay(int32_t index, char* text) {
-    DisplayContext context;
-    context.sampleRate = engine_.sampleRate();
-    context.delayTimeMs[0] = engine_.delayTimeMs(0);
-    context.delayTimeMs[1] = engine_.delayTimeMs(1);
-    parameterDisplay(index, getParameter(index), context, text);
-}
+void CorvaneEffect::getParameterDisplay(int32_t index, char* text) { core_.getParameterDisplay(index, text); }
 
 void CorvaneEffect::getParameterName(int32_t index, char* text) { parameterName(index, text); }
 
-bool CorvaneEffect::canParameterBeAutomated(int32_t index) { return isParam(index) && index != kDlyLink; }
+bool CorvaneEffect::canParameterBeAutomated(int32_t index) { return isParam(index) && kParameters[index].automatable; }
 
 bool CorvaneEffect::getParameterProperties(int32_t index, vst::VstParameterProperties* p) {
-    if (!isParam(index)) return false;
-    switch (index) {
-        case kDlyLTime:
-        case kDlyRTime: setFloatSteps(p, 0.0001f, 0.0001f, 0.1f); return true;
-        case kTempo: setFloatSteps(p, 0.005f, 0.001f, 0.005f); return true;
-        case kModEnvSpeed: setFloatSteps(p, 1.0f / 900.0f, 1.0f / 900.0f, 1.0f / 90.0f); return true;
-        default: break;
-    }
-    const ParameterInfo& info = kParameters[index];
-    switch (info.kind) {
-        case ParamKind::Switch:
-        case ParamKind::Trigger:
-            p->minInteger = 0;
-            p->maxInteger = 1;
-            p->stepInteger = 1;
-            p->largeStepInteger = 1;
+    const ParameterProperties properties = parameterProperties(index);
+    switch (properties.kind) {
+        case ParameterProperties::Kind::None: return false;
+        case ParameterProperties::Kind::FloatSteps:
+            p->stepFloat = properties.step;
+            p->smallStepFloat = properties.smallStep;
+            p->largeStepFloat = properties.largeStep;
+            p->flags = vst::kVstParameterUsesFloatStep;
+            return true;
+        case ParameterProperties::Kind::Switch:
+            p->minInteger = properties.minInteger;
+            p->maxInteger = properties.maxInteger;
+            p->stepInteger = properties.stepInteger;
+            p->largeStepInteger = properties.largeStepInteger;
             p->flags = vst::kVstParameterIsSwitch | vst::kVstParameterUsesIntegerMinMax |
                        vst::kVstParameterUsesIntStep;
             return true;
-        case ParamKind::Stepped:
-            p->minInteger = 1;
-            p->maxInteger = info.steps;
-            p->stepInteger = 1;
+        case ParameterProperties::Kind::Integer:
+            p->minInteger = properties.minInteger;
+            p->maxInteger = properties.maxInteger;
+            p->stepInteger = properties.stepInteger;
             p->flags = 0;
             return true;
-        case ParamKind::Continuous: return false;
     }
     return false;
 }

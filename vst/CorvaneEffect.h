@@ -1,17 +1,17 @@
-// The Corvane VST 2 effect: the delay engine, its 50 parameters and the bank
-// of 64 programs, as a host sees them. There is no editor yet: the effect
-// announces none.
+// The Corvane VST 2 effect: the core (engine, parameters, programs) as a VST
+// host sees it. The effect turns the host's calls into the core's and keeps
+// only what is VST's: the host's time, MIDI events and the host's records.
+// There is no editor yet: the effect announces none.
 #pragma once
 
 #include <cstdint>
 
-#include "DelayEngine.h"
-#include "Programs.h"
+#include "CorvaneCore.h"
 #include "kit/AudioEffect.h"
 
 namespace corvane {
 
-class CorvaneEffect : public vst::AudioEffectX, private ParameterStore {
+class CorvaneEffect : public vst::AudioEffectX {
 public:
     static constexpr int32_t kUniqueId = vst::fourCharCode('C', 'R', 'V', 'N');
 
@@ -32,7 +32,7 @@ public:
 
     // User-interface thread.
     void setProgram(int32_t program) override;
-    int32_t getProgram() const override { return bank_.current(); }
+    int32_t getProgram() const override { return core_.bank().current(); }
     void setProgramName(const char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
@@ -52,9 +52,9 @@ private:
     // engine; parts the host does not mark valid stay absent.
     HostTime fetchHostTime(bool withPosition);
     void applyController(int32_t controller, int32_t value);
+    bool hostTakesValuesOnlyAsAutomation();
 
-    DelayEngine engine_;
-    ProgramBank bank_;
+    CorvaneCore core_;
 };
 
 }  // namespace corvane

@@ -13,10 +13,4 @@ int32_t parameterOfController(int32_t controller);
 // up to 13 steps take n as their step number, limited to the last step.
 float controllerValue(int32_t index, int32_t n);
 
-// The other line's parameter of a left/right delay pair, -1 for the others.
-int32_t linkPartner(int32_t index);
-
-// The value the partner takes when the pair is linked: pan positions mirror.
-float partnerValue(int32_t index, float value);
-
 }  // namespace corvane

@@ -57,6 +57,59 @@ FrameAt scan_frameAt(const uint8_t* p) {
     return f;
 }
 
+// The part of a file between its tags: ID3v2 tags in front, an APE tag and
+// an ID3v1 tag at the end. Tag bytes can look like frame headers, and a
+// false start inside a leading tag would carry the scan past the first
+// frames. A tag that claims more bytes than the file holds is no tag.
+struct Span {
+    size_t start;
+    size_t length;
+};
+
+uint32_t le32At(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+constexpr size_t kId3v2HeaderSize = 10;
+constexpr size_t kId3v1Size = 128;
+constexpr size_t kApeFooterSize = 32;
+constexpr uint32_t kApeHasHeader = 0x80000000u;
+
+// Bytes of the ID3v2 tag at p, header and footer included; 0 when none.
+size_t tags_id3v2Length(const uint8_t* p, size_t length) {
+    if (length < kId3v2HeaderSize || p[0] != 'I' || p[1] != 'D' || p[2] != '3' || p[3] == 0xFF || p[4] == 0xFF)
+        return 0;
+    size_t size = 0;
+    for (int i = 6; i < 10; ++i) {
+        if (p[i] & 0x80) return 0;
+        size = size << 7 | p[i];
+    }
+    const bool hasFooter = (p[5] & 0x10) != 0;
+    size += kId3v2HeaderSize + (hasFooter ? kId3v2HeaderSize : 0);
+    return size <= length ? size : 0;
+}
+
+Span tags_strip(const uint8_t* stream, size_t length) {
+    Span span{0, length};
+    while (const size_t tag = tags_id3v2Length(stream + span.start, span.length)) {
+        span.start += tag;
+        span.length -= tag;
+    }
+    const uint8_t* end = stream + span.start + span.length;
+    if (span.length >= kId3v1Size && std::equal(end - kId3v1Size, end - kId3v1Size + 3, "TAG")) {
+        span.length -= kId3v1Size;
+        end -= kId3v1Size;
+    }
+    if (span.length >= kApeFooterSize && std::equal(end - kApeFooterSize, end - kApeFooterSize + 8, "APETAGEX")) {
+        const uint8_t* footer = end - kApeFooterSize;
+        const uint64_t size = static_cast<uint64_t>(le32At(footer + 12)) +
+                              ((le32At(footer + 20) & kApeHasHeader) ? kApeFooterSize : 0);
+        if (size >= kApeFooterSize && size <= span.length) span.length -= static_cast<size_t>(size);
+    }
+    return span;
+}
+
 void put16(uint8_t* p, unsigned v) {
     p[0] = static_cast<uint8_t>(v & 0xFF);
     p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
@@ -161,8 +214,10 @@ ScanResult scanFrames(const uint8_t* stream, size_t length) {
 
 ConvertStatus convert(const uint8_t* stream, size_t length, std::vector<uint8_t>& image) {
     image.clear();
-    const ScanResult scan = scanFrames(stream, length);
+    const Span audio = tags_strip(stream, length);
+    ScanResult scan = scanFrames(stream + audio.start, audio.length);
     if (scan.runLength == 0) return ConvertStatus::noFrames;
+    scan.runStart += audio.start;
     try {
         const ConvertStatus status = convert_run(stream, scan, image);
         if (status != ConvertStatus::ok) image.clear();

@@ -1,87 +1,81 @@
 // jingle-convert IN.mp3 OUT.wav: decodes a Layer III stream into a wave file.
-#include <unistd.h>
-
+// "-" reads standard input or writes standard output.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "InputFile.h"
+#include "OutputFile.h"
 #include "jingle/convert.h"
 
 namespace {
 
-constexpr int kFailure = 2;
+constexpr int kBadInput = 2;
+constexpr int kWriteFailed = 1;
+// The music a player loops is a few megabytes; this is generous, and keeps
+// endless input such as /dev/zero from filling the memory.
+constexpr uint64_t kMaxInputBytes = 256ull << 20;
+constexpr size_t kReadStep = 1 << 20;
 
-int fail(const std::string& message) {
+int fail(int status, const std::string& message) {
     std::fprintf(stderr, "jingle-convert: %s\n", message.c_str());
-    return kFailure;
+    return status;
 }
 
-bool readFile(const char* path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-// Writes next to the target and renames, so that no half-written file is
-// left behind.
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
+bool readInput(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    corvane::files::InputFile file;
+    if (!file.open(path, error)) return false;
+    const std::string tooLarge = "larger than 256 MB, more than music for a player";
+    if (file.size() && *file.size() > kMaxInputBytes) {
+        error = tooLarge;
         return false;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
+    while (true) {
+        const size_t done = bytes.size();
+        if (done > kMaxInputBytes) {
+            error = tooLarge;
+            return false;
         }
-        done += static_cast<size_t>(n);
+        bytes.resize(done + kReadStep);
+        const size_t got = file.readSome(done, bytes.data() + done, kReadStep);
+        bytes.resize(done + got);
+        if (got < kReadStep) return true;
     }
-    const int writeErrno = errno;
-    const bool closed = close(fd) == 0;
-    if (done < bytes.size() || !closed) {
-        error = std::strerror(done < bytes.size() ? writeErrno : errno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+}
+
+// A failure to create the output is a bad argument (2); one while writing,
+// such as a full disk, is a failed write (1).
+int writeOutput(const std::string& path, const std::vector<uint8_t>& image) {
+    corvane::files::OutputFile output;
+    std::string error;
+    if (!output.create(path, error)) return fail(kBadInput, "cannot write " + path + ": " + error);
+    if (std::fwrite(image.data(), 1, image.size(), output.stream()) != image.size())
+        return fail(kWriteFailed, path + ": cannot write: " + std::strerror(errno));
+    if (!output.commit(error)) return fail(kWriteFailed, path + ": " + error);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return fail("usage: jingle-convert IN.mp3 OUT.wav");
-    const char* in = argv[1];
+    if (argc != 3) return fail(kBadInput, "usage: jingle-convert IN.mp3 OUT.wav (- for standard input or output)");
+    const std::string in = argv[1];
     const std::string out = argv[2];
     std::vector<uint8_t> stream;
-    if (!readFile(in, stream)) {
-        return fail(std::string("cannot read ") + in + ": " + std::strerror(errno));
-    }
+    std::string error;
+    if (!readInput(in, stream, error)) return fail(kBadInput, in + ": " + error);
     std::vector<uint8_t> image;
     switch (jingle::convert(stream.data(), stream.size(), image)) {
         case jingle::ConvertStatus::ok:
             break;
         case jingle::ConvertStatus::noFrames:
-            return fail(std::string(in) + ": no MPEG-1 or MPEG-2 audio frames found");
+            return fail(kBadInput, in + ": no MPEG-1 or MPEG-2 audio frames found");
         case jingle::ConvertStatus::decodeError:
-            return fail(std::string(in) + ": the audio stream does not decode");
+            return fail(kBadInput, in + ": the audio stream does not decode");
         case jingle::ConvertStatus::outOfMemory:
-            return fail(std::string(in) + ": out of memory");
+            return fail(kBadInput, in + ": out of memory");
     }
-    std::string error;
-    if (!writeFile(out, image, error)) return fail("cannot write " + out + ": " + error);
-    return 0;
+    return writeOutput(out, image);
 }

@@ -1285,17 +1285,25 @@ int L3_decodeFrame(Decoder& d, uint8_t* output, size_t* produced) {
     if (mainStart > mainEnd) return -1;
 
     const int backStep = si.mainDataBegin;
-    if (backStep > 0) {
-        if (d.previousFrameLength < 0 || backStep > d.reservoirEnd - d.reservoirStart) return -1;
-        std::memcpy(buffer + mainStart - backStep, previous + d.reservoirEnd - backStep,
-                    static_cast<size_t>(backStep));
+    const int available = d.previousFrameLength < 0 ? 0 : d.reservoirEnd - d.reservoirStart;
+    const int carried = std::min(backStep, available);
+    std::memcpy(buffer + mainStart - carried, previous + d.reservoirEnd - carried, static_cast<size_t>(carried));
+    const int granules = lsf ? 1 : 2;
+    if (backStep > available) {
+        // The main data begin in bytes this decoder never saw (a stream cut
+        // at the front): the frame plays as silence and its own bytes stay
+        // in the reservoir for the frames after it.
+        d.reservoirStart = mainStart - carried;
+        d.reservoirEnd = mainEnd;
+        *produced = static_cast<size_t>(granules) * 576 * channels * 2;
+        std::memset(output, 0, *produced);
+        return 0;
     }
     const int dataStart = mainStart - backStep;
     d.reservoirStart = dataStart;
     d.reservoirEnd = mainEnd;
     std::memset(buffer + mainEnd, 0, kZeroPadding);
 
-    const int granules = lsf ? 1 : 2;
     long needed = 0;
     for (int gr = 0; gr < granules; ++gr) {
         for (int ch = 0; ch < channels; ++ch) needed += si.granule[gr][ch].part23Length;

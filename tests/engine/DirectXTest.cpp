@@ -288,6 +288,27 @@ TEST(DirectXForm, IgnoresTheLfoTriggerAndTheLink) {
     }
 }
 
+// As in the VST form, a value past its range works as the nearest end of
+// it, and one that is not a number keeps what the run before took.
+TEST(DirectXForm, ValuesOutOfRangeAreClampedAndNonFiniteOnesChangeNothing) {
+    const Values settings = withShortLines({{kFltOn, 1}, {kRvbOn, 1}, {kDlyLFb, 0.6f}, {kMainIn, 1}, {kFltType, 1}});
+    const Stereo input = testSignal(6000);
+    auto run = [&](int32_t index, float value) {
+        DelayEngine dx(EngineForm::DirectX);
+        std::vector<float> values = directXValues(settings);
+        startDirectX(dx, values);
+        values[index] = value;
+        return renderDirectX(dx, input, values, 256);
+    };
+    const Stereo plain = run(kMainIn, 1.0f);
+    for (auto [index, value] : {std::pair{kMainIn, 5.0f}, std::pair{kFltType, 7.0f}, std::pair{kMainIn, NAN},
+                                std::pair{kDlyLFb, INFINITY}, std::pair{kFltType, NAN}}) {
+        const Stereo out = run(index, value);
+        EXPECT_EQ(out.left, plain.left) << kParameters[index].name << " " << value;
+        EXPECT_EQ(out.right, plain.right) << kParameters[index].name << " " << value;
+    }
+}
+
 // Every run takes every value again. That must not place the reverb taps
 // again, which would set the reverb's write index back at every change
 // point: with unchanged values, runs of any length render what one long run

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "support.h"
@@ -108,12 +109,23 @@ INSTANTIATE_TEST_SUITE_P(
                     BadHeader{"reserved version", {0xFF, 0xEB, 0x90, 0xC0}},
                     BadHeader{"no sync", {0xFF, 0x7B, 0x90, 0xC0}}));
 
-TEST(Decoder, MainDataBeforeTheFirstDecodedFrameFails) {
-    // The second frame of a stream takes main data from the first.
+TEST(Decoder, MainDataBeforeTheFirstDecodedFramePlayAsSilence) {
+    // The second frame of a stream takes main data from the first; started
+    // there, the decoder has not seen them.
     const auto stream = readFile(fixture("mono_48k.mp3"));
     ASSERT_NE(stream[192 + 4], 0) << "fixture's second frame should use the reservoir";
     DecoderSession s;
-    EXPECT_EQ(s.feed(stream.data() + 192, 192), -1);
+    ASSERT_EQ(s.feed(stream.data() + 192, 192), 0);
+    EXPECT_EQ(s.produced, 2304u);
+    EXPECT_EQ(std::count(s.out.begin(), s.out.begin() + 2304, 0), 2304);
+    // The frames after it decode, and sound.
+    bool sound = false;
+    for (size_t at = 384; at < stream.size(); at += 192) {
+        ASSERT_EQ(s.feed(stream.data() + at, 192), 0) << "frame at " << at;
+        EXPECT_EQ(s.produced, 2304u);
+        sound = sound || std::count(s.out.begin(), s.out.begin() + 2304, 0) < 2304;
+    }
+    EXPECT_TRUE(sound);
 }
 
 // Corrupt streams: whatever the bytes, the decoder answers and stays inside

@@ -104,6 +104,105 @@ TEST(Cli, OutputThatCannotBeCreatedIsAnError) {
     EXPECT_EQ(folder.files(), std::vector<std::string>{});
 }
 
+// Standard streams and special files in place of IN.wav and OUT.wav: the
+// tool reads and writes them as they are, and renders what it renders from
+// and to regular files.
+struct StreamCase {
+    const char* name;
+    const char* shell;  // $tool, $in, $out and $dir are set
+    bool needsSox;
+};
+
+class CliStreams : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(CliStreams, RenderAsFromAndToFiles) {
+    if (GetParam().needsSox && !haveSox()) GTEST_SKIP() << "sox is not installed";
+    TempFolder folder;
+    // 16-bit PCM, which sox passes on unchanged.
+    std::vector<int32_t> samples;
+    for (int i = 0; i < 8000; ++i) samples.push_back(static_cast<int32_t>(20000 * std::sin(i * (i % 2 ? 0.05 : 0.031))));
+    const std::string in = folder.path("in.wav");
+    writeBytes(in, riffWave({{"fmt ", fmtBody(1, 2, 44100, 16)}, {"data", pcmSamples(samples, 16)}}));
+    ASSERT_EQ(tool({"--tail", "0.2", "--set", "DlyL Fb=0.5", in, folder.path("expected.wav")}).status, 0);
+    const std::string script = std::string("tool='") + CORVANE_RENDER_PATH + " --tail 0.2 --set \"DlyL Fb=0.5\"' in='" +
+                               in + "' out='" + folder.path("out.wav") + "' dir='" + folder.path("") + "'; " +
+                               GetParam().shell;
+    const CommandResult r = runCommand({"sh", "-c", script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readBytes(folder.path("out.wav")), readBytes(folder.path("expected.wav")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliStreams,
+    testing::Values(StreamCase{"StandardInputFromAFile", "eval $tool - $out < $in", false},
+                    StreamCase{"StandardInputFromAPipe", "cat $in | eval $tool - $out", false},
+                    StreamCase{"StandardOutputToAFile", "eval $tool $in - > $out", false},
+                    StreamCase{"StandardOutputToAPipe", "eval $tool $in - | cat > $out", false},
+                    StreamCase{"BothStandardStreams", "cat $in | eval $tool - - | cat > $out", false},
+                    // sox leaves the data size of a stream at 0x7FFFF000.
+                    StreamCase{"SoxThroughAPipe", "sox -D $in -t wav - | eval $tool - $out", true},
+                    // A regression would rename over the FIFO and leave the reader waiting: hence the timeout.
+                    StreamCase{"Fifo", "mkfifo $dir/fifo && { timeout 60 cat $dir/fifo > $out & } && "
+                                       "eval $tool $in $dir/fifo && wait $! && test -p $dir/fifo",
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Devices through a link in the test's folder, so that a regression replaces
+// the link and not the device.
+struct DeviceCase {
+    const char* name;
+    const char* device;
+    int status;
+    const char* reason;  // of a failure
+};
+
+class CliDeviceOutput : public testing::TestWithParam<DeviceCase> {};
+
+TEST_P(CliDeviceOutput, WritesToTheDeviceAndLeavesItInPlace) {
+    const DeviceCase& c = GetParam();
+    TempFolder folder;
+    const std::string link = folder.path("out.wav");
+    std::filesystem::create_symlink(c.device, link);
+    const CommandResult r = tool({"--demo", link});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.err, "corvane-render: " + link + ": " + c.reason + "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_character_file(c.device));
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"out.wav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliDeviceOutput,
+                         testing::Values(DeviceCase{"DevNull", "/dev/null", 0, ""},
+                                         DeviceCase{"FullDisk", "/dev/full", 1, "write failed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cli, InputTooLongForTheOutputIsRefusedBeforeItIsRead) {
+    // A stereo float WAV file holds (4 GiB + 8 - 58 header bytes) / 8 =
+    // 536,870,905 frames. The inputs are mono 16-bit, 1 GiB, and sparse.
+    const std::pair<uint64_t, std::vector<std::string>> cases[] = {
+        {536870906, {}},
+        {536870906 - 44100, {"--tail", "1"}},
+    };
+    for (const auto& [frames, options] : cases) {
+        TempFolder folder;
+        Bytes header = riffWave({{"fmt ", fmtBody(1, 1, 44100, 16)}});
+        header.insert(header.end(), {'d', 'a', 't', 'a'});
+        put32(header, static_cast<uint32_t>(frames * 2));
+        const std::string in = folder.path("in.wav");
+        writeBytes(in, header);
+        std::filesystem::resize_file(in, header.size() + frames * 2);
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {in, folder.path("out.wav")});
+        expectOneLineError(tool(args), "larger than a WAV file can be (4 GiB)");
+        EXPECT_EQ(folder.files(), std::vector<std::string>{"in.wav"});
+    }
+}
+
 struct PluginError {
     const char* name;
     std::string library;  // written as a text file when it does not exist

@@ -73,6 +73,12 @@ TEST(Options, DefaultsAndFileForms) {
         EXPECT_FALSE(listOnly.renders());
     }
 
+    RenderOptions largest;
+    ASSERT_TRUE(parse({"--block", "1048576", "-", "-"}, largest, error)) << error;
+    EXPECT_EQ(largest.blockPattern, (std::vector<int32_t>{1048576}));
+    EXPECT_EQ(largest.inputPath, "-");
+    EXPECT_EQ(largest.outputPath, "-");
+
     RenderOptions help;
     ASSERT_TRUE(parse({"--block", "5", "--help", "--bogus"}, help, error));
     EXPECT_TRUE(help.help);
@@ -98,6 +104,10 @@ const std::vector<BadLine> kBadLines = {
     {"BlockNegative", {"--block", "-5", "a", "b"}, "--block: '-5'"},
     {"BlockNotANumber", {"--block", "12x", "a", "b"}, "--block: '12x'"},
     {"BlockTooLarge", {"--block", "3000000000", "a", "b"}, "--block: '3000000000'"},
+    {"BlockAboveTheLimit", {"--block", "1048577", "a", "b"}, "--block: '1048577' is not a block size of 1 to 1048576"},
+    {"BlocksAboveTheLimit", {"--blocks", "7,1048577", "a", "b"}, "--blocks: '7,1048577'"},
+    {"ListParamsOnStandardOutput", {"--list-params", "a", "-"}, "--list-params cannot share standard output"},
+    {"ListProgramsOnStandardOutput", {"--list-programs", "--demo", "-"}, "--list-programs cannot share"},
     {"BlocksAllZero", {"--blocks", "0,0", "a", "b"}, "--blocks: '0,0'"},
     {"BlocksEmptyItem", {"--blocks", "1,,2", "a", "b"}, "--blocks: '1,,2'"},
     {"BlocksNegative", {"--blocks", "7,-1", "a", "b"}, "--blocks: '7,-1'"},

@@ -7,7 +7,11 @@
 
 #include "TestFiles.h"
 
-namespace corvane::render::test {
+namespace corvane::files::test {
+using render::test::Bytes;
+using render::test::TempFolder;
+using render::test::readBytes;
+using render::test::writeBytes;
 namespace {
 
 TEST(OutputFile, AppearsOnlyWhenCommitted) {
@@ -69,4 +73,4 @@ TEST(OutputFile, MissingFolderIsAnError) {
 }
 
 }  // namespace
-}  // namespace corvane::render::test
+}  // namespace corvane::files::test

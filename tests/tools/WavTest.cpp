@@ -1,9 +1,15 @@
 #include "Wav.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <limits>
+#include <thread>
 
 #include "TestFiles.h"
 #include "WavCases.h"
@@ -106,6 +112,56 @@ TEST_P(ReadLayout, FindsTheSamples) {
     EXPECT_EQ(audio.right, (std::vector<float>{-100 / 32768.0f, -200 / 32768.0f}));
 }
 
+// A FIFO that a thread fills with `bytes`: the reader sees a stream, with
+// no size and no way back.
+class FedFifo {
+public:
+    FedFifo(const std::string& path, Bytes bytes) : path_(path) {
+        std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the test
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        feeder_ = std::thread([path, bytes] {
+            const int fd = open(path.c_str(), O_WRONLY);
+            for (size_t done = 0; fd >= 0 && done < bytes.size();) {
+                const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+            if (fd >= 0) close(fd);
+        });
+    }
+    ~FedFifo() {
+        // Unblocks a feeder whose reader never came.
+        const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        feeder_.join();
+        if (fd >= 0) close(fd);
+    }
+
+private:
+    std::string path_;
+    std::thread feeder_;
+};
+
+TEST_P(ReadLayout, FindsTheSamplesInAStream) {
+    TempFolder folder;
+    const std::string path = folder.path("in.fifo");
+    StereoAudio audio;
+    std::string error;
+    bool read = false;
+    {
+        FedFifo fifo(path, GetParam().file);
+        read = readWav(path, audio, error);
+    }
+    if (std::string(GetParam().name) == "DataBeforeFmt") {
+        EXPECT_FALSE(read);
+        EXPECT_NE(error.find("no fmt chunk before the data chunk"), std::string::npos) << error;
+        return;
+    }
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(audio.sampleRate, 8000u);
+    EXPECT_EQ(audio.left, (std::vector<float>{100 / 32768.0f, 200 / 32768.0f}));
+    EXPECT_EQ(audio.right, (std::vector<float>{-100 / 32768.0f, -200 / 32768.0f}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Wav, ReadLayout, testing::ValuesIn(layoutCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -122,7 +178,59 @@ TEST_P(ReadMalformed, FailsWithReason) {
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
+class ReadMalformedStream : public testing::TestWithParam<MalformedWav> {};
+
+TEST_P(ReadMalformedStream, FailsWithTheSameReasonAsAFile) {
+    TempFolder folder;
+    const std::string path = folder.path("in.fifo");
+    StereoAudio audio;
+    std::string error;
+    {
+        FedFifo fifo(path, *GetParam().file);
+        EXPECT_FALSE(readWav(path, audio, error));
+    }
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+// The length check sees the frame count before any sample is held; in a
+// stream whose data chunk runs to its end, as the samples arrive.
+TEST(WavRead, LengthCheckStopsTheReading) {
+    TempFolder folder;
+    const Bytes known = riffWave({{"fmt ", fmtBody(kPcm, 1, 8000, 16)}, {"data", pcmSamples({1, 2, 3}, 16)}});
+    const Bytes open = riffWave({{"fmt ", fmtBody(kPcm, 1, 8000, 16)}, {"data", Bytes(40000, 0), 0xFFFFFFFF}});
+    std::vector<uint64_t> asked;
+    const LengthCheck atMostTwo = [&](uint32_t rate, uint64_t frames, std::string& reason) {
+        EXPECT_EQ(rate, 8000u);
+        asked.push_back(frames);
+        reason = "too long";
+        return frames <= 2;
+    };
+    StereoAudio audio;
+    std::string error;
+    writeBytes(folder.path("known.wav"), known);
+    EXPECT_FALSE(readWav(folder.path("known.wav"), audio, error, atMostTwo));
+    EXPECT_EQ(error, "too long");
+    EXPECT_EQ(asked, std::vector<uint64_t>{3});
+    asked.clear();
+    {
+        FedFifo fifo(folder.path("open.fifo"), open);
+        EXPECT_FALSE(readWav(folder.path("open.fifo"), audio, error, atMostTwo));
+    }
+    EXPECT_EQ(asked, std::vector<uint64_t>{16384}) << "checked after the first read";
+}
+
 INSTANTIATE_TEST_SUITE_P(Wav, ReadMalformed, testing::ValuesIn(malformedWavCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stream always exists.
+std::vector<MalformedWav> malformedStreamCases() {
+    std::vector<MalformedWav> cases = malformedWavCases();
+    cases.erase(std::remove_if(cases.begin(), cases.end(), [](const MalformedWav& c) { return !c.file; }), cases.end());
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wav, ReadMalformedStream, testing::ValuesIn(malformedStreamCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 StereoAudio writeAndRead(SampleFormat format, const std::vector<float>& left, const std::vector<float>& right,

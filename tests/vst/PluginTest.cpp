@@ -158,6 +158,60 @@ TEST_F(LoadedEffect, CopyProgramTakesTheRecordNotTheEdits) {
     EXPECT_FLOAT_EQ(effect->getParameter(kMainMix), 0.33f);
 }
 
+// Hosts read the parameters again on a display update; Ardour takes new
+// values only as automation, so it is told the values a program changed.
+struct ProgramHost {
+    const char* product;
+    bool valuesAsAutomation;
+};
+
+class ProgramChangeThroughHost : public LoadedEffect, public ::testing::WithParamInterface<ProgramHost> {
+protected:
+    vst::HostedEffect::Settings settings() const override {
+        vst::HostedEffect::Settings s;
+        s.productString = GetParam().product;
+        return s;
+    }
+    std::vector<float> values() {
+        std::vector<float> v;
+        for (int32_t i = 0; i < kNumParams; ++i) v.push_back(effect->getParameter(i));
+        return v;
+    }
+};
+
+TEST_P(ProgramChangeThroughHost, TellsTheHostOnceProgramValuesChange) {
+    effect->clearAutomation();
+    const std::vector<float> before = values();
+    effect->setProgram(9);
+    EXPECT_EQ(effect->displayUpdates(), 1);
+    const std::vector<float> after = values();
+    std::vector<AutomateCall> changed;
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (after[i] != before[i]) changed.push_back({i, after[i]});
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(effect->automation(), GetParam().valuesAsAutomation ? changed : std::vector<AutomateCall>{});
+
+    // The same program again changes no value: an update, no automation.
+    effect->clearAutomation();
+    effect->setProgram(9);
+    EXPECT_EQ(effect->displayUpdates(), 2);
+    EXPECT_TRUE(effect->automation().empty());
+
+    // A refused number and a copy leave the current values alone.
+    effect->setProgram(64);
+    EXPECT_EQ(effect->dispatch(vst::effCopyProgram, 62), 1);
+    effect->setProgramName("Renamed");
+    EXPECT_EQ(effect->displayUpdates(), 2);
+    EXPECT_TRUE(effect->automation().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ProgramChangeThroughHost,
+                         ::testing::Values(ProgramHost{"", false}, ProgramHost{"SomeHost", false},
+                                           ProgramHost{"Ardour", true}),
+                         [](const ::testing::TestParamInfo<ProgramHost>& info) {
+                             return *info.param.product ? std::string(info.param.product) : std::string("Unnamed");
+                         });
+
 TEST_F(LoadedEffect, CanDoAsksTheHost) {
     EXPECT_EQ(effect->canDo("receiveVstMidiEvent"), 1);
     EXPECT_EQ(effect->canDo("sendVstMidiEvent"), 0);

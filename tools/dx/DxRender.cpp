@@ -16,6 +16,8 @@
 namespace corvane::render::dx {
 namespace {
 
+using files::OutputFile;
+
 constexpr int kExitBadInput = 2;
 constexpr int kExitWriteFailed = 1;
 constexpr int32_t kMediaParameters = 52;

@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include <cstdio>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -123,6 +124,11 @@ intptr_t HostedEffect::answer(int32_t opcode, int32_t index, intptr_t, void* ptr
         case audioMasterGetOutputLatency: return settings_.outputLatency;
         case audioMasterCanDo:
             return ptr && settings_.capabilities.count(static_cast<const char*>(ptr)) ? 1 : 0;
+        case audioMasterUpdateDisplay: ++displayUpdates_; return 1;
+        case audioMasterGetProductString:
+            if (!ptr || settings_.productString.empty()) return 0;
+            std::snprintf(static_cast<char*>(ptr), kMaxProductLength, "%s", settings_.productString.c_str());
+            return 1;
         default: return 0;
     }
 }

@@ -48,6 +48,7 @@ public:
         int32_t hostVersion = 2400;  // 0: a host that cannot say
         std::set<std::string> capabilities{"sendVstMidiEvent", "sendVstTimeInfo"};
         int32_t outputLatency = 0;
+        std::string productString;  // empty: a host that gives none
     };
 
     // Calls the entry point; null with a reason when it gives no effect.
@@ -104,6 +105,8 @@ public:
     // Every audioMasterAutomate the effect sent, in order.
     const std::vector<AutomateCall>& automation() const { return automation_; }
     void clearAutomation() { automation_.clear(); }
+    // How often the effect asked the host to read its values again.
+    int32_t displayUpdates() const { return displayUpdates_; }
     bool wantsMidi() const { return wantsMidi_; }
     int32_t timeRequests() const { return timeRequests_; }
 
@@ -126,6 +129,7 @@ private:
     std::vector<AutomateCall> automation_;
     bool wantsMidi_ = false;
     int32_t timeRequests_ = 0;
+    int32_t displayUpdates_ = 0;
 };
 
 }  // namespace vst

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Maths.h"
 #include "PluginHost.h"
 
 namespace {
@@ -37,16 +38,17 @@ bool parseNumber(const char* text, double& value) {
     return end != text && *end == '\0' && std::isfinite(value);
 }
 
-// Noise bursts with a decay every half second, from a fixed generator.
+// Noise bursts with a decay every half second, from a fixed generator and
+// the project's own maths, so that every platform renders the same input.
 void fillInput(std::vector<float>& left, std::vector<float>& right, float rate) {
     uint32_t state = 12345u;
     const auto burst = static_cast<std::size_t>(rate / 2.0f);
     for (std::size_t i = 0; i < left.size(); ++i) {
         state = state * 1664525u + 1013904223u;
         const float noise = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
-        const float envelope = std::exp(-static_cast<float>(i % burst) / (0.02f * rate));
+        const float envelope = corvane::math::exp(-static_cast<float>(i % burst) / (0.02f * rate));
         left[i] = 0.5f * noise * envelope;
-        right[i] = 0.5f * envelope * std::sin(static_cast<float>(i) * 0.05f);
+        right[i] = 0.5f * envelope * corvane::math::sin(static_cast<float>(i) * 0.05f);
     }
 }
 

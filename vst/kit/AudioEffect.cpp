@@ -38,6 +38,10 @@ intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, vo
 
 void AudioEffect::setParameterAutomated(int32_t index, float value) {
     setParameter(index, value);
+    reportAutomation(index, value);
+}
+
+void AudioEffect::reportAutomation(int32_t index, float value) {
     callHost(audioMasterAutomate, index, 0, nullptr, value);
 }
 
@@ -112,6 +116,16 @@ bool AudioEffectX::canHostDo(const char* text) {
 }
 
 int32_t AudioEffectX::getOutputLatency() { return static_cast<int32_t>(callHost(audioMasterGetOutputLatency)); }
+
+bool AudioEffectX::updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
+
+bool AudioEffectX::getHostProductString(char* text) {
+    // Some hosts fill the text and answer 0, so the text alone counts.
+    *text = '\0';
+    callHost(audioMasterGetProductString, 0, 0, text);
+    text[kMaxProductLength - 1] = '\0';
+    return *text != '\0';
+}
 
 intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     switch (opcode) {

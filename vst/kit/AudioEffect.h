@@ -34,6 +34,8 @@ public:
     virtual float getParameter(int32_t) const { return 0.0f; }
     // Sets the parameter, then reports the value to the host as automation.
     void setParameterAutomated(int32_t index, float value);
+    // Reports a value the parameter already holds as automation.
+    void reportAutomation(int32_t index, float value);
 
     virtual void process(float** inputs, float** outputs, int32_t frames) = 0;
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames) = 0;
@@ -107,6 +109,12 @@ protected:
     const VstTimeInfo* getTimeInfo(int32_t mask);
     bool canHostDo(const char* text);
     int32_t getOutputLatency();
+    // Tells the host that values changed without automation, so that it
+    // reads the parameters and program names again.
+    bool updateDisplay();
+    // The host's product name into text (kMaxProductLength bytes); false
+    // when the host leaves it empty.
+    bool getHostProductString(char* text);
 
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 };

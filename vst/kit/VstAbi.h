@@ -119,6 +119,7 @@ enum HostOpcode : int32_t {
     audioMasterGetProductString = 33,
     audioMasterGetVendorVersion = 34,
     audioMasterCanDo = 37,
+    audioMasterUpdateDisplay = 42,
 };
 
 // Text buffer sizes hosts provide, with the terminator.

@@ -25,7 +25,9 @@ ScanResult scanFrames(const uint8_t* stream, size_t length);
 enum class ConvertStatus { ok, noFrames, decodeError, outOfMemory };
 
 // Decodes the run that scanFrames finds into `image`: the 44-byte header
-// followed by 16-bit PCM. On failure `image` is left empty.
+// followed by 16-bit PCM. Leading ID3v2 tags and trailing APE and ID3v1
+// tags are left out of the scan, by their size fields. On failure `image`
+// is left empty.
 ConvertStatus convert(const uint8_t* stream, size_t length, std::vector<uint8_t>& image);
 
 }  // namespace jingle

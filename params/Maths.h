@@ -1,0 +1,244 @@
+// Elementary functions of our own, so that a rendering does not depend on
+// the maths library it was linked with: every result comes from IEEE
+// additions, multiplications and divisions in double precision, which give
+// the same bits on every x86 target built with SSE2 arithmetic.
+//
+// The double functions stay within two units in the last place of the exact
+// value (tan, a quotient of two of them, within four); the float ones are computed in double and rounded once, so
+// they are nearly always the correctly rounded float. std::sqrt, std::floor
+// and std::fabs are exact everywhere and are used freely.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace corvane::math {
+
+namespace detail {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLn2 = 0x1.62e42fefa39efp-1;
+// ln 2 in two parts; the high one has 11 zero bits at its end, so that it
+// times any binary exponent is exact.
+constexpr double kLn2High = 0x1.62e42fefa3800p-1;
+constexpr double kLn2Low = 0x1.ef35793c76730p-45;
+constexpr double kLog2E = 0x1.71547652b82fep+0;
+constexpr double kLog10E = 0x1.bcb7b1526e50ep-2;
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+// pi/2 in three parts, the first two with 20 zero bits at their end: k times
+// them is exact for every quadrant count k below 2^20.
+constexpr double kHalfPiHigh = 0x1.921fb54400000p+0;
+constexpr double kHalfPiMiddle = 0x1.0b4611a600000p-34;
+constexpr double kHalfPiLow = 0x1.3198a2e037073p-69;
+// A little over pi/4, where the sine and cosine series still converge fully.
+constexpr double kReducedLimit = 0.7854;
+
+constexpr double inverseFactorial(int n) {
+    double f = 1.0;  // exact up to 18!
+    for (int i = 2; i <= n; ++i) f *= i;
+    return 1.0 / f;
+}
+
+inline double fromBits(uint64_t bits) {
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+inline uint64_t bitsOf(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// 2^n for a normal exponent, -1022 <= n <= 1023.
+inline double twoTo(int32_t n) { return fromBits(static_cast<uint64_t>(n + 1023) << 52); }
+
+// e^r for |r| <= 0.35: the Taylor series to r^14, whose first left-out
+// term is below 2^-62.
+constexpr double kExpSeries[] = {
+    1.0, 1.0, inverseFactorial(2), inverseFactorial(3), inverseFactorial(4), inverseFactorial(5),
+    inverseFactorial(6), inverseFactorial(7), inverseFactorial(8), inverseFactorial(9), inverseFactorial(10),
+    inverseFactorial(11), inverseFactorial(12), inverseFactorial(13), inverseFactorial(14)};
+
+// The polynomial c[0] + c[1] x + ... by Horner's rule.
+template <int N>
+inline double polynomial(const double (&c)[N], double x) {
+    double p = c[N - 1];
+    for (int k = N - 2; k >= 0; --k) p = p * x + c[k];
+    return p;
+}
+
+inline double expNear0(double r) { return polynomial(kExpSeries, r); }
+
+// m * 2^n for 0.7 <= m <= 1.5 and whole n <= 1024, underflowing gradually.
+inline double scaled(double m, double n) {
+    if (n > 1023.0) return m * 2.0 * twoTo(1023);
+    if (n < -1021.0) {
+        if (n < -1076.0) return 0.0;
+        return m * twoTo(static_cast<int32_t>(n) + 54) * 0x1p-54;
+    }
+    return m * twoTo(static_cast<int32_t>(n));
+}
+
+// ln m for 0.7 <= m <= 1.42 as 2 atanh(s), s = (m - 1) / (m + 1): the odd
+// series to s^21, whose first left-out term is below 2^-55 of the sum.
+constexpr double kAtanhSeries[] = {1.0 / 3.0,  1.0 / 5.0,  1.0 / 7.0,  1.0 / 9.0,  1.0 / 11.0,
+                                   1.0 / 13.0, 1.0 / 15.0, 1.0 / 17.0, 1.0 / 19.0, 1.0 / 21.0};
+
+inline double logNear1(double m) {
+    const double s = (m - 1.0) / (m + 1.0);
+    const double z = s * s;
+    const double twoS = 2.0 * s;
+    return twoS + twoS * z * polynomial(kAtanhSeries, z);
+}
+
+// x = m * 2^exponent with sqrt(1/2) <= m < sqrt(2), for finite x > 0.
+struct Split {
+    double m;
+    double exponent;
+};
+
+inline Split split(double x) {
+    int32_t bias = 1023;
+    if (x < std::numeric_limits<double>::min()) {
+        x *= 0x1p54;
+        bias += 54;
+    }
+    const uint64_t bits = bitsOf(x);
+    int32_t exponent = static_cast<int32_t>(bits >> 52) - bias;
+    double m = fromBits((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+    if (m > 1.4142135623730951) {
+        m *= 0.5;
+        ++exponent;
+    }
+    return {m, static_cast<double>(exponent)};
+}
+
+// sin r and cos r for |r| <= kReducedLimit: the Taylor series to r^17 and
+// r^18.
+constexpr double kSinSeries[] = {-inverseFactorial(3),  inverseFactorial(5),  -inverseFactorial(7),
+                                 inverseFactorial(9),   -inverseFactorial(11), inverseFactorial(13),
+                                 -inverseFactorial(15), inverseFactorial(17)};
+constexpr double kCosSeries[] = {-inverseFactorial(2),  inverseFactorial(4),  -inverseFactorial(6),
+                                 inverseFactorial(8),   -inverseFactorial(10), inverseFactorial(12),
+                                 -inverseFactorial(14), inverseFactorial(16),  -inverseFactorial(18)};
+
+inline double sinNear0(double r) {
+    if (r == 0.0) return r;  // keeps the sign of -0
+    const double z = r * r;
+    return r + r * z * polynomial(kSinSeries, z);
+}
+
+inline double cosNear0(double r) {
+    const double z = r * r;
+    return 1.0 + z * polynomial(kCosSeries, z);
+}
+
+// x = r + quadrant * pi/2 with |r| <= kReducedLimit, for finite x. Exact
+// enough for |x| below 2^20 pi/2 in one step; larger arguments take a few
+// more steps and keep their result in -1 .. 1, with less accuracy.
+struct Reduced {
+    double r;
+    int32_t quadrant;  // 0 .. 3
+};
+
+inline Reduced reduced(double x) {
+    double r = x;
+    int32_t quadrant = 0;
+    while (!(std::fabs(r) <= kReducedLimit)) {
+        const double k = std::floor(r * kTwoOverPi + 0.5);
+        r = ((r - k * kHalfPiHigh) - k * kHalfPiMiddle) - k * kHalfPiLow;
+        quadrant += static_cast<int32_t>(k - 4.0 * std::floor(k * 0.25));
+    }
+    return {r, quadrant & 3};
+}
+
+inline bool isFinite(double x) { return std::fabs(x) <= std::numeric_limits<double>::max(); }
+
+}  // namespace detail
+
+inline double exp2(double x) {
+    if (!(x < 1024.0)) return x * detail::kInfinity;  // a NaN passes
+    if (!(x > -1100.0)) return 0.0;
+    const double n = std::floor(x + 0.5);
+    return detail::scaled(detail::expNear0((x - n) * detail::kLn2), n);
+}
+
+inline double exp(double x) {
+    if (!(x < 710.0)) return x * detail::kInfinity;
+    if (!(x > -763.0)) return 0.0;
+    const double n = std::floor(x * detail::kLog2E + 0.5);
+    const double r = (x - n * detail::kLn2High) - n * detail::kLn2Low;
+    return detail::scaled(detail::expNear0(r), n);
+}
+
+inline double log(double x) {
+    if (!(x > 0.0)) return x == 0.0 ? -detail::kInfinity : detail::kNaN;
+    if (!detail::isFinite(x)) return x;
+    const detail::Split s = detail::split(x);
+    return s.exponent * detail::kLn2High + (s.exponent * detail::kLn2Low + detail::logNear1(s.m));
+}
+
+inline double log2(double x) {
+    if (!(x > 0.0)) return x == 0.0 ? -detail::kInfinity : detail::kNaN;
+    if (!detail::isFinite(x)) return x;
+    const detail::Split s = detail::split(x);
+    return s.exponent + detail::logNear1(s.m) * detail::kLog2E;
+}
+
+inline double log10(double x) { return log(x) * detail::kLog10E; }
+
+inline double sin(double x) {
+    if (!detail::isFinite(x)) return x - x;
+    const detail::Reduced a = detail::reduced(x);
+    switch (a.quadrant) {
+        case 0: return detail::sinNear0(a.r);
+        case 1: return detail::cosNear0(a.r);
+        case 2: return -detail::sinNear0(a.r);
+        default: return -detail::cosNear0(a.r);
+    }
+}
+
+inline double cos(double x) {
+    if (!detail::isFinite(x)) return x - x;
+    const detail::Reduced a = detail::reduced(x);
+    switch (a.quadrant) {
+        case 0: return detail::cosNear0(a.r);
+        case 1: return -detail::sinNear0(a.r);
+        case 2: return -detail::cosNear0(a.r);
+        default: return detail::sinNear0(a.r);
+    }
+}
+
+inline double tan(double x) {
+    if (!detail::isFinite(x)) return x - x;
+    const detail::Reduced a = detail::reduced(x);
+    const double s = detail::sinNear0(a.r), c = detail::cosNear0(a.r);
+    return (a.quadrant & 1) ? -c / s : s / c;
+}
+
+// x^y for float arguments, as 2^(y log2 |x|) in double; a negative base
+// takes whole exponents only.
+inline float pow(float x, float y) {
+    if (y == 0.0f || x == 1.0f) return 1.0f;
+    if (std::isnan(x) || std::isnan(y)) return x + y;
+    const double magnitude = exp2(static_cast<double>(y) * log2(std::fabs(static_cast<double>(x))));
+    if (!(x < 0.0f)) return static_cast<float>(magnitude);
+    if (y != std::floor(y)) return std::numeric_limits<float>::quiet_NaN();
+    const float half = 0.5f * y;  // exact
+    return static_cast<float>(half != std::floor(half) ? -magnitude : magnitude);
+}
+
+inline float exp2(float x) { return static_cast<float>(exp2(static_cast<double>(x))); }
+inline float exp(float x) { return static_cast<float>(exp(static_cast<double>(x))); }
+inline float log(float x) { return static_cast<float>(log(static_cast<double>(x))); }
+inline float log10(float x) { return static_cast<float>(log10(static_cast<double>(x))); }
+inline float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
+inline float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
+inline float tan(float x) { return static_cast<float>(tan(static_cast<double>(x))); }
+
+}  // namespace corvane::math
