@@ -1,30 +1,13 @@
 #include "MediaParams.h"
 
 #include <algorithm>
-#include <new>
+#include <stdexcept>
+
+#include "LinkedPairs.h"
 
 namespace corvane::dx {
 
 namespace {
-
-// The left partner of a right-hand delay parameter, -1 for the others.
-int32_t leftPartner(DWORD index) {
-    switch (index) {
-        case kDlyRFb: return kDlyLFb;
-        case kDlyRFbPan: return kDlyLFbPan;
-        case kDlyRFbInv: return kDlyLFbInv;
-        case kDlyRDlyInv: return kDlyLDlyInv;
-        case kDlyRMode: return kDlyLMode;
-        case kDlyRNum: return kDlyLNum;
-        case kDlyRDen: return kDlyLDen;
-        case kDlyRRange: return kDlyLRange;
-        case kDlyRTime: return kDlyLTime;
-        default: return -1;
-    }
-}
-
-// What a right-hand parameter reads as when linked: the pans mirror.
-float linkedValue(int32_t left, float value) { return left == kDlyLFbPan ? 1.0f - value : value; }
 
 size_t textLength(const WCHAR* text) {
     size_t n = 0;
@@ -54,9 +37,10 @@ HRESULT STDMETHODCALLTYPE MediaParams::NonDelegatingQueryInterface(REFIID iid, v
 HRESULT STDMETHODCALLTYPE MediaParams::GetParam(DWORD index, MP_DATA* value) {
     if (!isMediaParam(index)) return E_INVALIDARG;
     if (value == nullptr) return E_POINTER;
-    const int32_t left = leftPartner(index);
-    if (left >= 0 && envelopes_[kDlyLink].current() != 0.0f)
-        *value = linkedValue(left, envelopes_[left].current());
+    // A right-hand delay parameter comes after its left partner in the table.
+    const int32_t partner = linkPartner(static_cast<int32_t>(index));
+    if (partner >= 0 && partner < static_cast<int32_t>(index) && envelopes_[kDlyLink].current() != 0.0f)
+        *value = partnerValue(partner, envelopes_[partner].current());
     else
         *value = envelopes_[index].current();
     return S_OK;
@@ -158,21 +142,25 @@ HRESULT STDMETHODCALLTYPE MediaParams::SetCaptureCallback(IParamCaptureCallback*
     return S_OK;
 }
 
-IParamCaptureCallback* MediaParams::hostCallback() {
-    AutoLock hold(callbackLock_);
-    if (callback_ != nullptr) callback_->AddRef();
-    return callback_;
+template <class Call>
+HRESULT MediaParams::passToHost(Call call) {
+    IParamCaptureCallback* host = nullptr;
+    {
+        AutoLock hold(callbackLock_);
+        host = callback_;
+        if (host != nullptr) host->AddRef();  // kept while the host is called, outside the lock
+    }
+    if (host == nullptr) return S_OK;
+    const HRESULT hr = call(*host);
+    host->Release();
+    return hr;
 }
 
 HRESULT STDMETHODCALLTYPE MediaParams::BeginCapture(DWORD count, DWORD* indices) {
     if (count > 0 && indices == nullptr) return E_POINTER;
     for (DWORD i = 0; i < count; ++i)
         if (isMediaParam(indices[i])) envelopes_[indices[i]].beginCapture();
-    IParamCaptureCallback* host = hostCallback();
-    if (host == nullptr) return S_OK;
-    const HRESULT hr = host->BeginCapture(count, indices);
-    host->Release();
-    return hr;
+    return passToHost([&](IParamCaptureCallback& host) { return host.BeginCapture(count, indices); });
 }
 
 HRESULT STDMETHODCALLTYPE MediaParams::ValuesChanged(DWORD count, DWORD* indices, MP_DATA* values) {
@@ -181,22 +169,14 @@ HRESULT STDMETHODCALLTYPE MediaParams::ValuesChanged(DWORD count, DWORD* indices
         const HRESULT hr = SetParam(indices[i], values[i]);
         if (FAILED(hr)) return hr;
     }
-    IParamCaptureCallback* host = hostCallback();
-    if (host == nullptr) return S_OK;
-    const HRESULT hr = host->ValuesChanged(count, indices, values);
-    host->Release();
-    return hr;
+    return passToHost([&](IParamCaptureCallback& host) { return host.ValuesChanged(count, indices, values); });
 }
 
 HRESULT STDMETHODCALLTYPE MediaParams::EndCapture(DWORD count, DWORD* indices) {
     if (count > 0 && indices == nullptr) return E_POINTER;
     for (DWORD i = 0; i < count; ++i)
         if (isMediaParam(indices[i])) envelopes_[indices[i]].endCapture();
-    IParamCaptureCallback* host = hostCallback();
-    if (host == nullptr) return S_OK;
-    const HRESULT hr = host->EndCapture(count, indices);
-    host->Release();
-    return hr;
+    return passToHost([&](IParamCaptureCallback& host) { return host.EndCapture(count, indices); });
 }
 
 void MediaParams::setSampleRate(int32_t rate) {
@@ -215,7 +195,7 @@ HRESULT MediaParams::getChangePoints(int64_t start, int64_t end, std::vector<int
         int64_t multiple = start / period;
         if (multiple * period < start) ++multiple;
         for (int64_t t = multiple * period; t < end; t += period) points.push_back(t);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         points.clear();
         return E_OUTOFMEMORY;
     }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
+#include <stdexcept>
 
+#include "Maths.h"
 #include "ParamInfo.h"
 
 namespace corvane::dx {
@@ -37,7 +38,7 @@ double curveValue(MP_CURVE_TYPE curve, double from, double to, double f) {
         case MP_CURVE_LINEAR: return from + d * f;
         case MP_CURVE_SQUARE: return from + d * f * f;
         case MP_CURVE_INVSQUARE: return to - d * (f - 1.0) * (f - 1.0);
-        default: return from + d * (std::sin((f - 0.5) * kPi) + 1.0) / 2.0;  // sine, and unknown curves
+        default: return from + d * (math::sin((f - 0.5) * kPi) + 1.0) / 2.0;  // sine, and unknown curves
     }
 }
 
@@ -70,8 +71,9 @@ HRESULT ParamEnvelope::add(const MP_ENVELOPE_SEGMENT* segments, DWORD count, dou
     AutoLock hold(lock_);
     const size_t first = segments_.size();
     try {
+        reach_.reserve(first + count);  // indexSegments then cannot fail
         segments_.insert(segments_.end(), segments, segments + count);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // no memory, or more segments than a vector can hold
         return E_OUTOFMEMORY;
     }
     REFERENCE_TIME earliest = INT64_MAX;
@@ -89,6 +91,7 @@ HRESULT ParamEnvelope::add(const MP_ENVELOPE_SEGMENT* segments, DWORD count, dou
     if (holding >= 1) segments_.erase(segments_.begin(), segments_.begin() + holding);
     std::sort(segments_.begin(), segments_.end(), before);
     segments_.erase(std::unique(segments_.begin(), segments_.end(), identical), segments_.end());
+    indexSegments();
     return S_OK;
 }
 
@@ -97,6 +100,7 @@ void ParamEnvelope::flush(REFERENCE_TIME start, REFERENCE_TIME end) {
     segments_.erase(std::remove_if(segments_.begin(), segments_.end(),
                                    [&](const MP_ENVELOPE_SEGMENT& s) { return s.rtEnd > start && s.rtStart < end; }),
                     segments_.end());
+    indexSegments();
     if (segments_.empty() && !isHeld_.load() && !isCaptured_.load()) {
         heldValue_.store(value_.load());
         isHeld_.store(true, std::memory_order_release);
@@ -129,11 +133,22 @@ void ParamEnvelope::evaluate(REFERENCE_TIME t) {
 bool ParamEnvelope::appendChangePoints(int64_t start, int64_t end, double samplesPerUnit,
                                        std::vector<int64_t>& points) const {
     AutoLock hold(lock_);
-    for (const MP_ENVELOPE_SEGMENT& s : segments_) {
-        for (const REFERENCE_TIME t : {s.rtStart, s.rtEnd}) {
-            const int64_t sample = toSamples(t, samplesPerUnit);
-            if (sample >= start && sample < end) points.push_back(sample);
-        }
+    const auto inRange = [&](int64_t sample) { return sample >= start && sample < end; };
+    // Segments whose ends, and all ends before them, lie before the sample
+    // add nothing; nor do those that start after it, when every segment
+    // runs forward.
+    size_t i = 0;
+    if (allForward_) {
+        i = std::partition_point(reach_.begin(), reach_.end(),
+                                 [&](REFERENCE_TIME t) { return toSamples(t, samplesPerUnit) < start; }) -
+            reach_.begin();
+    }
+    for (; i < segments_.size(); ++i) {
+        const int64_t first = toSamples(segments_[i].rtStart, samplesPerUnit);
+        if (allForward_ && first >= end) break;
+        if (inRange(first)) points.push_back(first);
+        const int64_t last = toSamples(segments_[i].rtEnd, samplesPerUnit);
+        if (inRange(last)) points.push_back(last);
     }
     return !segments_.empty();
 }
@@ -141,6 +156,17 @@ bool ParamEnvelope::appendChangePoints(int64_t start, int64_t end, double sample
 void ParamEnvelope::beginCapture() {
     if (!isHeld_.load() && !isCaptured_.load()) heldValue_.store(value_.load(), std::memory_order_relaxed);
     isCaptured_.store(true, std::memory_order_release);
+}
+
+void ParamEnvelope::indexSegments() {
+    reach_.resize(segments_.size());
+    allForward_ = true;
+    REFERENCE_TIME latest = INT64_MIN;
+    for (size_t i = 0; i < segments_.size(); ++i) {
+        latest = std::max(latest, segments_[i].rtEnd);
+        reach_[i] = latest;
+        allForward_ = allForward_ && segments_[i].rtEnd >= segments_[i].rtStart;
+    }
 }
 
 int32_t ParamEnvelope::findSegment(REFERENCE_TIME t) const {

@@ -62,10 +62,16 @@ public:
 private:
     // Index of the last segment starting at or before t, -1 if none does.
     int32_t findSegment(REFERENCE_TIME t) const;
+    // Brings reach_ and allForward_ up to date after segments_ changed.
+    void indexSegments();
 
     MP_PARAMINFO info_{};
     mutable CriticalSection lock_;
     std::vector<MP_ENVELOPE_SEGMENT> segments_;  // by start, under lock_
+    // reach_[i]: the latest end among segments 0..i, so that the change
+    // points of a sample need not visit the segments long past.
+    std::vector<REFERENCE_TIME> reach_;
+    bool allForward_ = true;  // no segment ends before it starts
     std::atomic<float> value_{0.0f};
     std::atomic<float> heldValue_{0.0f};
     std::atomic<bool> isHeld_{true};

@@ -185,6 +185,26 @@ TEST_F(EnvelopeTest, ChangePointsFollowTheGridAndTheBoundaries) {
     EXPECT_EQ(points, (std::vector<int64_t>{-882, 0}));
 }
 
+TEST_F(EnvelopeTest, BoundariesOfASampleAmongManySegments) {
+    struct Case {
+        std::vector<MP_ENVELOPE_SEGMENT> segments;
+        int64_t start, end;
+        std::vector<int64_t> expected;
+    };
+    const Case cases[] = {
+        {{span(1000, 2000), span(3000, 4000), span(5000, 6000)}, 2500, 5500, {3000, 4000, 5000}},
+        {{span(1000, 2000), span(3000, 4000), span(5000, 6000)}, 2000, 3000, {2000}},
+        {{span(1000, 9000), span(3000, 4000), span(5000, 6000)}, 6001, 9001, {9000}},  // a long one ends late
+        {{span(1000, 2000), span(3000, 1500), span(5000, 6000)}, 1200, 4000, {1500, 2000, 3000}},  // one runs backwards
+        {{span(1000, 2000), span(7000, 3500), span(8000, 9000)}, 2500, 4000, {3500}},
+    };
+    for (const Case& c : cases) {
+        params->FlushEnvelope(kMainMix, INT64_MIN, INT64_MAX);
+        add(kMainMix, c.segments);
+        EXPECT_EQ(boundaries(c.start, c.end), c.expected) << c.start << ".." << c.end;
+    }
+}
+
 TEST_F(EnvelopeTest, GridFollowsTheSampleRate) {
     params->setSampleRate(48000);
     add(kMainMix, {segment(5, 6, 0, 1)});

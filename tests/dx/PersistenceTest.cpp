@@ -1,4 +1,5 @@
 // The state stream the host keeps in its project, and the program list.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -221,6 +222,19 @@ TEST(DxProgramList, SteppedValuesBecomeStepNumbers) {
     };
     for (const ProgramValue& c : cases) EXPECT_FLOAT_EQ(dxProgram(c.program).values[c.index], c.published)
         << c.program << " " << c.index;
+}
+
+TEST(DxProgramList, EveryValueIsOneTheParameterCanTake) {
+    for (int32_t n = 0; n < kNumFactoryPrograms; ++n) {
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            const MP_PARAMINFO& info = paramInfo(i);
+            const float v = dxProgram(n).values[i];
+            EXPECT_TRUE(v >= info.mpdMinValue && v <= info.mpdMaxValue) << n << " " << i << " " << v;
+            if (info.mpType != MPT_FLOAT) {
+                EXPECT_EQ(v, std::floor(v)) << n << " " << i;
+            }
+        }
+    }
 }
 
 TEST_F(PersistenceTest, SelectingProgramZeroRestoresTheStartState) {
