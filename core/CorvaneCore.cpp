@@ -85,7 +85,9 @@ uint64_t CorvaneCore::takeChangedParameters() {
 
 void CorvaneCore::flagOutOfRange(TempoTarget target, bool on) {
     const auto t = static_cast<int32_t>(target);
-    if (outOfRange_[t].exchange(on, std::memory_order_relaxed) != on)
+    // A clamp that finds the state already on counts too: an editor forgets
+    // the state while the line is out of note mode.
+    if (outOfRange_[t].exchange(on, std::memory_order_relaxed) != on || on)
         outOfRangeChanged_[t].store(true, std::memory_order_release);
 }
 

@@ -61,8 +61,8 @@ public:
     // Bit i: parameter i was applied since the last call, from any source,
     // the engine's own writes included; clears.
     uint64_t takeChangedParameters();
-    // True when that target's out-of-range state changed since the last
-    // call; `on` is its state now.
+    // True when that target's out-of-range state changed, or a value was
+    // clamped again, since the last call; `on` is its state now.
     bool takeOutOfRange(TempoTarget target, bool& on);
     // The peak magnitude of each input channel since this reader's last
     // call; the other readers keep theirs.

@@ -1,21 +1,37 @@
-// The Corvane VST 2 effect: the core (engine, parameters, programs) as a VST
-// host sees it. The effect turns the host's calls into the core's and keeps
-// only what is VST's: the host's time, MIDI events and the host's records.
-// There is no editor yet: the effect announces none.
+// The Corvane VST 2 effect: the core (engine, parameters, programs) and the
+// editor as a VST host sees them. The effect turns the host's calls into the
+// core's and keeps only what is VST's: the host's time, MIDI events, the
+// host's records and the editor's window.
+//
+// The effect never calls into its editor: what the engine applies, on
+// whichever thread, raises the core's change flags, and the editor takes
+// them at idle on the host's user-interface thread.
 #pragma once
 
 #include <cstdint>
 
 #include "CorvaneCore.h"
+#include "EditorChannel.h"
+#include "OrvoEditor.h"
+#include "PluginEditor.h"
+#include "Window.h"
 #include "kit/AudioEffect.h"
 
 namespace corvane {
 
-class CorvaneEffect : public vst::AudioEffectX {
+class CorvaneEffect : public vst::AudioEffectX, private EditorChannel {
 public:
     static constexpr int32_t kUniqueId = vst::fourCharCode('C', 'R', 'V', 'N');
 
-    explicit CorvaneEffect(vst::HostCallback host);
+    // windows makes the editor's window in the host's; without one the
+    // effect announces no editor. bitmaps gives the editor's artwork by
+    // resource id, ticks its clock.
+    explicit CorvaneEffect(vst::HostCallback host, gui::WindowFactory windows = nullptr,
+                           BitmapLoader bitmaps = nullptr, gui::TickSource ticks = gui::systemTicks());
+    ~CorvaneEffect() override;
+
+    // The editor, also while its window is closed.
+    OrvoEditor& orvoEditor() { return orvoEditor_; }
 
     // Any thread, also while a block renders.
     void setParameter(int32_t index, float value) override;
@@ -47,7 +63,21 @@ public:
     bool getProductString(char* text) override;
     int32_t canDo(const char* text) override;
 
+    // The LED readout of one parameter, from its value and the engine's state.
+    DisplayReadout getDisplayReadout(int32_t index) const override;
+
 private:
+    // Editor channel: the editor's thread.
+    void setParameterAutomated(int32_t index, float value) override { AudioEffect::setParameterAutomated(index, value); }
+    void setParameterQuietly(int32_t index, float value) override { setParameter(index, value); }
+    void beginEdit(int32_t index) override { AudioEffect::beginEdit(index); }
+    void endEdit(int32_t index) override { AudioEffect::endEdit(index); }
+    uint64_t takeChangedParameters() override { return core_.takeChangedParameters(); }
+    bool takeOutOfRange(TempoTarget target, bool& on) override { return core_.takeOutOfRange(target, on); }
+    void takeInputPeaks(float& left, float& right) override {
+        core_.takeInputPeaks(PeakReader::Editor, left, right);
+    }
+
     // The host's tempo, and with withPosition its song position, for the
     // engine; parts the host does not mark valid stay absent.
     HostTime fetchHostTime(bool withPosition);
@@ -55,6 +85,8 @@ private:
     bool hostTakesValuesOnlyAsAutomation();
 
     CorvaneCore core_;
+    OrvoEditor orvoEditor_;
+    PluginEditor pluginEditor_;
 };
 
 }  // namespace corvane

@@ -1,13 +1,38 @@
 // The library's entry for hosts: VSTPluginMain, also exported as main.
 #include <new>
 
+#include "Bitmap.h"
 #include "CorvaneEffect.h"
+#include "EditorArtwork.h"
+#if defined(CORVANE_X11_EDITOR)
+#include "X11Window.h"
+#elif defined(CORVANE_WIN32_EDITOR)
+#include "Win32Window.h"
+#endif
+
+namespace {
+
+// The editor's window in the host's, where the platform has a window layer.
+#if defined(CORVANE_X11_EDITOR)
+constexpr gui::WindowFactory kEditorWindows = &gui::openX11Window;
+#elif defined(CORVANE_WIN32_EDITOR)
+constexpr gui::WindowFactory kEditorWindows = &gui::openWin32Window;
+#else
+constexpr gui::WindowFactory kEditorWindows = nullptr;
+#endif
+
+gui::BitmapRef editorBitmaps(int32_t id) {
+    const corvane::BitmapBytes bytes = corvane::editorBitmap(id);
+    return gui::Bitmap::decode(bytes.data, bytes.size);
+}
+
+}  // namespace
 
 // Host thread: creates one effect for the host. The version is asked before
 // the effect exists, so no effect record goes with it. Exported by name
 // through Corvane.def on Windows and exports.map elsewhere.
 extern "C" vst::AEffect* VSTCALLBACK VSTPluginMain(vst::HostCallback host) {
     if (!host || host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host);
+    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host, kEditorWindows, editorBitmaps);
     return effect ? effect->getAeffect() : nullptr;
 }

@@ -24,8 +24,8 @@ TEST_F(LoadedEffect, DescriptorAnnouncesTheEffect) {
     EXPECT_EQ(record.numOutputs, 2);
     EXPECT_EQ(record.numPrograms, 64);
     EXPECT_EQ(record.numParams, 50);
-    // No editor yet; no chunks, not a synthesizer.
-    EXPECT_EQ(record.flags, vst::effFlagsCanMono | vst::effFlagsCanReplacing);
+    // An editor; no chunks, not a synthesizer.
+    EXPECT_EQ(record.flags, vst::effFlagsHasEditor | vst::effFlagsCanMono | vst::effFlagsCanReplacing);
     EXPECT_EQ(record.initialDelay, 0);
     EXPECT_EQ(record.version, 1);
     EXPECT_NE(record.processReplacing, nullptr);
@@ -34,7 +34,16 @@ TEST_F(LoadedEffect, DescriptorAnnouncesTheEffect) {
     EXPECT_EQ(effect->dispatch(vst::effGetChunk), 0);
     EXPECT_EQ(effect->dispatch(vst::effGetNumProgramCategories), 1);
     EXPECT_EQ(effect->dispatch(vst::effGetCurrentMidiProgram), -1);
-    EXPECT_EQ(effect->dispatch(vst::effEditGetRect), 0);
+    // The editor's rectangle is known before the first open.
+    const vst::ERect* rect = nullptr;
+    EXPECT_EQ(effect->dispatch(vst::effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 155);
+    EXPECT_EQ(rect->right, 875);
+    // Without a parent window there is nothing to open in.
+    EXPECT_EQ(effect->dispatch(vst::effEditOpen, 0, 0, nullptr), 0);
     EXPECT_EQ(effect->effectName(), "Corvane");
     EXPECT_EQ(effect->productString(), "Corvane - modern classic");
     EXPECT_FALSE(effect->vendorString().empty());

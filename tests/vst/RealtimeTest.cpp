@@ -1,10 +1,16 @@
-// The effect's audio-thread calls allocate nothing. Built as a program of
-// its own so that counting every allocation sees the effect's too.
+// The effect's audio-thread calls allocate nothing and take no lock, also
+// while the editor opens, idles and closes on another thread. Built as a
+// program of its own so that counting every allocation sees the effect's too.
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "CorvaneEffect.h"
@@ -12,9 +18,14 @@
 namespace {
 
 std::atomic<long> allocations{0};
+// Counted apart for the thread that renders, while others run freely.
+thread_local bool onAudioThread = false;
+std::atomic<long> audioThreadAllocations{0};
+std::atomic<long> audioThreadLocks{0};
 
 void* allocate(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    if (onAudioThread) audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -25,6 +36,7 @@ void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    if (onAudioThread) audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
@@ -32,6 +44,16 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+// Every mutex the program locks passes here; the thread sanitizer keeps its own.
+#if !defined(__SANITIZE_THREAD__)
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
+    if (onAudioThread) audioThreadLocks.fetch_add(1, std::memory_order_relaxed);
+    using Lock = int (*)(pthread_mutex_t*);
+    static const auto real = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    return real(mutex);
+}
+#endif
 
 namespace corvane {
 namespace {
@@ -83,6 +105,64 @@ TEST(EffectRealtime, BlocksAndControllersAllocateNothing) {
         hostTime.ppqPos += 0.25;
     }
     EXPECT_EQ(allocations.load(), before);
+}
+
+// A window that shows nothing: the editor runs as under a host.
+class QuietWindow : public gui::Window {
+public:
+    void handleEvents() override {}
+    void present() override {}
+};
+
+std::unique_ptr<gui::Window> quietWindows(void*, gui::Frame&) { return std::make_unique<QuietWindow>(); }
+
+TEST(EffectRealtime, EditorOnTheInterfaceThreadAddsNothingToTheAudioThread) {
+    hostTime.tempo = 120.0;
+    hostTime.flags = vst::kVstTempoValid;
+    CorvaneEffect effect(host, quietWindows);
+    effect.resume();
+    vst::AEffect* record = effect.getAeffect();
+    ASSERT_TRUE(record->flags & vst::effFlagsHasEditor);
+
+    std::atomic<bool> rendering{true};
+    std::atomic<long> opens{0};
+    std::thread interface([&] {
+        int parent = 0;
+        for (int round = 0; rendering.load(); ++round) {
+            record->dispatcher(record, vst::effEditOpen, 0, 0, &parent, 0.0f);
+            for (int i = 0; i < 10; ++i) {
+                effect.setParameter(i * 5 % kNumParams, static_cast<float>((round + i) % 7) / 6.0f);
+                record->dispatcher(record, vst::effEditIdle, 0, 0, nullptr, 0.0f);
+            }
+            record->dispatcher(record, vst::effEditClose, 0, 0, nullptr, 0.0f);
+            opens.fetch_add(1);
+        }
+    });
+
+    std::vector<float> left(256, 0.3f), right(256, -0.3f), outLeft(256), outRight(256);
+    float* in[2] = {left.data(), right.data()};
+    float* out[2] = {outLeft.data(), outRight.data()};
+    onAudioThread = true;
+#if !defined(__SANITIZE_THREAD__)
+    {
+        std::mutex probe;
+        std::lock_guard<std::mutex> lock(probe);
+    }
+    ASSERT_EQ(audioThreadLocks.exchange(0), 1) << "the count does not see locks";
+#endif
+    // Tempo changes make the audio thread set parameters, and so raise the
+    // editor's change flags, itself.
+    for (int block = 0; block < 3000 || opens.load() < 20; ++block) {
+        hostTime.tempo = 60.0 + block % 150;
+        effect.processReplacing(in, out, 256);
+    }
+    onAudioThread = false;
+    rendering = false;
+    interface.join();
+    EXPECT_EQ(audioThreadAllocations.load(), 0);
+#if !defined(__SANITIZE_THREAD__)
+    EXPECT_EQ(audioThreadLocks.load(), 0);
+#endif
 }
 
 }  // namespace

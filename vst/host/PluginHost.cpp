@@ -98,6 +98,8 @@ intptr_t VSTCALLBACK HostedEffect::callback(AEffect* effect, int32_t opcode, int
 intptr_t HostedEffect::answer(int32_t opcode, int32_t index, intptr_t, void* ptr, float opt) {
     switch (opcode) {
         case audioMasterAutomate: automation_.push_back({index, opt}); return 0;
+        case audioMasterBeginEdit:
+        case audioMasterEndEdit: edits_.push_back({opcode, index}); return 1;
         case audioMasterVersion: return settings_.hostVersion;
         case audioMasterWantMidi: wantsMidi_ = true; return 1;
         case audioMasterGetTime: {

@@ -40,6 +40,13 @@ struct AutomateCall {
     bool operator==(const AutomateCall& other) const { return index == other.index && value == other.value; }
 };
 
+// audioMasterBeginEdit or audioMasterEndEdit for a parameter.
+struct EditCall {
+    int32_t opcode;
+    int32_t index;
+    bool operator==(const EditCall& other) const { return opcode == other.opcode && index == other.index; }
+};
+
 // One effect instance and what the host tells it. Single-threaded: every
 // call, and the callbacks they cause, happen on the caller's thread.
 class HostedEffect {
@@ -104,7 +111,12 @@ public:
 
     // Every audioMasterAutomate the effect sent, in order.
     const std::vector<AutomateCall>& automation() const { return automation_; }
-    void clearAutomation() { automation_.clear(); }
+    // Every begin and end of an edit gesture, in order.
+    const std::vector<EditCall>& edits() const { return edits_; }
+    void clearAutomation() {
+        automation_.clear();
+        edits_.clear();
+    }
     // How often the effect asked the host to read its values again.
     int32_t displayUpdates() const { return displayUpdates_; }
     bool wantsMidi() const { return wantsMidi_; }
@@ -127,6 +139,7 @@ private:
     VstTimeInfo timeInfo_{};
     double samplePosition_ = 0.0;
     std::vector<AutomateCall> automation_;
+    std::vector<EditCall> edits_;
     bool wantsMidi_ = false;
     int32_t timeRequests_ = 0;
     int32_t displayUpdates_ = 0;

@@ -32,6 +32,11 @@ void AudioEffect::setFlag(int32_t flag, bool state) {
         effect_.flags &= ~flag;
 }
 
+void AudioEffect::setEditor(AEffEditor* editor) {
+    editor_ = editor;
+    setFlag(effFlagsHasEditor, editor != nullptr);
+}
+
 intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     return host_ ? host_(&effect_, opcode, index, value, ptr, opt) : 0;
 }
@@ -73,6 +78,17 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             return 0;
         case effSetSampleRate: setSampleRate(opt); return 0;
         case effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;
+        case effEditGetRect:
+            if (!ptr) return 0;
+            *static_cast<const ERect**>(ptr) = editor_ ? &editor_->getRect() : nullptr;
+            return editor_ ? 1 : 0;
+        case effEditOpen: return editor_ && editor_->open(ptr) ? 1 : 0;
+        case effEditClose:
+            if (editor_) editor_->close();
+            return editor_ ? 1 : 0;
+        case effEditIdle:
+            if (editor_) editor_->idle();
+            return editor_ ? 1 : 0;
         case effMainsChanged:
             if (value)
                 resume();
@@ -142,6 +158,9 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         case effGetParameterProperties:
             return ptr && getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
         case effGetVstVersion: return kVstVersion;
+        case effSetEditKnobMode:
+            if (editor()) editor()->setKnobMode(static_cast<int32_t>(value));
+            return editor() ? 1 : 0;
         case effGetCurrentMidiProgram: return -1;
         default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }

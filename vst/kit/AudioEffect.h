@@ -15,6 +15,21 @@
 
 namespace vst {
 
+// An effect's editor window as the host drives it, on its user-interface
+// thread.
+class AEffEditor {
+public:
+    virtual ~AEffEditor() = default;
+    // The rectangle stays valid as long as the editor.
+    virtual const ERect& getRect() = 0;
+    // window is the host's parent window: an X11 Window id on Linux, an HWND
+    // on Windows. False when no editor window could be made in it.
+    virtual bool open(void* window) = 0;
+    virtual void close() = 0;
+    virtual void idle() = 0;
+    virtual void setKnobMode(int32_t) {}
+};
+
 class AudioEffect {
 public:
     AudioEffect(HostCallback host, int32_t numPrograms, int32_t numParams);
@@ -36,6 +51,9 @@ public:
     void setParameterAutomated(int32_t index, float value);
     // Reports a value the parameter already holds as automation.
     void reportAutomation(int32_t index, float value);
+    // The host's edit gesture around a drag of one parameter.
+    void beginEdit(int32_t index) { callHost(audioMasterBeginEdit, index); }
+    void endEdit(int32_t index) { callHost(audioMasterEndEdit, index); }
 
     virtual void process(float** inputs, float** outputs, int32_t frames) = 0;
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames) = 0;
@@ -63,6 +81,10 @@ protected:
     void canMono(bool state) { setFlag(effFlagsCanMono, state); }
     void canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
     void setFlag(int32_t flag, bool state);
+    // The effect keeps the editor; the kit announces it and forwards the
+    // host's editor calls to it.
+    void setEditor(AEffEditor* editor);
+    AEffEditor* editor() const { return editor_; }
 
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f);
@@ -80,6 +102,7 @@ private:
 
     HostCallback host_;
     AEffect effect_;
+    AEffEditor* editor_ = nullptr;
     float sampleRate_ = 44100.0f;
     int32_t blockSize_ = 1024;
     int32_t currentProgram_ = 0;

@@ -84,6 +84,9 @@ enum EffectOpcode : int32_t {
     effSetBlockSize = 11,
     effMainsChanged = 12,
     effEditGetRect = 13,
+    effEditOpen = 14,
+    effEditClose = 15,
+    effEditIdle = 19,
     effGetChunk = 23,
     effSetChunk = 24,
     effProcessEvents = 25,
@@ -101,6 +104,7 @@ enum EffectOpcode : int32_t {
     effGetTailSize = 52,
     effGetParameterProperties = 56,
     effGetVstVersion = 58,
+    effSetEditKnobMode = 61,
     effGetCurrentMidiProgram = 63,
 };
 
@@ -120,12 +124,22 @@ enum HostOpcode : int32_t {
     audioMasterGetVendorVersion = 34,
     audioMasterCanDo = 37,
     audioMasterUpdateDisplay = 42,
+    audioMasterBeginEdit = 43,
+    audioMasterEndEdit = 44,
 };
 
 // Text buffer sizes hosts provide, with the terminator.
 constexpr int32_t kMaxEffectNameLength = 32;
 constexpr int32_t kMaxVendorLength = 64;
 constexpr int32_t kMaxProductLength = 64;
+
+// The editor's rectangle in the host's window.
+struct ERect {
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
 
 struct VstEvent {
     int32_t type;

@@ -1,0 +1,146 @@
+#include "X11Window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+
+namespace gui {
+
+namespace {
+
+int32_t buttonsOf(unsigned int state) {
+    int32_t buttons = 0;
+    if (state & Button1Mask) buttons |= kLButton;
+    if (state & Button2Mask) buttons |= kMButton;
+    if (state & Button3Mask) buttons |= kRButton;
+    if (state & ShiftMask) buttons |= kShift;
+    if (state & ControlMask) buttons |= kControl;
+    if (state & Mod1Mask) buttons |= kAlt;
+    return buttons;
+}
+
+unsigned int maskOfButton(unsigned int button) {
+    switch (button) {
+        case Button1: return Button1Mask;
+        case Button2: return Button2Mask;
+        case Button3: return Button3Mask;
+        default: return 0;
+    }
+}
+
+class X11Window : public Window {
+public:
+    X11Window(Display* display, ::Window window, GC gc, XImage* image, Frame& frame)
+        : display_(display), window_(window), gc_(gc), image_(image), frame_(frame) {}
+
+    ~X11Window() override {
+        image_->data = nullptr;  // the frame's pixels
+        XDestroyImage(image_);
+        XFreeGC(display_, gc_);
+        XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+
+    void handleEvents() override {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            handle(event);
+        }
+    }
+
+    void present() override {
+        for (const Rect& r : frame_.takeDamage()) put(r);
+        XFlush(display_);
+    }
+
+private:
+    void put(const Rect& r) {
+        const Rect area = r.intersected(frame_.size());
+        if (area.empty()) return;
+        XPutImage(display_, window_, gc_, image_, area.left, area.top, area.left, area.top,
+                  static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()));
+    }
+
+    void handle(const XEvent& event) {
+        switch (event.type) {
+            case Expose: {
+                const XExposeEvent& e = event.xexpose;
+                put({e.x, e.y, e.x + e.width, e.y + e.height});
+                break;
+            }
+            case ButtonPress: {
+                const XButtonEvent& e = event.xbutton;
+                const Point where{e.x, e.y};
+                // The state is the one before the press.
+                if (e.button == Button4 || e.button == Button5)
+                    frame_.wheel(where, e.button == Button4 ? 1.0f : -1.0f, buttonsOf(e.state));
+                else
+                    frame_.mouseDown(where, buttonsOf(e.state | maskOfButton(e.button)));
+                break;
+            }
+            case ButtonRelease: {
+                const XButtonEvent& e = event.xbutton;
+                if (e.button == Button1) frame_.mouseUp({e.x, e.y}, buttonsOf(e.state & ~Button1Mask));
+                break;
+            }
+            case MotionNotify: {
+                const XMotionEvent& e = event.xmotion;
+                frame_.mouseMoved({e.x, e.y}, buttonsOf(e.state));
+                break;
+            }
+            default: break;
+        }
+    }
+
+    Display* display_;
+    ::Window window_;
+    GC gc_;
+    XImage* image_;
+    Frame& frame_;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> openX11Window(void* parent, Frame& frame) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    const int screen = DefaultScreen(display);
+    Visual* visual = DefaultVisual(display, screen);
+    const int depth = DefaultDepth(display, screen);
+    // The frame's pixels are 0x00RRGGBB words.
+    if (depth != 24 || visual->red_mask != 0xFF0000 || visual->green_mask != 0x00FF00 ||
+        visual->blue_mask != 0x0000FF) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    const auto parentWindow = static_cast<::Window>(reinterpret_cast<uintptr_t>(parent));
+    const auto width = static_cast<unsigned>(frame.size().width());
+    const auto height = static_cast<unsigned>(frame.size().height());
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    attributes.colormap = DefaultColormap(display, screen);
+    attributes.border_pixel = 0;
+    const ::Window window = XCreateWindow(display, parentWindow, 0, 0, width, height, 0, depth, InputOutput, visual,
+                                          CWEventMask | CWColormap | CWBorderPixel, &attributes);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    auto* data = const_cast<char*>(reinterpret_cast<const char*>(frame.pixels().row(0)));
+    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data, width, height, 32,
+                                 static_cast<int>(width * 4));
+    if (!image) {
+        XFreeGC(display, gc);
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    // The words as this processor stores them; Xlib reorders them for a
+    // server of the other order.
+    const uint32_t probe = 1;
+    image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
+    XMapWindow(display, window);
+    XFlush(display);
+    return std::make_unique<X11Window>(display, window, gc, image, frame);
+}
+
+}  // namespace gui

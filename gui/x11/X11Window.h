@@ -1,0 +1,13 @@
+// The X11 window layer: a child of the host's window, on a display
+// connection of its own, that shows a frame and feeds it the mouse.
+#pragma once
+
+#include "Window.h"
+
+namespace gui {
+
+// parent holds the host's X11 Window id. Null when the display cannot be
+// opened or does not show 24-bit true colour.
+std::unique_ptr<Window> openX11Window(void* parent, Frame& frame);
+
+}  // namespace gui

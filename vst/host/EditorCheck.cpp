@@ -1,0 +1,136 @@
+// corvane-editor-check PLUGIN [PICTURE.ppm]: opens the plug-in's editor in
+// a window of its own, as a host does, and works it with the window
+// system's input as a user would: knobs dragged, with and without Shift,
+// a default restored with Control + click, a button and a wave symbol
+// clicked. Checks the parameters, automation and edit gestures the
+// host receives and that closing leaves no window behind; writes a picture
+// of the panel as it opens. Exits 0 when every check holds.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "desk/Desk.h"
+#include "host/PluginHost.h"
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+    std::fflush(stdout);
+    if (!ok) ++failures;
+}
+
+bool writePicture(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, const char* path) {
+    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return false;
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    bool ok = std::fprintf(file, "P6\n%d %d\n255\n", static_cast<int>(width), static_cast<int>(height)) > 0;
+    for (size_t i = 0; i < pixels.size() && ok; ++i) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(pixels[i] >> 16),
+                                      static_cast<unsigned char>(pixels[i] >> 8), static_cast<unsigned char>(pixels[i])};
+        ok = std::fwrite(rgb, 1, 3, file) == 3;
+    }
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) std::remove(path);
+    return ok;
+}
+
+bool hasAutomation(const vst::HostedEffect& effect, int32_t index, float value) {
+    for (const auto& call : effect.automation())
+        if (call.index == index && std::fabs(call.value - value) < 1e-6f) return true;
+    return false;
+}
+
+// Idle calls until the parameter holds the value, for up to two seconds.
+bool waitFor(desk::Desk& desk, vst::HostedEffect& effect, int32_t index, float value) {
+    for (int i = 0; i < 100 && std::fabs(effect.getParameter(index) - value) > 1e-6f; ++i) desk.idleFor(20);
+    return std::fabs(effect.getParameter(index) - value) <= 1e-6f;
+}
+
+void click(desk::Desk& desk, int32_t x, int32_t y) {
+    desk.moveTo(x, y);
+    desk.leftButton(true);
+    desk.leftButton(false);
+}
+
+void dragUp(desk::Desk& desk, int32_t x, int32_t y, int32_t pixels) {
+    desk.moveTo(x, y);
+    desk.leftButton(true);
+    desk.moveTo(x, y - pixels);
+    desk.leftButton(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: corvane-editor-check PLUGIN [PICTURE.ppm]\n");
+        return 2;
+    }
+    std::string reason;
+    auto library = vst::PluginLibrary::load(argv[1], reason);
+    auto effect = library ? vst::HostedEffect::create(*library, reason) : nullptr;
+    if (!effect) {
+        std::fprintf(stderr, "corvane-editor-check: %s\n", reason.c_str());
+        return 2;
+    }
+    effect->open();
+    effect->resume();
+    check((effect->record().flags & vst::effFlagsHasEditor) != 0, "the effect announces an editor");
+    const vst::ERect* rect = nullptr;
+    effect->dispatch(vst::effEditGetRect, 0, 0, &rect);
+    check(rect && rect->top == 0 && rect->left == 0 && rect->right == 875 && rect->bottom == 155,
+          "the editor is 875 x 155");
+    const int32_t width = rect ? rect->right - rect->left : 875;
+    const int32_t height = rect ? rect->bottom - rect->top : 155;
+
+    auto desk = desk::openDesk(width, height, [&] { effect->dispatch(vst::effEditIdle); }, reason);
+    if (!desk) {
+        std::fprintf(stderr, "corvane-editor-check: %s\n", reason.c_str());
+        return 2;
+    }
+    check(effect->dispatch(vst::effEditOpen, 0, 0, desk->window()) == 1, "effEditOpen");
+    desk->idleFor(300);
+    if (argc == 3)
+        check(writePicture(desk->picture(), width, height, argv[2]), std::string("picture in ") + argv[2]);
+
+    // Main In: 10 pixels up in one motion from its start value 0.5.
+    effect->clearAutomation();
+    dragUp(*desk, 690, 47, 10);
+    check(waitFor(*desk, *effect, 0, 0.533f), "a drag of 10 pixels up moves Main In by 0.033");
+    check(hasAutomation(*effect, 0, 0.533f), "the host hears Main In at 0.533");
+    const std::vector<vst::EditCall> gesture{{vst::audioMasterBeginEdit, 0}, {vst::audioMasterEndEdit, 0}};
+    check(effect->edits() == gesture, "the drag is one edit gesture");
+
+    // Main Out with Shift held: a quarter of that; then Control + click.
+    if (desk->modifier(desk::Modifier::Shift, true)) {
+        dragUp(*desk, 784, 47, 10);
+        desk->modifier(desk::Modifier::Shift, false);
+        check(waitFor(*desk, *effect, 1, 0.50825f), "with Shift the same drag moves Main Out by 0.00825");
+        desk->modifier(desk::Modifier::Control, true);
+        click(*desk, 690, 47);
+        desk->modifier(desk::Modifier::Control, false);
+        check(waitFor(*desk, *effect, 0, 0.5f), "Control + click restores Main In's default");
+    } else {
+        std::printf("skipped: keys held during a drag (this window system cannot press them)\n");
+    }
+
+    click(*desk, 826, 55);
+    check(waitFor(*desk, *effect, 43, 1.0f) && hasAutomation(*effect, 43, 1.0f), "a click on the bypass lamp bypasses");
+    click(*desk, 378, 108);
+    check(waitFor(*desk, *effect, 9, 0.5f) && hasAutomation(*effect, 9, 0.5f), "the triangle symbol selects the wave");
+
+    effect->dispatch(vst::effEditClose);
+    check(desk->childWindows() == 0, "effEditClose leaves no window behind");
+    check(effect->dispatch(vst::effEditOpen, 0, 0, desk->window()) == 1, "the editor opens again");
+    desk->idleFor(50);
+    effect->dispatch(vst::effEditClose);
+
+    desk.reset();
+    effect.reset();
+    library.reset();
+    std::printf("%s\n", failures ? "editor check FAILED" : "editor check passed");
+    return failures ? 1 : 0;
+}
