@@ -142,21 +142,25 @@ HRESULT STDMETHODCALLTYPE MediaParams::SetCaptureCallback(IParamCaptureCallback*
     return S_OK;
 }
 
-IParamCaptureCallback* MediaParams::hostCallback() {
-    AutoLock hold(callbackLock_);
-    if (callback_ != nullptr) callback_->AddRef();
-    return callback_;
+template <class Call>
+HRESULT MediaParams::passToHost(Call call) {
+    IParamCaptureCallback* host = nullptr;
+    {
+        AutoLock hold(callbackLock_);
+        host = callback_;
+        if (host != nullptr) host->AddRef();  // kept while the host is called, outside the lock
+    }
+    if (host == nullptr) return S_OK;
+    const HRESULT hr = call(*host);
+    host->Release();
+    return hr;
 }
 
 HRESULT STDMETHODCALLTYPE MediaParams::BeginCapture(DWORD count, DWORD* indices) {
     if (count > 0 && indices == nullptr) return E_POINTER;
     for (DWORD i = 0; i < count; ++i)
         if (isMediaParam(indices[i])) envelopes_[indices[i]].beginCapture();
-    IParamCaptureCallback* host = hostCallback();
-    if (host == nullptr) return S_OK;
-    const HRESULT hr = host->BeginCapture(count, indices);
-    host->Release();
-    return hr;
+    return passToHost([&](IParamCaptureCallback& host) { return host.BeginCapture(count, indices); });
 }
 
 HRESULT STDMETHODCALLTYPE MediaParams::ValuesChanged(DWORD count, DWORD* indices, MP_DATA* values) {
@@ -165,22 +169,14 @@ HRESULT STDMETHODCALLTYPE MediaParams::ValuesChanged(DWORD count, DWORD* indices
         const HRESULT hr = SetParam(indices[i], values[i]);
         if (FAILED(hr)) return hr;
     }
-    IParamCaptureCallback* host = hostCallback();
-    if (host == nullptr) return S_OK;
-    const HRESULT hr = host->ValuesChanged(count, indices, values);
-    host->Release();
-    return hr;
+    return passToHost([&](IParamCaptureCallback& host) { return host.ValuesChanged(count, indices, values); });
 }
 
 HRESULT STDMETHODCALLTYPE MediaParams::EndCapture(DWORD count, DWORD* indices) {
     if (count > 0 && indices == nullptr) return E_POINTER;
     for (DWORD i = 0; i < count; ++i)
         if (isMediaParam(indices[i])) envelopes_[indices[i]].endCapture();
-    IParamCaptureCallback* host = hostCallback();
-    if (host == nullptr) return S_OK;
-    const HRESULT hr = host->EndCapture(count, indices);
-    host->Release();
-    return hr;
+    return passToHost([&](IParamCaptureCallback& host) { return host.EndCapture(count, indices); });
 }
 
 void MediaParams::setSampleRate(int32_t rate) {

@@ -78,7 +78,9 @@ public:
 
 private:
     double samplesPerUnit() const { return sampleRate_.load(std::memory_order_relaxed) * kSecondsPerUnit; }
-    IParamCaptureCallback* hostCallback();  // with a reference added, or null
+    // Calls the host's capture callback, S_OK when there is none.
+    template <class Call>
+    HRESULT passToHost(Call call);
 
     std::array<ParamEnvelope, kNumMediaParams> envelopes_;
     std::atomic<int32_t> sampleRate_{kDefaultSampleRate};

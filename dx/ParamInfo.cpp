@@ -7,15 +7,8 @@ namespace corvane::dx {
 
 namespace {
 
-// Stepped parameters with at most this many steps are choices from a list,
-// published as step numbers; the finer ones (delay time, envelope speed)
-// stay 0..1.
-constexpr int32_t kMostChoiceSteps = 13;
-
 constexpr MP_CAPS kEveryCurve =
     MP_CAPS_CURVE_JUMP | MP_CAPS_CURVE_LINEAR | MP_CAPS_CURVE_SQUARE | MP_CAPS_CURVE_INVSQUARE;
-
-bool isChoice(const ParameterInfo& p) { return p.kind == ParamKind::Stepped && p.steps <= kMostChoiceSteps; }
 
 void copyText(const char* text, WCHAR (&field)[32]) {
     int32_t i = 0;
@@ -27,12 +20,10 @@ MP_PARAMINFO describe(int32_t index) {
     MP_PARAMINFO info{};
     info.mpType = MPT_FLOAT;
     info.mpdMaxValue = 1.0f;
-    copyText("", info.szUnitText);
-    copyText("", info.szLabel);
     if (!isParam(index)) return info;  // a meter: no name, no curves
 
     const ParameterInfo& p = kParameters[index];
-    if (isChoice(p)) {
+    if (isStepList(p)) {
         info.mpType = MPT_INT;
         info.mpdMaxValue = static_cast<float>(p.divisor);
     } else if (p.kind == ParamKind::Switch || p.kind == ParamKind::Trigger) {
@@ -70,7 +61,7 @@ float toInternal(const MP_PARAMINFO& info, float value) {
 
 float publishedValue(int32_t index, float normalised) {
     const ParameterInfo& p = kParameters[index];
-    if (isChoice(p)) return static_cast<float>(stepIndex(index, normalised));
+    if (isStepList(p)) return static_cast<float>(stepIndex(index, normalised));
     if (p.kind == ParamKind::Switch || p.kind == ParamKind::Trigger) return normalised >= 0.5f ? 1.0f : 0.0f;
     return normalised;
 }

@@ -68,6 +68,13 @@ public:
     }
     void process(float* left, float* right, int32_t n) { process(left, right, left, right, n); }
 
+    // False once a state has become infinite or NaN.
+    bool finite() const {
+        Pair sum = {0.0f, 0.0f};
+        for (const Section& s : sections_) sum += s.x1 + s.x2 + s.y1 + s.y2;
+        return std::isfinite(sum[0] + sum[1]);
+    }
+
     float a0() const { return a0_; }
     float b1() const { return b1_; }
     float b2() const { return b2_; }

@@ -18,18 +18,18 @@ constexpr float kMinResonance = 0.05f;
 
 bool switchOn(float q) { return q == 1.0f; }
 
-// Step of a stepped value, kept inside the table it indexes.
-int32_t stepOf(int32_t index, float q) {
-    return std::clamp(stepIndex(index, q), 0, kParameters[index].steps - 1);
-}
-
 // min(x, limit) without the library call that std::fmin becomes.
 inline float atMost(float x, float limit) { return x < limit ? x : limit; }
 
 }  // namespace
 
-DelayEngine::DelayEngine(bool wideVectors) : wideVectors_(wideVectors) {
-    for (auto& s : stored_) s = 0.0f;
+DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
+    : form_(form), wideVectors_(wideVectors), sineTable_(form == EngineForm::DirectX) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        given_[i] = 0.0f;
+        stored_[i] = 0.0f;
+    }
+    given_[kTempo] = 0.35f;
     stored_[kTempo] = 0.35f;
 
     inputGain_.reset(1.0f);
@@ -60,14 +60,16 @@ DelayEngine::DelayEngine(bool wideVectors) : wideVectors_(wideVectors) {
 // ---------------------------------------------------------------------------
 // Parameter path
 
-void DelayEngine::setParameter(int32_t index, float v) {
-    if (!isParam(index)) return;
+void DelayEngine::setParameter(int32_t index, float given) {
+    if (!isParam(index) || !std::isfinite(given)) return;
+    given_[index] = storedValue(index, given);
+    const float v = std::clamp(given, 0.0f, 1.0f);
     const float q = appliedValue(index, v);
     const float kept = storedValue(index, v);
     const bool changed = kept != stored_[index];
     stored_[index] = kept;
     applyParameter(index, v, q, changed);
-    notify(index, q);
+    notify(index, appliedValue(index, given));
 }
 
 void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) {
@@ -84,7 +86,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             if (changed) feedbackSignChange_[index - kDlyLFbInv].raise();
             break;
         case kModLfoWave:
-            if (changed) lfo_.wave = stepOf(index, q);
+            if (changed) lfo_.wave = clampedStep(index, q);
             break;
         case kModLfoRate: setLfoRate(); break;
         case kModLfoOffset:
@@ -95,7 +97,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kModSource: sourceBlend_.target = v; break;
         case kFltMod: filterModDepth_.target = bipolar(v); break;
         case kFltType:
-            if (changed) filterType_ = stepOf(index, q);
+            if (changed) filterType_ = clampedStep(index, q);
             break;
         case kFltCutoff: setCutoffTarget(); break;
         case kFltRes: resonance_.target = std::fmax(v, kMinResonance); break;
@@ -108,7 +110,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         case kDrvGain: driveGain_.target = driveGain(v); break;
         case kModEnvSpeed: setEnvelopeSpeed(); break;
         case kFltMode:
-            if (changed) filterPlace_ = stepOf(index, q);
+            if (changed) filterPlace_ = clampedStep(index, q);
             break;
         case kTempo:
             if (changed) {
@@ -126,12 +128,12 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             break;
         case kDlyLNum:
         case kDlyRNum:
-            lines_[index - kDlyLNum].numerator = stepOf(index, q);
+            lines_[index - kDlyLNum].numerator = clampedStep(index, q);
             recomputeTempoValues(index == kDlyLNum ? kLeftBit : kRightBit);
             break;
         case kDlyLDen:
         case kDlyRDen:
-            lines_[index - kDlyLDen].denominator = stepOf(index, q);
+            lines_[index - kDlyLDen].denominator = clampedStep(index, q);
             recomputeTempoValues(index == kDlyLDen ? kLeftBit : kRightBit);
             break;
         case kDlyLRange:
@@ -139,7 +141,7 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             // Keep the time in ms where the new range allows it.
             LineSettings& line = lines_[index - kDlyLRange];
             const float oldRange = line.rangeMs;
-            const float newRange = delayRangeMs(stepOf(index, q));
+            const float newRange = delayRangeMs(clampedStep(index, q));
             line.rangeMs = newRange;
             setParameter(index == kDlyLRange ? kDlyLTime : kDlyRTime,
                          std::fmin(1.0f, line.timeFraction * oldRange / newRange));
@@ -150,18 +152,18 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             if (q != 0.0f) recomputeTempoValues(kLfoBit);
             break;
         case kModLfoNum:
-            lfo_.numerator = stepOf(index, q);
+            lfo_.numerator = clampedStep(index, q);
             recomputeTempoValues(kLfoBit);
             break;
         case kModLfoDen:
-            lfo_.denominator = stepOf(index, q);
+            lfo_.denominator = clampedStep(index, q);
             recomputeTempoValues(kLfoBit);
             break;
         case kDlyLTime:
         case kDlyRTime: {
             const int32_t l = index - kDlyLTime;
             LineSettings& line = lines_[l];
-            line.timeFraction = static_cast<float>(std::floor(1000.0 * v + 0.5) * 0.001);
+            line.timeFraction = q;
             line.timeMs = line.rangeMs * line.timeFraction;
             line_[l].requestDelay(delaySamples(l));
             break;
@@ -256,6 +258,121 @@ int32_t DelayEngine::delaySamples(int32_t line) const {
 }
 
 // ---------------------------------------------------------------------------
+// DirectX form
+
+void DelayEngine::runDirectX(float* interleavedStereo, int32_t frames, float* values, bool inputSilent) {
+    takeDirectXValues(values);
+    // A meter slot that holds no number starts from nothing.
+    auto startingPeak = [](float x) { return std::isfinite(x) ? x : 0.0f; };
+    float peaks[2] = {startingPeak(values[kNumParams]), startingPeak(values[kNumParams + 1])};
+    render({{interleavedStereo, interleavedStereo + 1}, {interleavedStereo, interleavedStereo + 1}, 2, inputSilent,
+            false},
+           frames, HostTime{}, peaks);
+    values[kNumParams] = peaks[0];
+    values[kNumParams + 1] = peaks[1];
+}
+
+// Every value of a run, in the media parameters' units, through the handlers
+// of the VST form where the derived values are the same. The stepped
+// parameters of a few steps arrive as step numbers; times and speeds as 0..1.
+// As in the VST form, a value out of range counts as the nearest end of it,
+// and one that is not finite changes nothing.
+void DelayEngine::takeDirectXValues(const float* values) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!std::isfinite(values[i])) continue;
+        const ParameterInfo& info = kParameters[i];
+        const bool stepNumber =
+            info.kind == ParamKind::Stepped && info.divisor <= static_cast<int32_t>(kNoteDenominators.size());
+        const float v = std::clamp(stepNumber ? values[i] / static_cast<float>(info.divisor) : values[i], 0.0f, 1.0f);
+        const float q = appliedValue(i, v);
+        const float kept = storedValue(i, v);
+        const bool changed = kept != stored_[i];
+        switch (i) {
+            case kModLfoInit: break;  // no phase-reset trigger
+            // Signs follow their switches from the start of the run.
+            case kDlyLFbInv:
+            case kDlyRFbInv:
+                stored_[i] = kept;
+                feedbackSignChange_[i - kDlyLFbInv].take();
+                feedbackSign_[i - kDlyLFbInv] = 1.0f - 2.0f * q;
+                break;
+            case kDlyLDlyInv:
+            case kDlyRDlyInv:
+                stored_[i] = kept;
+                outputSignChange_[i - kDlyLDlyInv].take();
+                voice_.outputSign[i - kDlyLDlyInv] = 1.0f - 2.0f * q;
+                break;
+            // The taps are placed again only for another type: placing them
+            // resets the write index and would tear the reverb at every run.
+            case kRvbType:
+                stored_[i] = kept;
+                if (const int32_t type = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1); type != reverbType_) {
+                    reverbType_ = type;
+                    reverbRetune_.raise();
+                }
+                break;
+            // Every run spreads the LFO phases around the main phase.
+            case kModLfoOffset:
+                stored_[i] = kept;
+                applyParameter(i, v, q, changed);
+                break;
+            // Read by placeDirectXTimes.
+            case kTempo:
+            case kDlyLMode:
+            case kDlyRMode:
+            case kDlyLNum:
+            case kDlyRNum:
+            case kDlyLDen:
+            case kDlyRDen:
+            case kDlyLRange:
+            case kDlyRRange:
+            case kModLfoMode:
+            case kModLfoNum:
+            case kModLfoDen:
+            case kModLfoRate: stored_[i] = kept; break;
+            case kDlyLTime:
+            case kDlyRTime: stored_[i] = v; break;
+            default:
+                if (changed) {
+                    stored_[i] = kept;
+                    applyParameter(i, v, q, true);
+                }
+                break;
+        }
+        given_[i] = static_cast<float>(stored_[i]);
+    }
+    placeDirectXTimes();
+}
+
+// Delay times and the LFO rate from the values of a run. A free time is the
+// range's share as it stands; a note value is used as it is, within the
+// longest delay, and changes no other parameter. A line jumps only when its
+// delay in samples changes.
+void DelayEngine::placeDirectXTimes() {
+    tempoBpm_ = corvane::tempoBpm(stored_[kTempo]);
+    for (int32_t l = 0; l < 2; ++l) {
+        LineSettings& line = lines_[l];
+        line.mode = static_cast<int32_t>(appliedValue(kDlyLMode + l, stored_[kDlyLMode + l]));
+        line.numerator = clampedStep(kDlyLNum + l, stored_[kDlyLNum + l]);
+        line.denominator = clampedStep(kDlyLDen + l, stored_[kDlyLDen + l]);
+        line.rangeMs = delayRangeMs(clampedStep(kDlyLRange + l, stored_[kDlyLRange + l]));
+        line.timeFraction = static_cast<float>(stored_[kDlyLTime + l]);
+        const float noteMs =
+            noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
+        line.timeMs = line.mode == 1 ? std::min(noteMs, kMaxDelayMs) : line.rangeMs * line.timeFraction;
+        const int32_t samples = std::clamp(delaySamples(l), 0, std::max(line_[l].length() - 1, 0));
+        if (samples != line_[l].delay()) line_[l].requestDelay(samples);
+    }
+    lfo_.mode = static_cast<int32_t>(appliedValue(kModLfoMode, stored_[kModLfoMode]));
+    lfo_.numerator = clampedStep(kModLfoNum, stored_[kModLfoNum]);
+    lfo_.denominator = clampedStep(kModLfoDen, stored_[kModLfoDen]);
+    if (lfo_.mode == 1)
+        recomputeTempoValues(kLfoBit);
+    else
+        setLfoRate();
+}
+
+// ---------------------------------------------------------------------------
 // Lifecycle
 
 void DelayEngine::setSampleRateValues(float rate) {
@@ -331,6 +448,37 @@ void DelayEngine::clearAudioState() {
     lfo_.spread.take();
 }
 
+// A state that became infinite or NaN would stay in the loop for good: once
+// per block, what holds one starts again from silence. A filter before the
+// lines or in their loop has written into them as well.
+void DelayEngine::recoverFiniteState() {
+    Voice& v = voice_;
+    float lineState = v.feedbackTap[0] + v.feedbackTap[1] + v.previousOut[0] + v.previousOut[1] + v.drive.sum[0] +
+                      v.drive.sum[1];
+    for (int32_t c = 0; c < 2; ++c)
+        lineState += v.envelope.envelope(c) + v.envelope.modulation(c) + sum(v.clock[c].sends()) +
+                     sum(v.clock[c].reads());
+    const bool filterHeld = !v.filter.finite();
+    const bool linesHeld = !std::isfinite(lineState) || !v.antiAlias.finite() ||
+                           (filterHeld && static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_)) !=
+                                              FilterPlace::Output);
+    if (filterHeld) v.filter.reset();
+    if (linesHeld) {
+        for (int32_t l = 0; l < 2; ++l) {
+            if (line_[l]) line_[l].clear();
+            v.feedbackTap[l] = v.previousOut[l] = 0.0f;
+            v.clock[l].reset();
+        }
+        v.drive.reset();
+        v.envelope.reset();
+        v.antiAlias.reset();
+    }
+    if (!std::isfinite(v.previousWet[0] + v.previousWet[1]) || !reverb_.finite()) {
+        if (reverb_) reverb_.clear();
+        v.previousWet[0] = v.previousWet[1] = 0.0f;
+    }
+}
+
 // Requests that the audio thread takes over at the start of a block.
 void DelayEngine::takeParameterRequests() {
     if (lfo_.restart.take()) voice_.lfo.restart(lfo_.offset);
@@ -354,23 +502,60 @@ void DelayEngine::retuneReverb() {
 
 void DelayEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,
                                    const HostTime& time) {
-    render<false>(inputs, outputs, frames, time);
+    render({{inputs[0], inputs[1]}, {outputs[0], outputs[1]}, 1, false, false}, frames, time, nullptr);
 }
 
 void DelayEngine::process(const float* const* inputs, float* const* outputs, int32_t frames,
                           const HostTime& time) {
-    render<true>(inputs, outputs, frames, time);
+    render({{inputs[0], inputs[1]}, {outputs[0], outputs[1]}, 1, false, true}, frames, time, nullptr);
 }
 
-template <bool kAdding>
-void DelayEngine::passThrough(const float* const* inputs, float* const* outputs, int32_t frames) {
-    for (int32_t c = 0; c < 2; ++c)
-        for (int32_t i = 0; i < frames; ++i) {
-            if (kAdding)
-                outputs[c][i] += inputs[c][i];
-            else
-                outputs[c][i] = inputs[c][i];
-        }
+namespace {
+
+// The last write of every output sample: the one place where adding and
+// replacing differ.
+inline void writeOutput(float* out, int32_t stride, const float* from, int32_t n, bool adding) {
+    if (stride != 1) {
+        for (int32_t i = 0; i < n; ++i) out[i * stride] = adding ? out[i * stride] + from[i] : from[i];
+    } else if (adding) {
+        for (int32_t i = 0; i < n; ++i) out[i] += from[i];
+    } else {
+        for (int32_t i = 0; i < n; ++i) out[i] = from[i];
+    }
+}
+
+// The feedback matrix: each line's feedback, flushed, moves by its pan towards
+// the other line.
+inline void feedbackSends(const float tap[2], float fb0, float fb1, float pan0, float pan1, float lineL,
+                          float lineR, float& sendL, float& sendR) {
+    const float fbL = flushTiny(tap[0] * fb0);
+    const float fbR = flushTiny(tap[1] * fb1);
+    const float cross = pan0 * fbL + pan1 * fbR;
+    sendL = lineL + fbL + fbR - cross;
+    sendR = lineR + cross;
+}
+
+// A line's output as the tap it feeds back, held by clipping; a single float
+// or four at a time.
+template <typename T>
+inline T clippedTap(float sign, T out) {
+    return clippedToUnit(sign * out);
+}
+
+// The clock ratio both lines run at before modulation.
+inline float clockBase(float depth, float manual) { return math::exp2((1.0f - depth) * manual); }
+
+}  // namespace
+
+void DelayEngine::passThrough(const Frames& io, int32_t frames) {
+    for (int32_t c = 0; c < 2; ++c) {
+        if (io.silent)
+            for (int32_t i = 0; i < frames; ++i) io.out[c][i * io.stride] = io.adding ? io.out[c][i * io.stride] : 0.0f;
+        else if (io.adding || io.in[c] != io.out[c])
+            for (int32_t i = 0; i < frames; ++i)
+                io.out[c][i * io.stride] = io.adding ? io.out[c][i * io.stride] + io.in[c][i * io.stride]
+                                                     : io.in[c][i * io.stride];
+    }
 }
 
 // A block's audio state becomes the engine's. In plain mode the line itself
@@ -383,135 +568,226 @@ void DelayEngine::keepVoice(const Voice& v, int32_t frames) {
         for (int32_t l = 0; l < 2; ++l) voice_.clock[l].recall(line_[l].cursor());
 }
 
-// A block in passes over pieces of it: input gain and meter; the loop through
-// the lines; the output sign, the mix, the reverb and the glide to the
-// outputs. The loop through the lines, where the feedback makes every sample
-// depend on the ones before, runs one sample at a time through every stage
-// that is on. A lean block, with filter, drive, modulation and reverb off,
-// runs it instead in runs no longer than the shorter delay, so that all a run
-// reads from a line was written before it: a run is then a few loops over
-// arrays, and the envelope that nobody hears meanwhile follows in one sum per
-// piece. A new delay from the parameter path takes effect with the next piece.
-template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, int32_t frames, Block b) {
-    constexpr int32_t kPiece = RunWeights::kLongest;
-    constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
-    // Per channel: the dry signal, the same past the anti-alias filter, the
-    // raw line output, the same past the filter and the output sign, the mix.
-    float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wetSamples[2][kPiece], mixed[2][kPiece];
-    float lfoOut[2][kPiece];
-    const float* lineIn[2] = {kClocked ? filtered[0] : dry[0], kClocked ? filtered[1] : dry[1]};
+// A block in passes over pieces of it, each through three stages: the input
+// stage (input gain and meter); the line loop; the output stage (output sign,
+// mix, reverb and the glide to the outputs). The line loop, where the
+// feedback makes every sample depend on the ones before, runs one sample at a
+// time through every stage that is on. A lean block, with filter, drive,
+// modulation and reverb off, runs it instead in runs no longer than the
+// shorter delay, so that all a run reads from a line was written before it: a
+// run is then a few loops over arrays, and the envelope that nobody hears
+// meanwhile follows in one sum per piece. A new delay from the parameter path
+// takes effect with the next piece.
+struct DelayEngine::Pass {
+    static constexpr int32_t kPiece = RunWeights::kLongest;
+    static constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
+
+    struct Arrays;
+    Pass(DelayEngine& engine, const Block& block, const Frames& frames, float* peaks, Arrays& a)
+        : e(engine), b(block), v(engine.voice_), meter(engine.meter_.beginBlock()),
+          line{engine.line_[0].cursor(), engine.line_[1].cursor()},
+          feedbackSign{engine.feedbackSign_[0], engine.feedbackSign_[1]},
+          signWaiting{block.signWaiting[0], block.signWaiting[1]},
+          io(frames),
+          runPeaks(peaks),
+          filterFirst(block.filterOn && block.filterPlace == FilterPlace::Input),
+          tapFiltered(block.filterOn && block.filterPlace == FilterPlace::Feedback),
+          detectorLength(v.drive.length()),
+          inverseDetectorLength(1.0f / static_cast<float>(detectorLength)),
+          steadyBase(clockBase(block.clockDepth.value, block.vcoManual)),
+          dry(a.dry), filtered(a.filtered), raw(a.raw), wetSamples(a.wetSamples), mixed(a.mixed), lfoOut(a.lfoOut),
+          result(a.result), taps(a.taps), levels(a.levels), sent(a.sent), got(a.got), source(a.source) {}
+
+    DelayEngine& e;
+    Block b;
+    // The loops work on a copy of the audio state, which the compiler can
+    // keep in registers: stores into the rings cannot touch it.
+    Voice v;
+    InputMeter::Cursor meter;
+    DelayLine::Cursor line[2];
+    const float feedbackSign[2];
+    bool signWaiting[2];
+    const Frames& io;
+    // Largest magnitudes of the dry signal in the block, where asked for.
+    float* const runPeaks;
+    // The filter at the input, before the anti-alias filter.
+    const bool filterFirst;
+    const bool tapFiltered;
+    const int32_t detectorLength;
+    // A power of two: multiplying by the inverse divides exactly.
+    const float inverseDetectorLength;
+    // Without modulation the clock runs at the manual ratio, the same for
+    // both lines: once in step, they stay so.
+    const float steadyBase;
+
+    // The piece's arrays, an object of their own: what the loops store into
+    // them cannot touch the state above.
+    struct Arrays {
+        // Per channel: the dry signal, the same past the anti-alias filter,
+        // the raw line output, the same past the filter and the output sign,
+        // the mix, the LFO.
+        float dry[2][kPiece], filtered[2][kPiece], raw[2][kPiece], wetSamples[2][kPiece], mixed[2][kPiece];
+        float lfoOut[2][kPiece];
+        // What the piece sends to the outputs.
+        float result[2][kPiece];
+        // Feedback taps of a run, the one from before the run first.
+        float taps[2][kPiece + 1];
+        // Detector levels after the older ones that their moving sums reach.
+        float levels[2][kOlderLevels + kPiece];
+        // A unit clock at rest: sends and reads, each after the three before.
+        float sent[2][3 + kPiece], got[2][3 + kPiece];
+        // The piece's input where it is not one plain array per channel.
+        float source[2][kPiece];
+    };
+    float (*const dry)[kPiece];
+    float (*const filtered)[kPiece];
+    float (*const raw)[kPiece];
+    float (*const wetSamples)[kPiece];
+    float (*const mixed)[kPiece];
+    float (*const lfoOut)[kPiece];
+    float (*const result)[kPiece];
+    float (*const taps)[kPiece + 1];
+    float (*const levels)[kOlderLevels + kPiece];
+    float (*const sent)[3 + kPiece];
+    float (*const got)[3 + kPiece];
+    float (*const source)[kPiece];
     // Where a piece's wet signal lies: a unit clock at rest leaves it in its
     // read history.
     float* wet[2] = {wetSamples[0], wetSamples[1]};
-    // Feedback taps of a run, the one from before the run first.
-    float taps[2][kPiece + 1];
-    // Detector levels after the older ones that their moving sums reach.
-    float levels[2][kOlderLevels + kPiece];
-    // A unit clock at rest: sends and reads, each after the three before.
-    float sent[2][3 + kPiece], got[2][3 + kPiece];
+    // The output sign that the mix applies, for this piece.
+    float mixSign[2];
+    float* level[2] = {levels[0] + kOlderLevels, levels[1] + kOlderLevels};
+    // Where the piece's input lies.
+    const float* pieceIn[2];
 
-    // The loops work on a local copy of the audio state, which the compiler
-    // can keep in registers: stores into the rings cannot touch it.
-    Voice v = voice_;
-    InputMeter::Cursor meter = meter_.beginBlock();
-    DelayLine::Cursor line[2] = {line_[0].cursor(), line_[1].cursor()};
-    Drive& drive = v.drive;
-    EnvelopeFollower& envelope = v.envelope;
-    Lfo& lfo = v.lfo;
-    StateVariableFilter& filter = v.filter;
-    AntiAlias& antiAlias = v.antiAlias;
-    ClockedLine* clock = v.clock;
-    float* previousOut = v.previousOut;
-    float* outputSign = v.outputSign;
-    float* tap = v.feedbackTap;
-    float previousWet0 = v.previousWet[0], previousWet1 = v.previousWet[1];
-    const float feedbackSign[2] = {feedbackSign_[0], feedbackSign_[1]};
-    float antiDenormal = v.antiDenormal;
-    int32_t jumpCounter = v.jumpCounter;
-    const int32_t jumpLength = jumpLength_;
-    const float jumpCoefficient = jumpCoefficient_;
-    const float envelopeB = b.envelopeB;
-    const int32_t detectorLength = drive.length();
-    // A power of two: multiplying by the inverse divides exactly.
-    const float inverseDetectorLength = 1.0f / static_cast<float>(detectorLength);
-    const float slowCoefficient = slowCoefficient_;
-    const float cutoffCeiling = cutoffCeiling_;
-    const float rate = sampleRate_;
-    float cutoffFactor = v.cutoffFactor;
-    const bool filterOn = b.filterOn, driveOn = b.driveOn, modulationOn = b.modulationOn, reverbOn = b.reverbOn;
-    const FilterType filterType = b.filterType;
-    const FilterPlace filterPlace = b.filterPlace;
+    template <bool kRamping>
+    static float next(Ramp& r) {
+        return kRamping ? r.next() : r.value;
+    }
     // Unless the filter sits before it, under modulation, the anti-alias
     // filter only sees the dry signal and runs over a piece at a time.
-    const bool antiAliasAhead = kClocked && !(filterOn && filterPlace == FilterPlace::Input);
-    const bool tapFiltered = filterOn && filterPlace == FilterPlace::Feedback;
-    const bool bypass = b.bypass, reverbTakesDry = b.reverbTakesDry;
-    bool signWaiting[2] = {b.signWaiting[0], b.signWaiting[1]};
-    auto next = [](Ramp& r) { return kRamping ? r.next() : r.value; };
-    // Without modulation the clock runs at the manual ratio, the same for
-    // both lines: once in step, they stay so.
-    const float steadyBase = math::exp2((1.0f - b.clockDepth.value) * b.vcoManual);
-    const bool unitClock = kRamping ? b.vcoManual == 0.0f : steadyBase == 1.0f;
-    if (kLean) envelopeWeights_.update(b.envelopeA, detectorLength);
-    float* level[2] = {levels[0] + kOlderLevels, levels[1] + kOlderLevels};
+    template <bool kClocked>
+    bool antiAliasAhead() const {
+        return kClocked && !filterFirst;
+    }
+    template <bool kClocked>
+    const float* lineIn(int32_t c) const {
+        return kClocked ? filtered[c] : dry[c];
+    }
 
-    // Samples [at, at + n) of the piece into the lines: the feedback matrix
-    // with pan moving each line's feedback towards the other, the detector
-    // levels, the sends.
-    auto sendRun = [&](int32_t at, int32_t n, float* sendL, float* sendR) {
-        const float* inL = lineIn[0] + at;
-        const float* inR = lineIn[1] + at;
+    // Input stage: input gain and meter, the delay asked for meanwhile, the
+    // anti-alias filter where it runs a piece at a time, and the LFO.
+    template <bool kRamping, bool kClocked>
+    void input(int32_t start, int32_t n) {
+        for (int32_t c = 0; c < 2; ++c) {
+            if (io.stride == 1 && !io.silent) {
+                pieceIn[c] = io.in[c] + start;
+                continue;
+            }
+            const float* from = io.in[c] + static_cast<ptrdiff_t>(start) * io.stride;
+            for (int32_t i = 0; i < n; ++i) source[c][i] = io.silent ? 0.0f : from[i * io.stride];
+            pieceIn[c] = source[c];
+        }
+        // The dry signal never overlaps the input, nor the piece's copy of it.
+        // An input sample that is not finite counts as silence (x - x is 0
+        // for every other), so that it cannot stay in the lines.
+        const float* __restrict inL = pieceIn[0];
+        const float* __restrict inR = pieceIn[1];
+        float* __restrict dryL = dry[0];
+        float* __restrict dryR = dry[1];
+        Ramp gain = b.inputGain;
         for (int32_t i = 0; i < n; ++i) {
-            const float fb0 = next(b.feedback[0]), fb1 = next(b.feedback[1]);
-            const float pan0 = next(b.pan[0]), pan1 = next(b.pan[1]);
-            const float dGain = next(b.driveGain);
-            const float fbL = flushTiny(taps[0][i] * fb0);
-            const float fbR = flushTiny(taps[1][i] * fb1);
-            const float cross = pan0 * fbL + pan1 * fbR;
-            const float sL = inL[i] + fbL + fbR - cross;
-            const float sR = inR[i] + cross;
+            const float gIn = next<kRamping>(gain);
+            const float l = inL[i] * gIn, r = inR[i] * gIn;
+            dryL[i] = l - l == 0.0f ? l : 0.0f;
+            dryR[i] = r - r == 0.0f ? r : 0.0f;
+        }
+        b.inputGain = gain;
+        meter.run(dry[0], dry[1], n);
+        if (runPeaks)
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < n; ++i) {
+                    const float m = std::fabs(dry[c][i]);
+                    runPeaks[c] = m > runPeaks[c] ? m : runPeaks[c];
+                }
+        if (e.line_[0].takeRequest(line[0]) | e.line_[1].takeRequest(line[1])) v.jumpCounter = e.jumpLength_;
+        if (antiAliasAhead<kClocked>()) v.antiAlias.process(dry[0], dry[1], filtered[0], filtered[1], n);
+        if (b.modulationOn)
+            v.lfo.run(b.wave, b.lfoIncrement, e.slowCoefficient_, e.sineTable_, lfoOut[0], lfoOut[1], n);
+    }
+
+    // Samples [at, at + n) of the piece into the lines: the feedback matrix,
+    // the detector levels, the sends.
+    template <bool kRamping, bool kClocked>
+    void sendRun(int32_t at, int32_t n, float* __restrict sendL, float* __restrict sendR) {
+        const float* __restrict inL = lineIn<kClocked>(0) + at;
+        const float* __restrict inR = lineIn<kClocked>(1) + at;
+        const float* __restrict tapL = taps[0];
+        const float* __restrict tapR = taps[1];
+        float* __restrict levelL = level[0] + at;
+        float* __restrict levelR = level[1] + at;
+        Ramp feedback0 = b.feedback[0], feedback1 = b.feedback[1], pan0 = b.pan[0], pan1 = b.pan[1];
+        Ramp driveGain = b.driveGain;
+        for (int32_t i = 0; i < n; ++i) {
+            const float fb0 = next<kRamping>(feedback0), fb1 = next<kRamping>(feedback1);
+            const float p0 = next<kRamping>(pan0), p1 = next<kRamping>(pan1);
+            const float dGain = next<kRamping>(driveGain);
+            const float tap[2] = {tapL[i], tapR[i]};
+            float sL, sR;
+            feedbackSends(tap, fb0, fb1, p0, p1, inL[i], inR[i], sL, sR);
             sendL[i] = sL;
             sendR[i] = sR;
-            level[0][at + i] = std::fabs(sL) * dGain;
-            level[1][at + i] = std::fabs(sR) * dGain;
+            levelL[i] = std::fabs(sL) * dGain;
+            levelR[i] = std::fabs(sR) * dGain;
         }
-    };
+        if (kRamping) {
+            b.feedback[0] = feedback0;
+            b.feedback[1] = feedback1;
+            b.pan[0] = pan0;
+            b.pan[1] = pan1;
+            b.driveGain = driveGain;
+        }
+    }
     // The raw outputs of a run and the taps they leave for the next samples.
     // Without the drive the loop is held by clipping the taps.
-    auto tapRun = [&](int32_t c, int32_t at, int32_t n) {
-        const float* w = wet[c] + at;
-        float* t = taps[c] + 1;
+    void tapRun(int32_t c, int32_t at, int32_t n) {
+        const float* __restrict w = wet[c] + at;
+        float* __restrict t = taps[c] + 1;
+        const float sign = feedbackSign[c];
         int32_t i = 0;
-        for (; i + 4 <= n; i += 4) storeQuad(t + i, clippedToUnit(feedbackSign[c] * loadQuad(w + i)));
-        for (; i < n; ++i) t[i] = clippedToUnit(feedbackSign[c] * w[i]);
-    };
-    auto advance = [](DelayLine::Cursor& l, int32_t n) {
+        for (; i + 4 <= n; i += 4) storeQuad(t + i, clippedTap(sign, loadQuad(w + i)));
+        for (; i < n; ++i) t[i] = clippedTap(sign, w[i]);
+    }
+    static void advance(DelayLine::Cursor& l, int32_t n) {
         if ((l.read += n) == l.length) l.read = 0;
         if ((l.write += n) == l.length) l.write = 0;
-    };
+    }
     // Plain lines: each sample is written, then read.
-    auto plainRun = [&](int32_t at, int32_t n, bool sameSample) {
-        if (sameSample) sendRun(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
+    template <bool kRamping, bool kClocked>
+    void plainRun(int32_t at, int32_t n, bool sameSample) {
+        if (sameSample)
+            sendRun<kRamping, kClocked>(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
         for (int32_t c = 0; c < 2; ++c) {
             const float* from = line[c].ring + line[c].read;
-            for (int32_t i = 0; i < n; ++i) wet[c][at + i] = from[i];
+            std::copy(from, from + n, wet[c] + at);
             tapRun(c, at, n);
         }
-        if (!sameSample) sendRun(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
-    };
+        if (!sameSample)
+            sendRun<kRamping, kClocked>(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
+    }
     // A unit clock at rest: the step of each sample writes the send history
     // at t = 1, then shifts in what it reads; the output is the read history
     // at t = 0. Either end of the interpolation is one neighbour, the send
     // before the last and the read before the last, so the wet signal is the
     // read history one sample on.
-    auto unitRun = [&](int32_t at, int32_t n, bool sameSample) {
+    template <bool kRamping>
+    void unitRun(int32_t at, int32_t n, bool sameSample) {
         auto writes = [&] {
             for (int32_t c = 0; c < 2; ++c)
                 std::copy(sent[c] + at + 2, sent[c] + at + 2 + n, line[c].ring + line[c].write);
         };
         if (sameSample) {
-            sendRun(at, n, sent[0] + 3 + at, sent[1] + 3 + at);
+            sendRun<kRamping, true>(at, n, sent[0] + 3 + at, sent[1] + 3 + at);
             writes();
         }
         for (int32_t c = 0; c < 2; ++c) {
@@ -520,19 +796,21 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
             tapRun(c, at, n);
         }
         if (!sameSample) {
-            sendRun(at, n, sent[0] + 3 + at, sent[1] + 3 + at);
+            sendRun<kRamping, true>(at, n, sent[0] + 3 + at, sent[1] + 3 + at);
             writes();
         }
-    };
+    }
     // Any other clock, one sample at a time.
-    auto clockedRun = [&](int32_t n) {
+    template <bool kRamping>
+    void clockedRun(int32_t n) {
+        ClockedLine* clock = v.clock;
         const bool oneClock = clock[0].sharesClockWith(clock[1]);
         float send[2];
         for (int32_t i = 0; i < n; ++i) {
-            sendRun(i, 1, &send[0], &send[1]);
+            sendRun<kRamping, true>(i, 1, &send[0], &send[1]);
             clock[0].push(send[0]);
             clock[1].push(send[1]);
-            const float base = kRamping ? math::exp2((1.0f - next(b.clockDepth)) * b.vcoManual) : steadyBase;
+            const float base = kRamping ? clockBase(next<kRamping>(b.clockDepth), b.vcoManual) : steadyBase;
             if (oneClock) {
                 ClockedLine::runTogether(clock[0], clock[1], line[0], line[1], base, wet[0][i], wet[1][i]);
             } else {
@@ -541,157 +819,166 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
                 wet[0][i] = clock[0].run(line[0], rL);
                 wet[1][i] = clock[1].run(line[1], rR);
             }
-            for (int32_t c = 0; c < 2; ++c) taps[c][0] = clippedToUnit(feedbackSign[c] * wet[c][i]);
+            for (int32_t c = 0; c < 2; ++c) taps[c][0] = clippedTap(feedbackSign[c], wet[c][i]);
         }
-    };
+    }
 
-    // Every stage that is on, for sample i of the piece.
-    auto fullSample = [&](int32_t i) {
-        const float fb0 = next(b.feedback[0]), fb1 = next(b.feedback[1]);
-        const float pan0 = next(b.pan[0]), pan1 = next(b.pan[1]);
-        const float blend = next(b.source);
-        const float fDepth = next(b.filterDepth);
-        const float fCutoff = next(b.cutoff);
-        const float fRes = next(b.resonance);
-        const float cDepth = next(b.clockDepth);
-        const float dGain = next(b.driveGain);
-
-        // The cutoff follows the modulation of the previous sample. At the
-        // input the filter takes the dry signal of the mix too.
-        if (filterOn) {
-            filter.flushDenormals();
-            filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes, rate);
-            if (filterPlace == FilterPlace::Input) filter.process(dry[0][i], dry[1][i], filterType);
-        }
-        float lineL, lineR;
-        if (antiAliasAhead) {
-            lineL = filtered[0][i];
-            lineR = filtered[1][i];
+    // The line loop of a lean block: the lines, the clocks and the feedback
+    // taps in runs, then the envelope from the detector levels.
+    template <bool kRamping, bool kClocked>
+    void leanLines(int32_t n) {
+        ClockedLine* clock = v.clock;
+        float* tap = v.feedbackTap;
+        Drive& drive = v.drive;
+        taps[0][0] = tap[0];
+        taps[1][0] = tap[1];
+        const bool unitClock = kRamping ? b.vcoManual == 0.0f : steadyBase == 1.0f;
+        const bool unitRest = kClocked && unitClock && clock[0].atUnitRest() && clock[1].atUnitRest();
+        for (int32_t c = 0; c < 2; ++c) wet[c] = unitRest ? got[c] + 1 : wetSamples[c];
+        if (kClocked && !unitRest) {
+            clockedRun<kRamping>(n);
         } else {
-            lineL = dry[0][i];
-            lineR = dry[1][i];
-            if (kClocked) antiAlias.process(lineL, lineR);
-        }
-
-        const float fbL = flushTiny(tap[0] * fb0);
-        const float fbR = flushTiny(tap[1] * fb1);
-        const float cross = pan0 * fbL + pan1 * fbR;
-        float sendL = lineL + fbL + fbR - cross;
-        float sendR = lineR + cross;
-        drive.detect(sendL, sendR, dGain);
-        if (driveOn) {
-            sendL *= drive.gain(0);
-            sendR *= drive.gain(1);
-        }
-        envelope.tick(drive.sum, b.envelopeA, b.envelopeB);
-
-        float clockL = 1.0f, clockR = 1.0f;
-        cutoffFactor = 1.0f;
-        if (modulationOn) {
-            envelope.blend(blend);
-            const float lfoShare = 1.0f - blend;
-            const float mL = atMost(lfoOut[0][i] * lfoShare + envelope.modulation(0) * inverseDetectorLength, 1.0f);
-            const float mR = atMost(lfoOut[1][i] * lfoShare + envelope.modulation(1) * inverseDetectorLength, 1.0f);
-            const float cutoffOctaves = (envelope.modulation(0) + lfoOut[0][i] * lfoShare) * 3.0f * fDepth;
-            const Quad factors = exp2Lanes(Quad{mL * cDepth, mR * cDepth, cutoffOctaves, 0.0f});
-            clockL = factors[0];
-            clockR = factors[1];
-            cutoffFactor = factors[2];
-        }
-
-        float out[2];
-        if (kClocked) {
-            clock[0].push(sendL);
-            clock[1].push(sendR);
-            const float base = kRamping ? math::exp2((1.0f - cDepth) * b.vcoManual) : steadyBase;
-            const float rL = clock[0].advance(clockL * base);
-            const float rR = clock[1].advance(clockR * base);
-            out[0] = clock[0].run(line[0], rL);
-            out[1] = clock[1].run(line[1], rR);
-        } else {
-            out[0] = line[0].tick(sendL);
-            out[1] = line[1].tick(sendR);
-        }
-        float filteredOut[2] = {out[0], out[1]};
-        if (filterOn && filterPlace != FilterPlace::Input) filter.process(filteredOut[0], filteredOut[1], filterType);
-        for (int32_t c = 0; c < 2; ++c) {
-            const float t = feedbackSign[c] * (tapFiltered ? filteredOut[c] : out[c]);
-            tap[c] = driveOn ? t : clippedToUnit(t);
-            raw[c][i] = out[c];
-            wet[c][i] = filteredOut[c];
-        }
-    };
-
-    for (int32_t start = 0; start < frames; start += kPiece) {
-        const int32_t n = frames - start < kPiece ? frames - start : kPiece;
-        const float* inL = inputs[0] + start;
-        const float* inR = inputs[1] + start;
-
-        for (int32_t i = 0; i < n; ++i) {
-            const float gIn = next(b.inputGain);
-            dry[0][i] = inL[i] * gIn;
-            dry[1][i] = inR[i] * gIn;
-        }
-        meter.run(dry[0], dry[1], n);
-        if (line_[0].takeRequest(line[0]) | line_[1].takeRequest(line[1])) jumpCounter = jumpLength;
-
-        if (antiAliasAhead) antiAlias.process(dry[0], dry[1], filtered[0], filtered[1], n);
-
-        if constexpr (kLean) {
-            // The lines, the clocks and the feedback taps.
-            taps[0][0] = tap[0];
-            taps[1][0] = tap[1];
-            const bool unitRest = kClocked && unitClock && clock[0].atUnitRest() && clock[1].atUnitRest();
-            for (int32_t c = 0; c < 2; ++c) wet[c] = unitRest ? got[c] + 1 : wetSamples[c];
-            if (kClocked && !unitRest) {
-                clockedRun(n);
-            } else {
-                if (unitRest)
-                    for (int32_t c = 0; c < 2; ++c)
-                        for (int32_t k = 0; k < 3; ++k) {
-                            sent[c][k] = clock[c].sends()[k + 1];
-                            got[c][k] = clock[c].reads()[k + 1];
-                        }
-                for (int32_t at = 0; at < n;) {
-                    int32_t run = n - at;
-                    bool sameSample = false;
-                    for (const DelayLine::Cursor& l : line) {
-                        const int32_t delay = l.write >= l.read ? l.write - l.read : l.write - l.read + l.length;
-                        sameSample = sameSample || delay == 0;
-                        run = std::min({run, delay > 0 ? delay : 1, l.length - l.read, l.length - l.write});
+            if (unitRest)
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t k = 0; k < 3; ++k) {
+                        sent[c][k] = clock[c].sends()[k + 1];
+                        got[c][k] = clock[c].reads()[k + 1];
                     }
-                    unitRest ? unitRun(at, run, sameSample) : plainRun(at, run, sameSample);
-                    for (int32_t c = 0; c < 2; ++c) {
-                        taps[c][0] = taps[c][run];
-                        advance(line[c], run);
-                    }
-                    at += run;
+            for (int32_t at = 0; at < n;) {
+                int32_t run = n - at;
+                bool sameSample = false;
+                for (const DelayLine::Cursor& l : line) {
+                    const int32_t delay = l.write >= l.read ? l.write - l.read : l.write - l.read + l.length;
+                    sameSample = sameSample || delay == 0;
+                    run = std::min({run, delay > 0 ? delay : 1, l.length - l.read, l.length - l.write});
                 }
                 if (unitRest)
-                    for (int32_t c = 0; c < 2; ++c)
-                        clock[c].keepHistories(loadQuad(sent[c] + n - 1), loadQuad(got[c] + n - 1));
+                    unitRun<kRamping>(at, run, sameSample);
+                else
+                    plainRun<kRamping, kClocked>(at, run, sameSample);
+                for (int32_t c = 0; c < 2; ++c) {
+                    taps[c][0] = taps[c][run];
+                    advance(line[c], run);
+                }
+                at += run;
             }
-            tap[0] = taps[0][0];
-            tap[1] = taps[1][0];
-
-            // The envelope from the detector levels; the detector keeps the last.
-            for (int32_t c = 0; c < 2; ++c) drive.recent(c, level[c] - (detectorLength - 1));
-            envelope.follow(level[0], level[1], n, envelopeB, envelopeWeights_);
-            for (int32_t c = 0; c < 2; ++c) drive.keepNewest(c, level[c] + n - detectorLength);
-        } else {
-            if (modulationOn) lfo.run(b.wave, b.lfoIncrement, slowCoefficient, sineTable_, lfoOut[0], lfoOut[1], n);
-            for (int32_t i = 0; i < n; ++i) fullSample(i);
+            if (unitRest)
+                for (int32_t c = 0; c < 2; ++c)
+                    clock[c].keepHistories(loadQuad(sent[c] + n - 1), loadQuad(got[c] + n - 1));
         }
+        tap[0] = taps[0][0];
+        tap[1] = taps[1][0];
 
-        // A waiting output inversion flips where the raw output crosses zero;
-        // without one the mix applies the output sign.
-        float mixSign[2];
+        // The envelope from the detector levels; the detector keeps the last.
+        for (int32_t c = 0; c < 2; ++c) drive.recent(c, level[c] - (detectorLength - 1));
+        v.envelope.follow(level[0], level[1], n, b.envelopeB, e.envelopeWeights_);
+        for (int32_t c = 0; c < 2; ++c) drive.keepNewest(c, level[c] + n - detectorLength);
+    }
+
+    // The line loop with every stage that is on, one sample at a time.
+    template <bool kRamping, bool kClocked>
+    void fullLines(int32_t n) {
+        // The state the loop carries from sample to sample.
+        Drive& drive = v.drive;
+        EnvelopeFollower& envelope = v.envelope;
+        StateVariableFilter& filter = v.filter;
+        AntiAlias& antiAlias = v.antiAlias;
+        ClockedLine* clock = v.clock;
+        float* tap = v.feedbackTap;
+        float& cutoffFactor = v.cutoffFactor;
+        const bool filterOn = b.filterOn, driveOn = b.driveOn, modulationOn = b.modulationOn;
+        const FilterType filterType = b.filterType;
+        const FilterPlace filterPlace = b.filterPlace;
+        const float cutoffCeiling = e.cutoffCeiling_;
+        const float rate = e.sampleRate_;
+        const float inverseLength = inverseDetectorLength;
+        const float sign[2] = {feedbackSign[0], feedbackSign[1]};
+        const float base = steadyBase;
+        const bool tapAfterFilter = tapFiltered, aheadOfLines = antiAliasAhead<kClocked>();
+        for (int32_t i = 0; i < n; ++i) {
+            const float fb0 = next<kRamping>(b.feedback[0]), fb1 = next<kRamping>(b.feedback[1]);
+            const float pan0 = next<kRamping>(b.pan[0]), pan1 = next<kRamping>(b.pan[1]);
+            const float blend = next<kRamping>(b.source);
+            const float fDepth = next<kRamping>(b.filterDepth);
+            const float fCutoff = next<kRamping>(b.cutoff);
+            const float fRes = next<kRamping>(b.resonance);
+            const float cDepth = next<kRamping>(b.clockDepth);
+            const float dGain = next<kRamping>(b.driveGain);
+
+            // The cutoff follows the modulation of the previous sample. At the
+            // input the filter takes the dry signal of the mix too.
+            if (filterOn) {
+                filter.flushDenormals();
+                filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes, rate);
+                if (filterPlace == FilterPlace::Input) filter.process(dry[0][i], dry[1][i], filterType);
+            }
+            float lineL, lineR;
+            if (aheadOfLines) {
+                lineL = filtered[0][i];
+                lineR = filtered[1][i];
+            } else {
+                lineL = dry[0][i];
+                lineR = dry[1][i];
+                if (kClocked) antiAlias.process(lineL, lineR);
+            }
+
+            float sendL, sendR;
+            feedbackSends(tap, fb0, fb1, pan0, pan1, lineL, lineR, sendL, sendR);
+            drive.detect(sendL, sendR, dGain);
+            if (driveOn) {
+                sendL *= drive.gain(0);
+                sendR *= drive.gain(1);
+            }
+            envelope.tick(drive.sum, b.envelopeA, b.envelopeB);
+
+            float clockL = 1.0f, clockR = 1.0f;
+            cutoffFactor = 1.0f;
+            if (modulationOn) {
+                envelope.blend(blend);
+                const float lfoShare = 1.0f - blend;
+                const float mL = atMost(lfoOut[0][i] * lfoShare + envelope.modulation(0) * inverseLength, 1.0f);
+                const float mR = atMost(lfoOut[1][i] * lfoShare + envelope.modulation(1) * inverseLength, 1.0f);
+                const float cutoffOctaves = (envelope.modulation(0) + lfoOut[0][i] * lfoShare) * 3.0f * fDepth;
+                const Quad factors = exp2Lanes(Quad{mL * cDepth, mR * cDepth, cutoffOctaves, 0.0f});
+                clockL = factors[0];
+                clockR = factors[1];
+                cutoffFactor = factors[2];
+            }
+
+            float out[2];
+            if (kClocked) {
+                clock[0].push(sendL);
+                clock[1].push(sendR);
+                const float ratio = kRamping ? clockBase(cDepth, b.vcoManual) : base;
+                const float rL = clock[0].advance(clockL * ratio);
+                const float rR = clock[1].advance(clockR * ratio);
+                out[0] = clock[0].run(line[0], rL);
+                out[1] = clock[1].run(line[1], rR);
+            } else {
+                out[0] = line[0].tick(sendL);
+                out[1] = line[1].tick(sendR);
+            }
+            float filteredOut[2] = {out[0], out[1]};
+            if (filterOn && filterPlace != FilterPlace::Input)
+                filter.process(filteredOut[0], filteredOut[1], filterType);
+            for (int32_t c = 0; c < 2; ++c) {
+                const float o = tapAfterFilter ? filteredOut[c] : out[c];
+                tap[c] = driveOn ? sign[c] * o : clippedTap(sign[c], o);
+                raw[c][i] = out[c];
+                wetSamples[c][i] = filteredOut[c];
+            }
+        }
+    }
+
+    // A waiting output inversion flips where the raw output crosses zero;
+    // without one the mix applies the output sign.
+    void outputSigns(const float* const* rawOut, int32_t n) {
         for (int32_t l = 0; l < 2; ++l) {
-            const float* r = kLean ? wet[l] : raw[l];
+            const float* r = rawOut[l];
             float* w = wet[l];
-            float before = previousOut[l];
-            if (n > 0) previousOut[l] = r[n - 1];
-            mixSign[l] = outputSign[l];
+            float before = v.previousOut[l];
+            if (n > 0) v.previousOut[l] = r[n - 1];
+            mixSign[l] = v.outputSign[l];
             if (!signWaiting[l]) continue;
             mixSign[l] = 1.0f;
             int32_t flipAt = n;
@@ -699,59 +986,74 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
                 if (std::copysign(before, r[i]) != before) flipAt = i;
                 before = r[i];
             }
-            for (int32_t i = 0; i < flipAt; ++i) w[i] *= outputSign[l];
+            for (int32_t i = 0; i < flipAt; ++i) w[i] *= v.outputSign[l];
             if (flipAt < n) {
                 signWaiting[l] = false;
-                if (outputSignChange_[l].take()) outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
-                for (int32_t i = flipAt; i < n; ++i) w[i] *= outputSign[l];
+                if (e.outputSignChange_[l].take()) v.outputSign[l] = 1.0f - 2.0f * e.stored_[kDlyLDlyInv + l];
+                for (int32_t i = flipAt; i < n; ++i) w[i] *= v.outputSign[l];
             }
         }
+    }
 
-        // The mix, the reverb on it, then the glide after a delay change,
-        // which is a recursion and runs on its own before the rest. Without
-        // the reverb the mix goes straight on to the outputs.
-        const float pieceDenormal = antiDenormal;
-        auto mix = [&](int32_t i, float wetShare, float& mL, float& mR) {
+    // Output stage: the mix, the reverb on it, then the glide after a delay
+    // change, which is a recursion and runs on its own before the rest.
+    // Without the reverb the mix goes straight on to the outputs.
+    template <bool kRamping>
+    void output(int32_t start, int32_t n) {
+        const float* inL = pieceIn[0];
+        const float* inR = pieceIn[1];
+        float* outL = io.out[0] + static_cast<ptrdiff_t>(start) * io.stride;
+        float* outR = io.out[1] + static_cast<ptrdiff_t>(start) * io.stride;
+        const float pieceDenormal = v.antiDenormal;
+        const bool reverbTakesDry = b.reverbTakesDry, bypass = b.bypass;
+        // The piece's own arrays, which the outputs never overlap.
+        const float* __restrict wetL = wet[0];
+        const float* __restrict wetR = wet[1];
+        const float* __restrict dryL = dry[0];
+        const float* __restrict dryR = dry[1];
+        float* __restrict mixedL = mixed[0];
+        float* __restrict mixedR = mixed[1];
+        const float signL = mixSign[0], signR = mixSign[1];
+        // Each choice a constant of its own loop: `takesDry` (the reverb
+        // takes the dry signal), `reverb`, `gliding`.
+        auto mix = [&](int32_t i, float wetShare, float& mL, float& mR, auto takesDry) {
             const float denormal = (i & 1) ? pieceDenormal : -pieceDenormal;
-            mL = wet[0][i] * (wetShare * mixSign[0]);
-            mR = wet[1][i] * (wetShare * mixSign[1]);
-            if (reverbTakesDry) {
-                mL += (1.0f - wetShare) * dry[0][i];
-                mR += (1.0f - wetShare) * dry[1][i];
+            mL = wetL[i] * (wetShare * signL);
+            mR = wetR[i] * (wetShare * signR);
+            if constexpr (decltype(takesDry)::value) {
+                mL += (1.0f - wetShare) * dryL[i];
+                mR += (1.0f - wetShare) * dryR[i];
             }
             mL += denormal;
             mR += denormal;
         };
-        const bool throughReverb = !kLean && reverbOn;
-        Ramp mixAgain = b.mix;
+        const bool throughReverb = b.reverbOn;
+        Ramp mixFirst = b.mix, mixAgain = b.mix;
         if (throughReverb) {
-            for (int32_t i = 0; i < n; ++i) mix(i, next(b.mix), mixed[0][i], mixed[1][i]);
-            reverb_.process(mixed[0], mixed[1], n, b.reverbAmount);
-        }
-        if (n & 1) antiDenormal = -antiDenormal;
-
-        float* outL = outputs[0] + start;
-        float* outR = outputs[1] + start;
-        if (bypass) {
             for (int32_t i = 0; i < n; ++i) {
-                if (kAdding) {
-                    outL[i] += inL[i];
-                    outR[i] += inR[i];
-                } else {
-                    outL[i] = inL[i];
-                    outR[i] = inR[i];
-                }
+                if (reverbTakesDry)
+                    mix(i, next<kRamping>(mixFirst), mixedL[i], mixedR[i], std::true_type{});
+                else
+                    mix(i, next<kRamping>(mixFirst), mixedL[i], mixedR[i], std::false_type{});
             }
+            e.reverb_.process(mixedL, mixedR, n, b.reverbAmount);
         }
-        auto finishSample = [&](int32_t i, auto gliding) {
-            const float gOut = next(b.outputGain);
-            const float wetShare = next(throughReverb ? mixAgain : b.mix);
+        if (n & 1) v.antiDenormal = -v.antiDenormal;
+
+        float* __restrict resultL = result[0];
+        float* __restrict resultR = result[1];
+        Ramp gain = b.outputGain;
+        float previousWet0 = v.previousWet[0], previousWet1 = v.previousWet[1];
+        const float jumpCoefficient = e.jumpCoefficient_;
+        auto finishSample = [&](int32_t i, auto gliding, auto reverb, auto takesDry, auto store) {
+            const float gOut = next<kRamping>(gain);
+            const float wetShare = next<kRamping>(mixAgain);
             float mL, mR;
-            if (throughReverb) {
-                mL = mixed[0][i];
-                mR = mixed[1][i];
+            if constexpr (decltype(reverb)::value) {
+                mL = mixedL[i];
+                mR = mixedR[i];
             } else {
-                mix(i, wetShare, mL, mR);
+                mix(i, wetShare, mL, mR, takesDry);
             }
             if constexpr (decltype(gliding)::value) {
                 mL = jumpCoefficient * previousWet0 + (1.0f - jumpCoefficient) * mL;
@@ -759,50 +1061,98 @@ void DelayEngine::runPieces(const float* const* inputs, float* const* outputs, i
             }
             previousWet0 = mL;
             previousWet1 = mR;
-            if (bypass) return;
-            if (!reverbTakesDry) {
-                mL += (1.0f - wetShare) * dry[0][i];
-                mR += (1.0f - wetShare) * dry[1][i];
+            if constexpr (!decltype(takesDry)::value) {
+                mL += (1.0f - wetShare) * dryL[i];
+                mR += (1.0f - wetShare) * dryR[i];
             }
-            if (kAdding) {
-                outL[i] += mL * gOut;
-                outR[i] += mR * gOut;
+            store(i, mL * gOut, mR * gOut);
+        };
+        const int32_t glide = v.jumpCounter < n ? v.jumpCounter : n;
+        auto finish = [&](auto store) {
+            auto each = [&](auto reverb, auto takesDry) {
+                for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{}, reverb, takesDry, store);
+                for (int32_t i = glide; i < n; ++i) finishSample(i, std::false_type{}, reverb, takesDry, store);
+            };
+            if (throughReverb) {
+                if (reverbTakesDry)
+                    each(std::true_type{}, std::true_type{});
+                else
+                    each(std::true_type{}, std::false_type{});
             } else {
-                outL[i] = mL * gOut;
-                outR[i] = mR * gOut;
+                if (reverbTakesDry)
+                    each(std::false_type{}, std::true_type{});
+                else
+                    each(std::false_type{}, std::false_type{});
             }
         };
-        const int32_t glide = jumpCounter < n ? jumpCounter : n;
-        for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{});
-        for (int32_t i = glide; i < n; ++i) finishSample(i, std::false_type{});
-        jumpCounter -= glide;
+        // Plain channel arrays take the samples as they are finished; the
+        // rest goes out from the piece's copy. Bypassed, every stage has run
+        // all the same, and the input goes out.
+        if (bypass || io.stride != 1) {
+            finish([&](int32_t i, float l, float r) {
+                resultL[i] = l;
+                resultR[i] = r;
+            });
+            writeOutput(outL, io.stride, bypass ? inL : resultL, n, io.adding);
+            writeOutput(outR, io.stride, bypass ? inR : resultR, n, io.adding);
+        } else if (io.adding) {
+            finish([&](int32_t i, float l, float r) {
+                outL[i] += l;
+                outR[i] += r;
+            });
+        } else {
+            finish([&](int32_t i, float l, float r) {
+                outL[i] = l;
+                outR[i] = r;
+            });
+        }
+        v.jumpCounter -= glide;
+        b.outputGain = gain;
+        b.mix = mixAgain;
+        v.previousWet[0] = previousWet0;
+        v.previousWet[1] = previousWet1;
     }
 
-    meter_.endBlock(meter);
-    line_[0].keep(line[0]);
-    line_[1].keep(line[1]);
-    v.previousWet[0] = previousWet0;
-    v.previousWet[1] = previousWet1;
-    v.antiDenormal = antiDenormal;
-    v.cutoffFactor = kLean ? 1.0f : cutoffFactor;
-    v.jumpCounter = jumpCounter;
-    keepVoice<kClocked>(v, frames);
+};
+
+template <bool kRamping, bool kClocked, bool kLean>
+void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks) {
+    Pass::Arrays arrays;
+    Pass p(*this, block, io, runPeaks, arrays);
+    if (kLean) envelopeWeights_.update(block.envelopeA, p.detectorLength);
+    for (int32_t start = 0; start < frames; start += Pass::kPiece) {
+        const int32_t n = frames - start < Pass::kPiece ? frames - start : Pass::kPiece;
+        p.input<kRamping, kClocked>(start, n);
+        if constexpr (kLean)
+            p.leanLines<kRamping, kClocked>(n);
+        else
+            p.fullLines<kRamping, kClocked>(n);
+        const float* rawOut[2] = {kLean ? p.wet[0] : p.raw[0], kLean ? p.wet[1] : p.raw[1]};
+        p.outputSigns(rawOut, n);
+        p.output<kRamping>(start, n);
+    }
+
+    meter_.endBlock(p.meter);
+    line_[0].keep(p.line[0]);
+    line_[1].keep(p.line[1]);
+    if (kLean) p.v.cutoffFactor = 1.0f;
+    keepVoice<kClocked>(p.v, frames);
 }
 
-// Every block variant twice, each with all it calls in line: for the x86-64
-// baseline, and for processors with AVX2, where the loops over arrays take
-// eight lanes at a time. The two give the same samples: the same operations
-// on each, in the same order.
-template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-[[gnu::flatten]] void DelayEngine::runBaseline(const float* const* inputs, float* const* outputs, int32_t frames,
-                                               Block b) {
-    runPieces<kAdding, kRamping, kClocked, kLean>(inputs, outputs, frames, b);
+// Each variant with all it calls in line: for the x86-64 baseline, and for
+// processors with AVX2, where the loops over arrays of a lean block take
+// eight lanes at a time. A full block runs one sample at a time and gains
+// nothing from the wider lanes.
+template <bool kRamping, bool kClocked, bool kLean>
+[[gnu::flatten]] void DelayEngine::runBaseline(const Frames& io, int32_t frames, const Block& block,
+                                               float* runPeaks) {
+    runPieces<kRamping, kClocked, kLean>(io, frames, block, runPeaks);
 }
 
-template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-[[gnu::flatten, gnu::target("avx2")]] void DelayEngine::runWide(const float* const* inputs, float* const* outputs,
-                                                               int32_t frames, Block b) {
-    runPieces<kAdding, kRamping, kClocked, kLean>(inputs, outputs, frames, b);
+template <bool kRamping, bool kClocked>
+[[gnu::flatten, gnu::target("avx2")]] void DelayEngine::runWide(const Frames& io, int32_t frames, const Block& block,
+                                                               float* runPeaks) {
+    runPieces<kRamping, kClocked, true>(io, frames, block, runPeaks);
 }
 
 bool DelayEngine::hasWideVectors() {
@@ -810,12 +1160,10 @@ bool DelayEngine::hasWideVectors() {
     return __builtin_cpu_supports("avx2");
 }
 
-template <bool kAdding>
-void DelayEngine::render(const float* const* inputs, float* const* outputs, int32_t frames,
-                         const HostTime& time) {
+void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time, float* runPeaks) {
     if (frames < 0) frames = 0;
     if (!buffersReady_) {
-        passThrough<kAdding>(inputs, outputs, frames);
+        passThrough(io, frames);
         return;
     }
 
@@ -868,21 +1216,21 @@ void DelayEngine::render(const float* const* inputs, float* const* outputs, int3
 
     const bool clocked = clocked_;
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
-    using Run = void (DelayEngine::*)(const float* const*, float* const*, int32_t, Block);
+    using Run = void (DelayEngine::*)(const Frames&, int32_t, const Block&, float*);
     using Engine = DelayEngine;
-    // By wide, lean, ramping, clocked.
-    static constexpr Run kRuns[2][2][2][2] = {
-        {{{&Engine::runBaseline<kAdding, false, false, false>, &Engine::runBaseline<kAdding, false, true, false>},
-          {&Engine::runBaseline<kAdding, true, false, false>, &Engine::runBaseline<kAdding, true, true, false>}},
-         {{&Engine::runBaseline<kAdding, false, false, true>, &Engine::runBaseline<kAdding, false, true, true>},
-          {&Engine::runBaseline<kAdding, true, false, true>, &Engine::runBaseline<kAdding, true, true, true>}}},
-        {{{&Engine::runWide<kAdding, false, false, false>, &Engine::runWide<kAdding, false, true, false>},
-          {&Engine::runWide<kAdding, true, false, false>, &Engine::runWide<kAdding, true, true, false>}},
-         {{&Engine::runWide<kAdding, false, false, true>, &Engine::runWide<kAdding, false, true, true>},
-          {&Engine::runWide<kAdding, true, false, true>, &Engine::runWide<kAdding, true, true, true>}}}};
-    (this->*kRuns[wideVectors_][lean][ramping][clocked])(inputs, outputs, frames, b);
+    // By lean and wide, ramping, clocked.
+    static constexpr Run kRuns[3][2][2] = {
+        {{&Engine::runBaseline<false, false, false>, &Engine::runBaseline<false, true, false>},
+         {&Engine::runBaseline<true, false, false>, &Engine::runBaseline<true, true, false>}},
+        {{&Engine::runBaseline<false, false, true>, &Engine::runBaseline<false, true, true>},
+         {&Engine::runBaseline<true, false, true>, &Engine::runBaseline<true, true, true>}},
+        {{&Engine::runWide<false, false>, &Engine::runWide<false, true>},
+         {&Engine::runWide<true, false>, &Engine::runWide<true, true>}}};
+    const int32_t kind = lean ? (wideVectors_ ? 2 : 1) : 0;
+    (this->*kRuns[kind][ramping][clocked])(io, frames, b, runPeaks);
 
     // Epilogue.
+    recoverFiniteState();
     for (int32_t l = 0; l < 2; ++l)
         if (fading[l]) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
     // A plain-mode block leaves the anti-alias filter settled on the send,

@@ -34,6 +34,12 @@ struct HostTime {
     double positionQuarters = 0.0;
 };
 
+// The effect's two forms. The DirectX form renders interleaved runs that each
+// take every value at their start, in the units of the media parameters; it
+// has no host tempo, song position or pending sign changes, and its sine
+// wave has the other polarity.
+enum class EngineForm : int32_t { Vst, DirectX };
+
 class DelayEngine {
 public:
     static constexpr float kDefaultSampleRate = 44100.0f;
@@ -41,7 +47,7 @@ public:
 
     // Wide vectors: AVX2 for the loops over arrays, where the processor has
     // it; the output is the same without.
-    explicit DelayEngine(bool wideVectors = hasWideVectors());
+    explicit DelayEngine(EngineForm form = EngineForm::Vst, bool wideVectors = hasWideVectors());
     static bool hasWideVectors();
     DelayEngine(const DelayEngine&) = delete;
     DelayEngine& operator=(const DelayEngine&) = delete;
@@ -51,7 +57,10 @@ public:
 
     // Any thread.
     void setParameter(int32_t index, float value);
-    float getParameter(int32_t index) const { return isParam(index) ? static_cast<float>(stored_[index]) : 0.0f; }
+    // A value outside 0..1 is kept and given back as it came, but the engine
+    // works with the nearest end of the range; one that is not finite
+    // changes nothing.
+    float getParameter(int32_t index) const { return isParam(index) ? static_cast<float>(given_[index]) : 0.0f; }
 
     // Host thread, never while a block renders.
     void resume(float sampleRate, int32_t outputLatency, const HostTime& time = {});
@@ -62,6 +71,15 @@ public:
                           const HostTime& time = {});
     void process(const float* const* inputs, float* const* outputs, int32_t frames,
                  const HostTime& time = {});
+
+    // DirectX form, audio thread: one run between change points. `frames`
+    // interleaved (left, right) pairs rendered in place; all 50 values taken
+    // from values[0..49] at the start (stepped parameters as step numbers,
+    // switches 0 or 1, the rest 0..1). values[50] and values[51] are the
+    // meter maxima: read as starting maxima, written back at the end.
+    // inputSilent: the input is not read and counts as zeros.
+    static constexpr int32_t kDirectXValues = kNumParams + 2;
+    void runDirectX(float* interleavedStereo, int32_t frames, float* values, bool inputSilent);
 
     // User-interface thread: peak magnitude per channel since the last call.
     void getInputPeaks(float& left, float& right) { meter_.takePeaks(left, right); }
@@ -110,8 +128,18 @@ private:
         Flag restart;
     };
 
-    template <bool kAdding>
-    void render(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time);
+    // Where a block's samples come from and go to: each channel's samples
+    // `stride` floats apart.
+    struct Frames {
+        const float* in[2];
+        float* out[2];
+        int32_t stride;
+        bool silent;  // the input is not read and counts as zeros
+        bool adding;
+    };
+    // runPeaks: where given, raised to the largest magnitude of each
+    // channel's dry signal in the block.
+    void render(const Frames& io, int32_t frames, const HostTime& time, float* runPeaks);
     // What a block takes over from the parameter path when it starts.
     struct Block {
         Ramp inputGain, outputGain, mix, feedback[2], pan[2];
@@ -123,16 +151,19 @@ private:
         float lfoIncrement, vcoManual, envelopeA, envelopeB, reverbAmount;
         bool signWaiting[2];
     };
-    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-    void runPieces(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
-    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-    void runBaseline(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
-    template <bool kAdding, bool kRamping, bool kClocked, bool kLean>
-    void runWide(const float* const* inputs, float* const* outputs, int32_t frames, Block block);
-    template <bool kAdding>
-    void passThrough(const float* const* inputs, float* const* outputs, int32_t frames);
+    // A block's stages and what they share (DelayEngine.cpp).
+    struct Pass;
+    template <bool kRamping, bool kClocked, bool kLean>
+    void runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks);
+    template <bool kRamping, bool kClocked, bool kLean>
+    void runBaseline(const Frames& io, int32_t frames, const Block& block, float* runPeaks);
+    template <bool kRamping, bool kClocked>
+    void runWide(const Frames& io, int32_t frames, const Block& block, float* runPeaks);
+    void passThrough(const Frames& io, int32_t frames);
 
     void applyParameter(int32_t index, float v, float q, bool changed);
+    void takeDirectXValues(const float* values);
+    void placeDirectXTimes();
     void recomputeTempoValues(int32_t which);
     void recomputeLine(int32_t line);
     void applyHostTempo(const HostTime& time);
@@ -142,6 +173,7 @@ private:
     void setSampleRateValues(float sampleRate);
     bool allocateLines();
     void clearAudioState();
+    void recoverFiniteState();
     void takeParameterRequests();
     void retuneReverb();
     int32_t delaySamples(int32_t line) const;
@@ -150,9 +182,12 @@ private:
     }
 
     EngineListener* listener_ = nullptr;
+    const EngineForm form_;
     const bool wideVectors_;
 
-    // Parameter path.
+    // Parameter path: what getParameter gives back, and the same within 0..1,
+    // which the handlers work with.
+    Shared<float> given_[kNumParams];
     Shared<float> stored_[kNumParams];
     LineSettings lines_[2];
     LfoSettings lfo_;

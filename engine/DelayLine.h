@@ -51,6 +51,8 @@ public:
     };
 
     Cursor cursor() { return {ring_.data(), ring_.size(), write_, read_}; }
+    // The delay the indices make now, in samples.
+    int32_t delay() const { return write_ >= read_ ? write_ - read_ : write_ - read_ + ring_.size(); }
     void keep(const Cursor& c) {
         write_ = c.write;
         read_ = c.read;

@@ -22,6 +22,12 @@ public:
     // Coefficients for this sample's cutoff (Hz) and resonance (0.05 .. 1).
     // Each part is recomputed only when its input changed: under modulation
     // the cutoff moves every sample, the resonance rarely.
+    // False once a state has become infinite or NaN.
+    bool finite() const {
+        const Pair sum = lp_ + bp_;
+        return std::isfinite(sum[0] + sum[1]);
+    }
+
     void setCoefficients(float cutoffHz, float resonance, float sampleRate) {
         if (sampleRate != lastRate_) {
             lastRate_ = sampleRate;

@@ -16,9 +16,11 @@ float wrapped(float phase) {
 
 }  // namespace
 
-SineTable::SineTable() {
+SineTable::SineTable(bool negated) {
     for (int32_t i = 0; i < static_cast<int32_t>(entries_.size()); ++i)
         entries_[i] = math::sin(static_cast<float>(i) / kScale);
+    if (negated)
+        for (float& entry : entries_) entry = -entry;
 }
 
 void Lfo::restart(float offset) {

@@ -32,7 +32,8 @@ public:
     // Entries per radian: 999 / (2 pi).
     static constexpr float kScale = 158.99579f;
 
-    SineTable();
+    // negated: the entries of the opposite sign, +sin(phase) below.
+    explicit SineTable(bool negated = false);
     // sin(pi + phase), that is -sin(phase), for a phase in -pi .. pi.
     float shifted(float phase) const {
         int32_t i = static_cast<int32_t>((kPi + phase) * kScale);

@@ -120,6 +120,13 @@ void Reverb::clear() {
     for (BandPassState& s : bandPass_) s = {};
 }
 
+bool Reverb::finite() const {
+    float sum = 0.0f;
+    for (float s : damped_) sum += s;
+    for (const BandPassState& s : bandPass_) sum += s.x1 + s.x2 + s.y1 + s.y2;
+    return std::isfinite(sum);
+}
+
 void Reverb::configure(ReverbType type, float damping, float sampleRate) {
     type_ = type;
     const bool isSpring = type == ReverbType::Spring;

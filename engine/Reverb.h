@@ -25,6 +25,8 @@ public:
 
     bool allocate(int32_t mask);
     void clear();
+    // False once a filter state has become infinite or NaN.
+    bool finite() const;
     int32_t mask() const { return mask_; }
     explicit operator bool() const { return ready_; }
 

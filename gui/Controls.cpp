@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Frame.h"
+#include "Maths.h"
 
 namespace gui {
 
@@ -30,7 +31,7 @@ float AnimKnob::valueFromPoint(Point where) const {
     const float dy = 0.5f * static_cast<float>(rect().height()) - static_cast<float>(where.y - rect().top);
     constexpr float kDegrees = 57.29578f;
     // Degrees clockwise from the start angle, 0..360.
-    float turned = kStartAngle - std::atan2(dy, dx) * kDegrees;
+    float turned = kStartAngle - corvane::math::atan2(dy, dx) * kDegrees;
     turned -= 360.0f * std::floor(turned / 360.0f);
     if (turned <= kTravel) return turned / kTravel;
     // Below the knob, between the two ends: the nearer end.

@@ -1,22 +1,14 @@
 #include "Frame.h"
 
-#include <chrono>
-
 #include "Editor.h"
 
 namespace gui {
-
-TickSource systemTicks() {
-    return [] {
-        const auto since = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-    };
-}
 
 Frame::Frame(const Rect& size, Editor* editor)
     : size_(size), editor_(editor), pixels_(size.width(), size.height()) {}
 
 Frame::~Frame() {
+    // Views ask for the modal view as they go.
     modal_ = nullptr;
     captured_ = nullptr;
 }

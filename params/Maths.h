@@ -4,9 +4,10 @@
 // the same bits on every x86 target built with SSE2 arithmetic.
 //
 // The double functions stay within two units in the last place of the exact
-// value (tan, a quotient of two of them, within four); the float ones are computed in double and rounded once, so
-// they are nearly always the correctly rounded float. std::sqrt, std::floor
-// and std::fabs are exact everywhere and are used freely.
+// value (tan, a quotient of two of them, within four). The float ones are
+// computed in double and rounded once, so they are nearly always the
+// correctly rounded float. std::sqrt, std::floor and std::fabs are exact
+// everywhere and are used freely.
 #pragma once
 
 #include <cmath>
@@ -27,6 +28,7 @@ constexpr double kLn2High = 0x1.62e42fefa3800p-1;
 constexpr double kLn2Low = 0x1.ef35793c76730p-45;
 constexpr double kLog2E = 0x1.71547652b82fep+0;
 constexpr double kLog10E = 0x1.bcb7b1526e50ep-2;
+constexpr double kPi = 0x1.921fb54442d18p+1;
 constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 // pi/2 in three parts, the first two with 20 zero bits at their end: k times
 // them is exact for every quadrant count k below 2^20.
@@ -73,6 +75,17 @@ inline double polynomial(const double (&c)[N], double x) {
 }
 
 inline double expNear0(double r) { return polynomial(kExpSeries, r); }
+
+// The same series to r^9, within 2^-36 and enough for a float result, in
+// pairs of terms (Estrin): a ramp's clock ratio takes one 2^x per sample,
+// and this keeps the chain of dependent steps short.
+inline double expNear0ForFloat(double r) {
+    const double r2 = r * r, r4 = r2 * r2;
+    const double low = (1.0 + r) + (inverseFactorial(2) + inverseFactorial(3) * r) * r2;
+    const double middle = (inverseFactorial(4) + inverseFactorial(5) * r) + (inverseFactorial(6) + inverseFactorial(7) * r) * r2;
+    const double high = inverseFactorial(8) + inverseFactorial(9) * r;
+    return low + (middle + high * r4) * r4;
+}
 
 // m * 2^n for 0.7 <= m <= 1.5 and whole n <= 1024, underflowing gradually.
 inline double scaled(double m, double n) {
@@ -157,6 +170,26 @@ inline Reduced reduced(double x) {
     return {r, quadrant & 3};
 }
 
+// atan t for |t| <= tan(pi/12): the odd series to t^27, whose first
+// left-out term is below 2^-60 of the sum.
+inline double atanNear0(double t) {
+    const double t2 = t * t;
+    double sum = 0.0;
+    for (int k = 13; k >= 0; --k) sum = sum * t2 + ((k & 1) ? -1.0 : 1.0) / (2 * k + 1);
+    return t * sum;
+}
+
+// atan t for t >= 0, infinity included: beyond 1 from pi/2 - atan(1/t),
+// beyond tan(pi/12) from pi/6 + atan((t sqrt 3 - 1) / (t + sqrt 3)).
+inline double atanOfPositive(double t) {
+    constexpr double kSqrt3 = 0x1.bb67ae8584caap+0;
+    constexpr double kTanTwelfthPi = 0x1.126145e9ecd56p-2;
+    const bool inverted = t > 1.0;
+    if (inverted) t = 1.0 / t;
+    const double a = t > kTanTwelfthPi ? kPi / 6.0 + atanNear0((t * kSqrt3 - 1.0) / (t + kSqrt3)) : atanNear0(t);
+    return inverted ? kPi / 2.0 - a : a;
+}
+
 inline bool isFinite(double x) { return std::fabs(x) <= std::numeric_limits<double>::max(); }
 
 }  // namespace detail
@@ -233,12 +266,27 @@ inline float pow(float x, float y) {
     return static_cast<float>(half != std::floor(half) ? -magnitude : magnitude);
 }
 
-inline float exp2(float x) { return static_cast<float>(exp2(static_cast<double>(x))); }
+inline float exp2(float x) {
+    if (!(x < 128.0f)) return x * std::numeric_limits<float>::infinity();  // a NaN passes
+    if (!(x > -151.0f)) return 0.0f;
+    const double n = std::floor(static_cast<double>(x) + 0.5);
+    const double r = (static_cast<double>(x) - n) * detail::kLn2;
+    return static_cast<float>(detail::expNear0ForFloat(r) * detail::twoTo(static_cast<int32_t>(n)));
+}
 inline float exp(float x) { return static_cast<float>(exp(static_cast<double>(x))); }
 inline float log(float x) { return static_cast<float>(log(static_cast<double>(x))); }
 inline float log10(float x) { return static_cast<float>(log10(static_cast<double>(x))); }
 inline float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
 inline float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
 inline float tan(float x) { return static_cast<float>(tan(static_cast<double>(x))); }
+
+// The angle of the point (x, y) in -pi .. pi, for finite arguments.
+inline float atan2(float y, float x) {
+    if (std::isnan(x) || std::isnan(y)) return x + y;
+    if (y == 0.0f) return std::signbit(x) ? std::copysign(static_cast<float>(detail::kPi), y) : y;
+    double a = detail::atanOfPositive(std::fabs(static_cast<double>(y)) / std::fabs(static_cast<double>(x)));
+    if (std::signbit(x)) a = detail::kPi - a;
+    return static_cast<float>(std::copysign(a, static_cast<double>(y)));
+}
 
 }  // namespace corvane::math

@@ -35,12 +35,6 @@ int32_t truncated(double x) {
     return static_cast<int32_t>(std::clamp(x, kLowest, kHighest));
 }
 
-// Step number limited to the parameter's steps, so a value written outside
-// 0..1 never reads past a value table.
-int32_t clampedStep(int32_t index, float stored) {
-    return std::clamp(stepIndex(index, stored), 0, kParameters[index].steps - 1);
-}
-
 // The balance share w = floor(101 v), limited to 0..100.
 int32_t balanceShare(float v) {
     return std::clamp(truncated(std::floor(101.0 * v)), 0, 100);

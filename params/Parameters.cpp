@@ -1,5 +1,6 @@
 #include "Parameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -123,6 +124,11 @@ int32_t stepIndex(int32_t index, float stored) {
 const char* choiceName(int32_t index, int32_t step) {
     if (!isParam(index) || !kParameters[index].choices || step < 0 || step >= kParameters[index].steps) return nullptr;
     return kParameters[index].choices[step];
+}
+
+int32_t clampedStep(int32_t index, float stored) {
+    if (!isParam(index)) return 0;
+    return std::clamp(stepIndex(index, stored), 0, kParameters[index].steps - 1);
 }
 
 int32_t findParam(const char* name) {

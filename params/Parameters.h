@@ -91,11 +91,22 @@ float appliedValue(int32_t index, float v);
 // Step number 0..steps-1 of a stepped or switch parameter's stored value.
 int32_t stepIndex(int32_t index, float stored);
 
+// The same limited to the parameter's steps, so that a value written outside
+// 0..1 never reads past a value table.
+int32_t clampedStep(int32_t index, float stored);
+
 // The name of step `step` of a parameter with named steps, nullptr for a
 // step it does not have.
 const char* choiceName(int32_t index, int32_t step);
 
 // Index of a parameter by its exact name, -1 if there is none.
 int32_t findParam(const char* name);
+
+// A stepped parameter with at most this many steps chooses from a short
+// list (waves, filter types, note values, ranges): MIDI and CorvaneDX set it
+// by step number. The finer ones (delay time, envelope speed) are set as
+// continuous values.
+constexpr int32_t kMostListSteps = 13;
+inline bool isStepList(const ParameterInfo& p) { return p.kind == ParamKind::Stepped && p.steps <= kMostListSteps; }
 
 }  // namespace corvane

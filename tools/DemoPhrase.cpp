@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Maths.h"
+
 namespace corvane::render {
 
 namespace {
@@ -46,8 +48,8 @@ void pluck(const Note& note, Noise& noise, StereoAudio& audio) {
     const size_t first = static_cast<size_t>(note.start * kDemoSampleRate);
     const size_t length = std::min(static_cast<size_t>(kNoteSeconds * kDemoSampleRate), audio.left.size() - first);
     const float angle = (note.pan + 1.0f) * 0.25f * kPi;
-    const float leftGain = note.gain * std::cos(angle);
-    const float rightGain = note.gain * std::sin(angle);
+    const float leftGain = note.gain * math::cos(angle);
+    const float rightGain = note.gain * math::sin(angle);
     for (size_t i = 0; i < length; ++i) {
         const size_t at = i % period;
         const float x = line[at];
@@ -72,7 +74,7 @@ StereoAudio demoPhrase() {
     for (const double click : kClicks) {
         const size_t at = static_cast<size_t>(click * kDemoSampleRate);
         for (size_t i = 0; i < 64; ++i) {
-            const float x = 0.8f * std::exp(-static_cast<float>(i) / 8.0f) * (i % 2 ? -1.0f : 1.0f);
+            const float x = 0.8f * math::exp(-static_cast<float>(i) / 8.0f) * (i % 2 ? -1.0f : 1.0f);
             audio.left[at + i] += x;
             audio.right[at + i] += x;
         }

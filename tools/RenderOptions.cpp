@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "NumberText.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -47,29 +49,12 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 2 bad command line, input or plug-in, 1 output could not\n"
     "be written.\n";
 
-bool parseWhole(const char* text, int64_t minimum, int64_t maximum, int64_t& value) {
-    if (*text == '\0' || std::strchr(" \t\n", *text)) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < minimum || v > maximum) return false;
-    value = v;
-    return true;
-}
-
-bool parseReal(const char* text, double& value) {
-    if (*text == '\0' || std::strchr(" \t\n", *text)) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (*end != '\0' || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
 constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
 // The effect and the host each hold a few buffers of the largest block.
 constexpr int64_t kMaxBlock = 1048576;
 constexpr int64_t kMaxMidiData = 127;
+
+}  // namespace
 
 bool parseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
     const size_t equals = text.rfind('=');
@@ -105,7 +90,6 @@ bool parseBlockPattern(const std::string& text, std::vector<int32_t>& pattern) {
     return anyFrames;
 }
 
-}  // namespace
 
 const char* renderUsage() { return kUsage; }
 

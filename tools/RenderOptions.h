@@ -53,6 +53,11 @@ struct RenderOptions {
     bool renders() const { return !outputPath.empty(); }
 };
 
+// P=V, with V a number within float range; false with a reason in error.
+bool parseSetting(const std::string& text, ParameterSetting& setting, std::string& error);
+// A,B,... of whole numbers 0 and above, at least one of them above 0.
+bool parseBlockPattern(const std::string& text, std::vector<int32_t>& pattern);
+
 // False with a one-line reason in error for a malformed command line.
 bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error);
 

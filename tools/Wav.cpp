@@ -223,6 +223,7 @@ bool readWav(const std::string& path, StereoAudio& audio, std::string& error, co
     const uint64_t frames = lengthKnown ? dataSize / format.blockAlign : 0;
     const uint32_t bytesPerSample = format.bitsPerSample / 8u;
     audio.sampleRate = format.sampleRate;
+    audio.channels = format.channels;
     audio.left.clear();
     audio.right.clear();
     const auto holdFrames = [&](uint64_t count) {
@@ -285,33 +286,34 @@ int32_t toInteger(float x, double scale) {
 
 }  // namespace
 
-uint64_t WavWriter::fileSize(SampleFormat format, uint64_t frames) {
-    return headerSize(format) + frames * 2 * bytesPerSample(format);
+uint64_t WavWriter::fileSize(SampleFormat format, uint64_t frames, uint16_t channels) {
+    return headerSize(format) + frames * channels * bytesPerSample(format);
 }
 
-bool WavWriter::fitsInRiff(SampleFormat format, uint64_t frames) {
-    return frames <= 0xFFFFFFFFull && fileSize(format, frames) - 8 <= 0xFFFFFFFFull;
+bool WavWriter::fitsInRiff(SampleFormat format, uint64_t frames, uint16_t channels) {
+    return frames <= 0xFFFFFFFFull && fileSize(format, frames, channels) - 8 <= 0xFFFFFFFFull;
 }
 
-bool WavWriter::begin(std::FILE* file, uint32_t sampleRate, SampleFormat format, uint64_t frames) {
+bool WavWriter::begin(std::FILE* file, uint32_t sampleRate, SampleFormat format, uint64_t frames, uint16_t channels) {
     file_ = file;
     format_ = format;
+    channels_ = channels == 1 ? 1 : 2;
     announced_ = frames;
     written_ = 0;
-    failed_ = !fitsInRiff(format, frames);
+    failed_ = !fitsInRiff(format, frames, channels_);
     if (failed_) return false;
 
     const uint32_t sampleBytes = bytesPerSample(format);
-    const uint16_t blockAlign = static_cast<uint16_t>(2 * sampleBytes);
+    const uint16_t blockAlign = static_cast<uint16_t>(channels_ * sampleBytes);
     const bool isFloat = format == SampleFormat::Float32;
     std::vector<uint8_t> header;
     putId(header, "RIFF");
-    put32(header, static_cast<uint32_t>(fileSize(format, frames) - 8));
+    put32(header, static_cast<uint32_t>(fileSize(format, frames, channels_) - 8));
     putId(header, "WAVE");
     putId(header, "fmt ");
     put32(header, isFloat ? 18 : 16);
     put16(header, isFloat ? kFormatFloat : kFormatPcm);
-    put16(header, 2);
+    put16(header, channels_);
     put32(header, sampleRate);
     put32(header, sampleRate * blockAlign);
     put16(header, blockAlign);
@@ -332,7 +334,9 @@ bool WavWriter::write(const float* left, const float* right, int32_t frames) {
     if (failed_ || frames <= 0) return !failed_;
     bytes_.clear();
     for (int32_t i = 0; i < frames; ++i) {
-        for (const float x : {left[i], right[i]}) {
+        const float pair[2] = {left[i], right[i]};
+        for (int32_t c = 0; c < channels_; ++c) {
+            const float x = pair[c];
             switch (format_) {
                 case SampleFormat::Float32: {
                     uint32_t bits;

@@ -12,6 +12,7 @@ namespace corvane::render {
 // Stereo audio at one sample rate; a mono source fills both channels.
 struct StereoAudio {
     uint32_t sampleRate = 44100;
+    uint16_t channels = 2;  // of the file it was read from
     std::vector<float> left;
     std::vector<float> right;
 
@@ -34,11 +35,12 @@ enum class SampleFormat { Float32, Int16, Int24 };
 class WavWriter {
 public:
     // Size of the whole file; more than 4 GiB cannot be described by a RIFF header.
-    static uint64_t fileSize(SampleFormat format, uint64_t frames);
-    static bool fitsInRiff(SampleFormat format, uint64_t frames);
+    static uint64_t fileSize(SampleFormat format, uint64_t frames, uint16_t channels = 2);
+    static bool fitsInRiff(SampleFormat format, uint64_t frames, uint16_t channels = 2);
 
-    // The file stays owned by the caller. False on a write error.
-    bool begin(std::FILE* file, uint32_t sampleRate, SampleFormat format, uint64_t frames);
+    // The file stays owned by the caller. False on a write error. A mono
+    // file takes the left channel of what write is given.
+    bool begin(std::FILE* file, uint32_t sampleRate, SampleFormat format, uint64_t frames, uint16_t channels = 2);
     bool write(const float* left, const float* right, int32_t frames);
     // False on a write error or when fewer frames were written than announced.
     bool finish();
@@ -46,6 +48,7 @@ public:
 private:
     std::FILE* file_ = nullptr;
     SampleFormat format_ = SampleFormat::Float32;
+    uint16_t channels_ = 2;
     uint64_t announced_ = 0;
     uint64_t written_ = 0;
     bool failed_ = false;

@@ -8,8 +8,6 @@ namespace corvane {
 
 namespace {
 
-// Parameters with more steps than this take the controller as a fraction.
-constexpr int32_t kMostControllerSteps = 13;
 constexpr float kControllerScale = 1.0f / 127.0f;
 
 }  // namespace
@@ -26,7 +24,7 @@ float controllerValue(int32_t index, int32_t n) {
         case ParamKind::Trigger: return 1.0f;
         case ParamKind::Switch: return n == 0 ? 0.0f : 1.0f;
         case ParamKind::Stepped:
-            if (p.steps <= kMostControllerSteps)
+            if (isStepList(p))
                 return static_cast<float>(std::min(n, p.steps - 1)) / static_cast<float>(p.divisor);
             break;
         case ParamKind::Continuous: break;

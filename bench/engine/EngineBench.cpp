@@ -62,7 +62,7 @@ bool wideFor(benchmark::State& state) {
 }
 
 void BasicDelay(benchmark::State& state) {
-    DelayEngine engine(wideFor(state));
+    DelayEngine engine(EngineForm::Vst, wideFor(state));
     engine.setParameter(kVcoOn, 0.0f);
     engine.setParameter(kDlyLFb, 0.5f);
     engine.setParameter(kDlyRFb, 0.5f);
@@ -71,13 +71,13 @@ void BasicDelay(benchmark::State& state) {
 BENCHMARK(BasicDelay)->ArgName("avx2")->Arg(1)->Arg(0);
 
 void DefaultProgram(benchmark::State& state) {
-    DelayEngine engine(wideFor(state));
+    DelayEngine engine(EngineForm::Vst, wideFor(state));
     runEngine(state, engine);
 }
 BENCHMARK(DefaultProgram)->ArgName("avx2")->Arg(1)->Arg(0);
 
 void EveryStage(benchmark::State& state) {
-    DelayEngine engine(wideFor(state));
+    DelayEngine engine(EngineForm::Vst, wideFor(state));
     for (auto [index, value] : {std::pair{kVcoOn, 1.0f}, {kModOn, 1.0f}, {kModSource, 0.4f}, {kVcoMod, 0.7f},
                                 {kFltOn, 1.0f}, {kFltMode, 0.5f}, {kFltMod, 0.8f}, {kFltRes, 0.4f},
                                 {kDrvOn, 1.0f}, {kDrvGain, 0.4f}, {kRvbOn, 1.0f}, {kRvbType, 1.0f},

@@ -1,6 +1,7 @@
-// corvane-dx-page: opens CorvaneDX's property page in the system's property
-// frame (OleCreatePropertyFrame), as a DirectX host does, over a media-
-// parameter object with the host's capture callback registered on it.
+// corvane-dx-page: creates CorvaneDX (CorvaneDX.dll beside the program)
+// through its class factory, registers the host's capture callback on it,
+// asks it for its property pages and opens them in the system's property
+// frame (OleCreatePropertyFrame), as a DirectX host does.
 //
 //   corvane-dx-page [--set INDEX=VALUE]...
 //   corvane-dx-page --check
@@ -20,9 +21,8 @@
 #include <windows.h>
 #include <olectl.h>
 
-#include "CorvaneDXPropPage.h"
+#include "ComTypes.h"
 #include "Identity.h"
-#include "MediaParams.h"
 #include "ParamInfo.h"
 
 namespace {
@@ -63,33 +63,14 @@ private:
     }
 };
 
-// Serves the page's class to OleCreatePropertyFrame, inside this process.
-class PageFactory : public IClassFactory {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        HRESULT result = S_OK;
-        corvane::dx::Unknown* page = CorvaneDXPropPage::create(outer, &result);
-        if (!page) return result;
-        page->NonDelegatingAddRef();
-        result = page->NonDelegatingQueryInterface(iid, object);
-        page->NonDelegatingRelease();
-        return result;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
+using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+
+// CorvaneDX.dll beside this program: its class factory for a class.
+IClassFactory* factoryOf(GetClassObject getClassObject, REFCLSID clsid) {
+    IClassFactory* factory = nullptr;
+    if (FAILED(getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) return nullptr;
+    return factory;
+}
 
 BOOL CALLBACK findPanel(HWND window, LPARAM found) {
     wchar_t name[64] = L"";
@@ -161,11 +142,37 @@ int checkPage(IUnknown* filter) {
 
 }  // namespace
 
+void fail(const char* what) {
+    std::fprintf(stderr, "corvane-dx-page: %s\n", what);
+    std::exit(1);
+}
+
 int main(int argc, char** argv) {
-    CoInitialize(nullptr);
-    auto* params = new MediaParams(nullptr);
-    params->NonDelegatingAddRef();
     const bool check = argc == 2 && std::strcmp(argv[1], "--check") == 0;
+    CoInitialize(nullptr);
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    wchar_t* slash = std::wcsrchr(path, L'\\');
+    if (length == 0 || length == MAX_PATH || !slash) fail("cannot find the program's folder");
+    std::wcscpy(slash + 1, L"CorvaneDX.dll");
+    HMODULE library = LoadLibraryW(path);
+    if (!library) fail("cannot load CorvaneDX.dll beside the program");
+    auto getClassObject =
+        reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
+    if (!getClassObject) fail("CorvaneDX.dll has no DllGetClassObject");
+
+    IClassFactory* filterFactory = factoryOf(getClassObject, kFilterClsid);
+    IUnknown* filter = nullptr;
+    if (!filterFactory || FAILED(filterFactory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&filter))))
+        fail("cannot create the filter");
+    filterFactory->Release();
+    IMediaParams* params = nullptr;
+    IParamCaptureRegistration* registration = nullptr;
+    ISpecifyPropertyPages* specify = nullptr;
+    if (FAILED(filter->QueryInterface(kIidMediaParams, reinterpret_cast<void**>(&params))) ||
+        FAILED(filter->QueryInterface(kIidParamCaptureRegistration, reinterpret_cast<void**>(&registration))) ||
+        FAILED(filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))))
+        fail("the filter lacks an interface a host needs");
     for (int i = check ? 2 : 1; i < argc; ++i) {
         unsigned index = 0;
         float value = 0.0f;
@@ -177,40 +184,50 @@ int main(int argc, char** argv) {
         ++i;
     }
     HostCapture host;
-    params->SetCaptureCallback(&host);
+    registration->SetCaptureCallback(&host);
 
-    PageFactory factory;
-    DWORD cookie = 0;
-    if (FAILED(CoRegisterClassObject(kPropertyPageClsid, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
-        std::fprintf(stderr, "corvane-dx-page: cannot serve the page's class\n");
-        return 1;
+    // The frame creates the pages by class: each is served from the DLL's factory.
+    CAUUID pages{};
+    if (FAILED(specify->GetPages(&pages)) || pages.cElems == 0) fail("the filter names no property page");
+    DWORD cookies[8] = {};
+    const ULONG served = pages.cElems < 8 ? pages.cElems : 8;
+    for (ULONG i = 0; i < served; ++i) {
+        IClassFactory* factory = factoryOf(getClassObject, pages.pElems[i]);
+        if (!factory || FAILED(CoRegisterClassObject(pages.pElems[i], factory, CLSCTX_INPROC_SERVER,
+                                                     REGCLS_MULTIPLEUSE, &cookies[i])))
+            fail("cannot serve the page's class");
+        factory->Release();
     }
-    IUnknown* object = static_cast<IMediaParams*>(params);
+
+    int status = 0;
     if (check) {
-        const int status = checkPage(object);
-        CoRevokeClassObject(cookie);
-        params->NonDelegatingRelease();
-        CoUninitialize();
-        return status;
+        status = checkPage(filter);
+    } else {
+        HANDLE watcher = CreateThread(nullptr, 0, &watch, nullptr, 0, nullptr);
+        const HRESULT shown = OleCreatePropertyFrame(nullptr, 0, 0, L"CorvaneDX", 1, &filter, served, pages.pElems,
+                                                     0, 0, nullptr);
+        WaitForSingleObject(watcher, INFINITE);
+        CloseHandle(watcher);
+        if (FAILED(shown)) {
+            std::fprintf(stderr, "corvane-dx-page: the property frame failed (0x%08lx)\n",
+                         static_cast<unsigned long>(shown));
+            status = 1;
+        } else {
+            std::fputs(host.calls.c_str(), stdout);
+            for (DWORD i = 0; i < static_cast<DWORD>(kNumMediaParams); ++i) {
+                MP_DATA value = 0.0f;
+                params->GetParam(i, &value);
+                std::printf("param %lu %g\n", static_cast<unsigned long>(i), value);
+            }
+        }
     }
-    HANDLE watcher = CreateThread(nullptr, 0, &watch, nullptr, 0, nullptr);
-    CLSID page = kPropertyPageClsid;
-    const HRESULT shown = OleCreatePropertyFrame(nullptr, 0, 0, L"CorvaneDX", 1, &object, 1, &page, 0, 0, nullptr);
-    WaitForSingleObject(watcher, INFINITE);
-    CloseHandle(watcher);
-    CoRevokeClassObject(cookie);
-    if (FAILED(shown)) {
-        std::fprintf(stderr, "corvane-dx-page: the property frame failed (0x%08lx)\n", static_cast<unsigned long>(shown));
-        return 1;
-    }
-    std::fputs(host.calls.c_str(), stdout);
-    for (DWORD i = 0; i < static_cast<DWORD>(kNumMediaParams); ++i) {
-        MP_DATA value = 0.0f;
-        params->GetParam(i, &value);
-        std::printf("param %lu %g\n", static_cast<unsigned long>(i), value);
-    }
-    params->SetCaptureCallback(nullptr);
-    params->NonDelegatingRelease();
+    for (ULONG i = 0; i < served; ++i) CoRevokeClassObject(cookies[i]);
+    CoTaskMemFree(pages.pElems);
+    registration->SetCaptureCallback(nullptr);
+    registration->Release();
+    specify->Release();
+    params->Release();
+    filter->Release();
     CoUninitialize();
-    return 0;
+    return status;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 #include "Win32Window.h"
 
@@ -33,8 +34,14 @@ Unknown* CorvaneDXPropPage::create(IUnknown* outer, HRESULT* result) {
         *result = CLASS_E_NOAGGREGATION;
         return nullptr;
     }
+    auto* page = new (std::nothrow) CorvaneDXPropPage();
+    if (!page) {
+        *result = E_OUTOFMEMORY;
+        return nullptr;
+    }
+    page->NonDelegatingAddRef();  // the class factory's reference
     *result = S_OK;
-    return new CorvaneDXPropPage();
+    return page;
 }
 
 CorvaneDXPropPage::~CorvaneDXPropPage() {

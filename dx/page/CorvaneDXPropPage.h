@@ -27,7 +27,8 @@ constexpr int32_t kPageCaptionString = 1;
 
 class CorvaneDXPropPage : public ComObject<IPropertyPage> {
 public:
-    // For the class factory; the page cannot be aggregated.
+    // For the class factory: a new page holding one reference, which the
+    // factory drops after its QueryInterface. The page cannot be aggregated.
     static Unknown* create(IUnknown* outer, HRESULT* result);
 
     ~CorvaneDXPropPage() override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +108,21 @@ TEST(Maths, DoubleFunctionsStayWithinTwoUlpsOfTheLibraryAndTanWithinFour) {
         {"tan", math::tan, std::tan, trigonometric, 4},
     };
     for (const Case<double>& c : cases) expectClose(c);
+}
+
+TEST(Maths, Atan2StaysWithinAnUlpOfTheLibraryInEveryQuadrant) {
+    int64_t worst = 0;
+    for (float y : sweep(-40.0f, 40.0f, 801)) {
+        for (float x : sweep(-40.0f, 40.0f, 803)) {
+            const float expected = static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+            worst = std::max(worst, ulpsApart(math::atan2(y, x), expected));
+        }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(math::atan2(0.0f, -1.0f), static_cast<float>(M_PI));
+    EXPECT_EQ(math::atan2(-0.0f, -1.0f), -static_cast<float>(M_PI));
+    EXPECT_EQ(math::atan2(1.0f, 0.0f), static_cast<float>(M_PI / 2));
+    EXPECT_TRUE(std::isnan(math::atan2(std::numeric_limits<float>::quiet_NaN(), 1.0f)));
 }
 
 TEST(Maths, PowStaysWithinAnUlpOfTheLibraryForEveryBaseSign) {

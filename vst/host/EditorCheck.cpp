@@ -1,7 +1,8 @@
 // corvane-editor-check PLUGIN [PICTURE.ppm]: opens the plug-in's editor in
 // a window of its own, as a host does, and works it with the window
-// system's input as a user would: a knob dragged, a button and a wave
-// symbol clicked. Checks the parameters, automation and edit gestures the
+// system's input as a user would: knobs dragged, with and without Shift,
+// a default restored with Control + click, a button and a wave symbol
+// clicked. Checks the parameters, automation and edit gestures the
 // host receives and that closing leaves no window behind; writes a picture
 // of the panel as it opens. Exits 0 when every check holds.
 #include <cmath>
@@ -54,6 +55,13 @@ void click(desk::Desk& desk, int32_t x, int32_t y) {
     desk.leftButton(false);
 }
 
+void dragUp(desk::Desk& desk, int32_t x, int32_t y, int32_t pixels) {
+    desk.moveTo(x, y);
+    desk.leftButton(true);
+    desk.moveTo(x, y - pixels);
+    desk.leftButton(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,14 +98,24 @@ int main(int argc, char** argv) {
 
     // Main In: 10 pixels up in one motion from its start value 0.5.
     effect->clearAutomation();
-    desk->moveTo(690, 47);
-    desk->leftButton(true);
-    desk->moveTo(690, 37);
-    desk->leftButton(false);
+    dragUp(*desk, 690, 47, 10);
     check(waitFor(*desk, *effect, 0, 0.533f), "a drag of 10 pixels up moves Main In by 0.033");
     check(hasAutomation(*effect, 0, 0.533f), "the host hears Main In at 0.533");
     const std::vector<vst::EditCall> gesture{{vst::audioMasterBeginEdit, 0}, {vst::audioMasterEndEdit, 0}};
     check(effect->edits() == gesture, "the drag is one edit gesture");
+
+    // Main Out with Shift held: a quarter of that; then Control + click.
+    if (desk->modifier(desk::Modifier::Shift, true)) {
+        dragUp(*desk, 784, 47, 10);
+        desk->modifier(desk::Modifier::Shift, false);
+        check(waitFor(*desk, *effect, 1, 0.50825f), "with Shift the same drag moves Main Out by 0.00825");
+        desk->modifier(desk::Modifier::Control, true);
+        click(*desk, 690, 47);
+        desk->modifier(desk::Modifier::Control, false);
+        check(waitFor(*desk, *effect, 0, 0.5f), "Control + click restores Main In's default");
+    } else {
+        std::printf("skipped: keys held during a drag (this window system cannot press them)\n");
+    }
 
     click(*desk, 826, 55);
     check(waitFor(*desk, *effect, 43, 1.0f) && hasAutomation(*effect, 43, 1.0f), "a click on the bypass lamp bypasses");

@@ -113,12 +113,12 @@ public:
     const std::vector<AutomateCall>& automation() const { return automation_; }
     // Every begin and end of an edit gesture, in order.
     const std::vector<EditCall>& edits() const { return edits_; }
-    // How often the effect asked the host to read its values again.
-    int32_t displayUpdates() const { return displayUpdates_; }
     void clearAutomation() {
         automation_.clear();
         edits_.clear();
     }
+    // How often the effect asked the host to read its values again.
+    int32_t displayUpdates() const { return displayUpdates_; }
     bool wantsMidi() const { return wantsMidi_; }
     int32_t timeRequests() const { return timeRequests_; }
 

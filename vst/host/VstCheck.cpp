@@ -7,7 +7,8 @@
 //   corvane-vst-check --compare FILE FILE [--tolerance T]
 //
 // The output file holds interleaved stereo 32-bit floats. --compare also
-// takes stereo 32-bit float WAV files, such as corvane-render writes.
+// takes mono or stereo 32-bit float WAV files, such as corvane-render and
+// corvane-dx-render write.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -56,16 +57,18 @@ uint32_t littleEndian32(const unsigned char* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-// Where the samples of a stereo 32-bit float WAV file lie; false for any other WAV file.
+// Where the samples of a mono or stereo 32-bit float WAV file lie; false for any other WAV file.
 bool findFloatWavData(const std::vector<unsigned char>& bytes, std::size_t& start, std::size_t& size) {
     bool isFloat = false;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const unsigned char* chunk = bytes.data() + at;
         const std::size_t length = littleEndian32(chunk + 4);
         if (length > bytes.size() - at - 8) return false;
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16)
-            isFloat = (chunk[8] | chunk[9] << 8) == 3 && (chunk[10] | chunk[11] << 8) == 2 &&
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+            const int channels = chunk[10] | chunk[11] << 8;
+            isFloat = (chunk[8] | chunk[9] << 8) == 3 && (channels == 1 || channels == 2) &&
                       (chunk[22] | chunk[23] << 8) == 32;
+        }
         if (std::memcmp(chunk, "data", 4) == 0) {
             start = at + 8;
             size = length;

@@ -11,6 +11,8 @@
 
 namespace desk {
 
+enum class Modifier { Shift, Control };
+
 class Desk {
 public:
     virtual ~Desk() = default;
@@ -21,6 +23,8 @@ public:
     // The pointer to a point of the window.
     virtual void moveTo(int32_t x, int32_t y) = 0;
     virtual void leftButton(bool down) = 0;
+    // False where keys cannot be pressed for the window.
+    virtual bool modifier(Modifier key, bool down) = 0;
     // The window's pixels as 0x00RRGGBB, rows top to bottom.
     virtual std::vector<uint32_t> picture() = 0;
     // Windows inside the host's window now.

@@ -55,6 +55,10 @@ public:
         idleFor(30);
     }
 
+    // Under Wine the X server's modifier state replaces any key sent as
+    // input with the next pointer event, so keys are left to the X11 run.
+    bool modifier(Modifier, bool) override { return false; }
+
     std::vector<uint32_t> picture() override {
         std::vector<uint32_t> pixels;
         POINT origin{0, 0};

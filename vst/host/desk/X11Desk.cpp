@@ -1,4 +1,5 @@
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -41,6 +42,13 @@ public:
     void leftButton(bool down) override {
         XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
         idleFor(30);
+    }
+
+    bool modifier(Modifier key, bool down) override {
+        const KeyCode code = XKeysymToKeycode(display_, key == Modifier::Shift ? XK_Shift_L : XK_Control_L);
+        XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+        idleFor(30);
+        return true;
     }
 
     std::vector<uint32_t> picture() override {

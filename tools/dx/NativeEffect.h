@@ -1,0 +1,14 @@
+// CorvaneDX's media parameters, programs, state stream and the DirectX form
+// of the engine, driven in-process the way the filter drives them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "DxRender.h"
+
+namespace corvane::render::dx {
+
+std::unique_ptr<DxEffect> makeNativeEffect(std::string& error);
+
+}  // namespace corvane::render::dx
