@@ -3,7 +3,7 @@
 // asks it for its property pages and opens them in the system's property
 // frame (OleCreatePropertyFrame), as a DirectX host does.
 //
-//   corvane-dx-page [--set INDEX=VALUE]...
+//   corvane-dx-page [--set INDEX=VALUE]... [--stream FILE.wav]
 //   corvane-dx-page --check
 //
 // Prints "panel X Y", the panel's top left corner on the screen, once the
@@ -11,7 +11,9 @@
 // prints every capture call the host received ("b37", "v37=0.5", "e37")
 // and "param INDEX VALUE" for the 52 values, and exits 0. --check makes
 // the calls a frame makes on the page, without showing it, and prints what
-// each answered ("page Apply 0x00000000").
+// each answered ("page Apply 0x00000000"). --stream plays the file through
+// the filter again and again, in a graph of the system's filter graph
+// manager, while the page is open, so that its meters and readout move.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,8 @@
 #include <olectl.h>
 
 #include "ComTypes.h"
+#include "GraphFilters.h"
+#include "Wav.h"
 #include "Identity.h"
 #include "ParamInfo.h"
 
@@ -142,6 +146,34 @@ int checkPage(IUnknown* filter) {
 
 }  // namespace
 
+// The file through the filter, from the start again at each end, until stopped.
+struct Stream {
+    IBaseFilter* filter;
+    std::vector<float> frames;  // interleaved stereo
+    uint32_t sampleRate;
+    volatile bool stopping = false;
+};
+
+DWORD WINAPI streamLoop(void* argument) {
+    auto& stream = *static_cast<Stream*>(argument);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    while (!stream.stopping) {
+        corvane::render::dx::RenderGraph graph(stream.filter, stream.frames,
+                                               corvane::render::dx::floatFormat(stream.sampleRate, 2), {1024});
+        std::string error;
+        if (!graph.build(error) || FAILED(graph.control()->Run())) {
+            std::fprintf(stderr, "corvane-dx-page: the stream does not run: %s\n", error.c_str());
+            break;
+        }
+        long code = 0;
+        while (!stream.stopping && graph.events()->WaitForCompletion(100, &code) == E_ABORT) {
+        }
+        graph.control()->Stop();
+    }
+    CoUninitialize();
+    return 0;
+}
+
 void fail(const char* what) {
     std::fprintf(stderr, "corvane-dx-page: %s\n", what);
     std::exit(1);
@@ -173,12 +205,27 @@ int main(int argc, char** argv) {
         FAILED(filter->QueryInterface(kIidParamCaptureRegistration, reinterpret_cast<void**>(&registration))) ||
         FAILED(filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))))
         fail("the filter lacks an interface a host needs");
+    Stream stream{nullptr, {}, 0};
     for (int i = check ? 2 : 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--stream") == 0 && i + 1 < argc) {
+            corvane::render::StereoAudio audio;
+            std::string error;
+            if (!corvane::render::readWav(argv[++i], audio, error)) {
+                std::fprintf(stderr, "corvane-dx-page: %s: %s\n", argv[i], error.c_str());
+                return 2;
+            }
+            stream.sampleRate = audio.sampleRate;
+            for (uint64_t f = 0; f < audio.frames(); ++f) {
+                stream.frames.push_back(audio.left[f]);
+                stream.frames.push_back(audio.right[f]);
+            }
+            continue;
+        }
         unsigned index = 0;
         float value = 0.0f;
         if (std::strcmp(argv[i], "--set") != 0 || i + 1 == argc ||
             std::sscanf(argv[i + 1], "%u=%f", &index, &value) != 2 || params->SetParam(index, value) != S_OK) {
-            std::fprintf(stderr, "usage: corvane-dx-page [--set INDEX=VALUE]... | --check\n");
+            std::fprintf(stderr, "usage: corvane-dx-page [--set INDEX=VALUE]... [--stream FILE.wav] | --check\n");
             return 2;
         }
         ++i;
@@ -203,11 +250,23 @@ int main(int argc, char** argv) {
     if (check) {
         status = checkPage(filter);
     } else {
+        HANDLE streamer = nullptr;
+        if (!stream.frames.empty()) {
+            if (FAILED(filter->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&stream.filter))))
+                fail("the filter is no DirectShow filter");
+            streamer = CreateThread(nullptr, 0, &streamLoop, &stream, 0, nullptr);
+        }
         HANDLE watcher = CreateThread(nullptr, 0, &watch, nullptr, 0, nullptr);
         const HRESULT shown = OleCreatePropertyFrame(nullptr, 0, 0, L"CorvaneDX", 1, &filter, served, pages.pElems,
                                                      0, 0, nullptr);
         WaitForSingleObject(watcher, INFINITE);
         CloseHandle(watcher);
+        if (streamer) {
+            stream.stopping = true;
+            WaitForSingleObject(streamer, INFINITE);
+            CloseHandle(streamer);
+            stream.filter->Release();
+        }
         if (FAILED(shown)) {
             std::fprintf(stderr, "corvane-dx-page: the property frame failed (0x%08lx)\n",
                          static_cast<unsigned long>(shown));
