@@ -19,10 +19,8 @@
 
 namespace corvane::dx {
 
-inline constexpr const wchar_t* kPropertyPagePartName = L"CorvaneDXPropPage";
+// Resources of dx/resources/PropPage.rc.in.
 constexpr int32_t kPageDialog = 200;
-constexpr int32_t kPageBackgroundBitmap = 201;
-constexpr int32_t kPageBackgroundControl = 1072;
 constexpr int32_t kPageCaptionString = 1;
 
 class CorvaneDXPropPage : public ComObject<IPropertyPage> {

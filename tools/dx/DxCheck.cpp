@@ -100,7 +100,8 @@ void checkClassFactory(const Server& server) {
         {&kFilter, &outer, &IID_IUnknown, S_OK, "CreateInstance(filter, aggregated, IUnknown)"},
         {&kFilter, &outer, &IID_IBaseFilter, CLASS_E_NOAGGREGATION, "CreateInstance(filter, aggregated, IBaseFilter)"},
         {&kFilter, nullptr, &IID_IPin, E_NOINTERFACE, "CreateInstance(filter, IPin)"},
-        {&kPage, nullptr, &IID_IUnknown, E_NOTIMPL, "CreateInstance(page) before the page exists"},
+        {&kPage, nullptr, &IID_IPropertyPage, S_OK, "CreateInstance(page, IPropertyPage)"},
+        {&kPage, &outer, &IID_IUnknown, CLASS_E_NOAGGREGATION, "CreateInstance(page, aggregated, IUnknown)"},
     };
     for (const auto& c : creations) {
         IClassFactory* factory = nullptr;
