@@ -478,7 +478,7 @@ void DelayEngine::recoverFiniteState() {
         v.envelope.reset();
         v.antiAlias.reset();
     }
-    if (!std::isfinite(v.previousWet[0] + v.previousWet[1]) || !reverb_.finite()) {
+    if (!std::isfinite(v.previousWet[0] + v.previousWet[1]) || (reverbOn_ && !reverb_.finite())) {
         if (reverb_) reverb_.clear();
         v.previousWet[0] = v.previousWet[1] = 0.0f;
     }
@@ -552,6 +552,17 @@ inline float clockBase(float depth, float manual) { return math::exp2((1.0f - de
 
 }  // namespace
 
+// The clock ratio at rest, computed again only when what it depends on
+// changes.
+float DelayEngine::steadyClockBase(float depth, float manual) {
+    if (depth != steadyClockInputs_[0] || manual != steadyClockInputs_[1]) {
+        steadyClockInputs_[0] = depth;
+        steadyClockInputs_[1] = manual;
+        steadyClock_ = clockBase(depth, manual);
+    }
+    return steadyClock_;
+}
+
 void DelayEngine::passThrough(const Frames& io, int32_t frames) {
     for (int32_t c = 0; c < 2; ++c) {
         if (io.silent)
@@ -599,7 +610,7 @@ struct DelayEngine::Pass {
           tapFiltered(block.filterOn && block.filterPlace == FilterPlace::Feedback),
           detectorLength(v.drive.length()),
           inverseDetectorLength(1.0f / static_cast<float>(detectorLength)),
-          steadyBase(clockBase(block.clockDepth.value, block.vcoManual)),
+          steadyBase(block.steadyBase),
           dry(a.dry), filtered(a.filtered), raw(a.raw), wetSamples(a.wetSamples), mixed(a.mixed), lfoOut(a.lfoOut),
           result(a.result), taps(a.taps), levels(a.levels), sent(a.sent), got(a.got), source(a.source) {}
 
@@ -1220,6 +1231,7 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
     for (int32_t l = 0; l < 2; ++l) b.signWaiting[l] = outputSignChange_[l].raised();
 
     const bool clocked = clocked_;
+    b.steadyBase = clocked ? steadyClockBase(b.clockDepth.value, b.vcoManual) : 1.0f;
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
     using Run = void (DelayEngine::*)(const Frames&, int32_t, const Block&, float*);
     using Engine = DelayEngine;
