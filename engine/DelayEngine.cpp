@@ -599,8 +599,8 @@ struct DelayEngine::Pass {
     static constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
 
     struct Arrays;
-    Pass(DelayEngine& engine, const Block& block, const Frames& frames, float* peaks, Arrays& a)
-        : e(engine), b(block), v(engine.voice_), meter(engine.meter_.beginBlock()),
+    Pass(DelayEngine& engine, Block& block, Voice& voice, const Frames& frames, float* peaks, Arrays& a)
+        : e(engine), b(block), v(voice), meter(engine.meter_.beginBlock()),
           line{engine.line_[0].cursor(), engine.line_[1].cursor()},
           feedbackSign{engine.feedbackSign_[0], engine.feedbackSign_[1]},
           signWaiting{block.signWaiting[0], block.signWaiting[1]},
@@ -615,10 +615,11 @@ struct DelayEngine::Pass {
           result(a.result), taps(a.taps), levels(a.levels), sent(a.sent), got(a.got), source(a.source) {}
 
     DelayEngine& e;
-    Block b;
-    // The loops work on a copy of the audio state, which the compiler can
-    // keep in registers: stores into the rings cannot touch it.
-    Voice v;
+    // The loops work on copies of the block's values and of the audio
+    // state, objects of their own, which the compiler can keep in
+    // registers: stores into the rings or the arrays cannot touch them.
+    Block& b;
+    Voice& v;
     InputMeter::Cursor meter;
     DelayLine::Cursor line[2];
     const float feedbackSign[2];
@@ -1133,8 +1134,10 @@ struct DelayEngine::Pass {
 
 template <bool kRamping, bool kClocked, bool kLean>
 void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks) {
+    Block values = block;
+    Voice voice = voice_;
     Pass::Arrays arrays;
-    Pass p(*this, block, io, runPeaks, arrays);
+    Pass p(*this, values, voice, io, runPeaks, arrays);
     if (kLean) envelopeWeights_.update(block.envelopeA, p.detectorLength);
     for (int32_t start = 0; start < frames; start += Pass::kPiece) {
         const int32_t n = frames - start < Pass::kPiece ? frames - start : Pass::kPiece;
