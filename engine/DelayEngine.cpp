@@ -473,7 +473,7 @@ void DelayEngine::recoverFiniteState() {
         v.envelope.reset();
         v.antiAlias.reset();
     }
-    if (!std::isfinite(v.previousWet[0] + v.previousWet[1]) || !reverb_.finite()) {
+    if (!std::isfinite(v.previousWet[0] + v.previousWet[1]) || (reverbOn_ && !reverb_.finite())) {
         if (reverb_) reverb_.clear();
         v.previousWet[0] = v.previousWet[1] = 0.0f;
     }
@@ -547,6 +547,17 @@ inline float clockBase(float depth, float manual) { return math::exp2((1.0f - de
 
 }  // namespace
 
+// The clock ratio at rest, computed again only when what it depends on
+// changes.
+float DelayEngine::steadyClockBase(float depth, float manual) {
+    if (depth != steadyClockInputs_[0] || manual != steadyClockInputs_[1]) {
+        steadyClockInputs_[0] = depth;
+        steadyClockInputs_[1] = manual;
+        steadyClock_ = clockBase(depth, manual);
+    }
+    return steadyClock_;
+}
+
 void DelayEngine::passThrough(const Frames& io, int32_t frames) {
     for (int32_t c = 0; c < 2; ++c) {
         if (io.silent)
@@ -583,8 +594,8 @@ struct DelayEngine::Pass {
     static constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
 
     struct Arrays;
-    Pass(DelayEngine& engine, const Block& block, const Frames& frames, float* peaks, Arrays& a)
-        : e(engine), b(block), v(engine.voice_), meter(engine.meter_.beginBlock()),
+    Pass(DelayEngine& engine, Block& block, Voice& voice, const Frames& frames, float* peaks, Arrays& a)
+        : e(engine), b(block), v(voice), meter(engine.meter_.beginBlock()),
           line{engine.line_[0].cursor(), engine.line_[1].cursor()},
           feedbackSign{engine.feedbackSign_[0], engine.feedbackSign_[1]},
           signWaiting{block.signWaiting[0], block.signWaiting[1]},
@@ -594,15 +605,16 @@ struct DelayEngine::Pass {
           tapFiltered(block.filterOn && block.filterPlace == FilterPlace::Feedback),
           detectorLength(v.drive.length()),
           inverseDetectorLength(1.0f / static_cast<float>(detectorLength)),
-          steadyBase(clockBase(block.clockDepth.value, block.vcoManual)),
+          steadyBase(block.steadyBase),
           dry(a.dry), filtered(a.filtered), raw(a.raw), wetSamples(a.wetSamples), mixed(a.mixed), lfoOut(a.lfoOut),
           result(a.result), taps(a.taps), levels(a.levels), sent(a.sent), got(a.got), source(a.source) {}
 
     DelayEngine& e;
-    Block b;
-    // The loops work on a copy of the audio state, which the compiler can
-    // keep in registers: stores into the rings cannot touch it.
-    Voice v;
+    // The loops work on copies of the block's values and of the audio
+    // state, objects of their own, which the compiler can keep in
+    // registers: stores into the rings or the arrays cannot touch them.
+    Block& b;
+    Voice& v;
     InputMeter::Cursor meter;
     DelayLine::Cursor line[2];
     const float feedbackSign[2];
@@ -1117,8 +1129,10 @@ struct DelayEngine::Pass {
 
 template <bool kRamping, bool kClocked, bool kLean>
 void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks) {
+    Block values = block;
+    Voice voice = voice_;
     Pass::Arrays arrays;
-    Pass p(*this, block, io, runPeaks, arrays);
+    Pass p(*this, values, voice, io, runPeaks, arrays);
     if (kLean) envelopeWeights_.update(block.envelopeA, p.detectorLength);
     for (int32_t start = 0; start < frames; start += Pass::kPiece) {
         const int32_t n = frames - start < Pass::kPiece ? frames - start : Pass::kPiece;
@@ -1215,6 +1229,7 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
     for (int32_t l = 0; l < 2; ++l) b.signWaiting[l] = outputSignChange_[l].raised();
 
     const bool clocked = clocked_;
+    b.steadyBase = clocked ? steadyClockBase(b.clockDepth.value, b.vcoManual) : 1.0f;
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
     using Run = void (DelayEngine::*)(const Frames&, int32_t, const Block&, float*);
     using Engine = DelayEngine;

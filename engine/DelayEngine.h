@@ -149,6 +149,8 @@ private:
         FilterPlace filterPlace;
         LfoWave wave;
         float lfoIncrement, vcoManual, envelopeA, envelopeB, reverbAmount;
+        // Clocked: the clock ratio without modulation, at the block's start.
+        float steadyBase;
         bool signWaiting[2];
     };
     // A block's stages and what they share (DelayEngine.cpp).
@@ -174,6 +176,7 @@ private:
     bool allocateLines();
     void clearAudioState();
     void recoverFiniteState();
+    float steadyClockBase(float depth, float manual);
     void takeParameterRequests();
     void retuneReverb();
     int32_t delaySamples(int32_t line) const;
@@ -237,6 +240,9 @@ private:
     void keepVoice(const Voice& voice, int32_t frames);
 
     Voice voice_;
+    // Nothing compares equal to the NaN the first block finds here.
+    float steadyClockInputs_[2] = {__builtin_nanf(""), __builtin_nanf("")};
+    float steadyClock_ = 1.0f;
     RunWeights envelopeWeights_;
     DelayLine line_[2];
     float feedbackSign_[2] = {1.0f, 1.0f};

@@ -1,6 +1,7 @@
 // Nanoseconds per stereo frame at 44100 Hz in blocks of 512, for the plain
 // delay, the default settings, every stage at once and each factory program,
-// with a copy loop as the yardstick of the same run.
+// with a copy loop as the yardstick of the same run; the plain delay and the
+// default settings also in blocks of 32, as hosts run them for live playing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,18 +26,18 @@ struct Signal {
     }
 };
 
-void runEngine(benchmark::State& state, DelayEngine& engine) {
+void runEngine(benchmark::State& state, DelayEngine& engine, int32_t frames = kBlock) {
     engine.resume(44100.0f, 1024);
     Signal s;
     const float* in[2] = {s.left.data(), s.right.data()};
     float* out[2] = {s.outLeft.data(), s.outRight.data()};
-    for (int i = 0; i < 200; ++i) engine.processReplacing(in, out, kBlock);
+    for (int i = 0; i < 200 * kBlock / frames; ++i) engine.processReplacing(in, out, frames);
     for (auto _ : state) {
-        engine.processReplacing(in, out, kBlock);
+        engine.processReplacing(in, out, frames);
         benchmark::DoNotOptimize(s.outLeft.data());
         benchmark::ClobberMemory();
     }
-    reportNanosecondsPerFrame(state, kBlock);
+    reportNanosecondsPerFrame(state, frames);
 }
 
 void CopyLoop(benchmark::State& state) {
@@ -69,6 +70,19 @@ void BasicDelay(benchmark::State& state) {
     runEngine(state, engine);
 }
 BENCHMARK(BasicDelay)->ArgName("avx2")->Arg(1)->Arg(0);
+
+void SmallBlocks(benchmark::State& state) {
+    DelayEngine engine;
+    const bool plain = state.range(0) == 0;
+    state.SetLabel(plain ? "plain delay, blocks of 32" : "default program, blocks of 32");
+    if (plain) {
+        engine.setParameter(kVcoOn, 0.0f);
+        engine.setParameter(kDlyLFb, 0.5f);
+        engine.setParameter(kDlyRFb, 0.5f);
+    }
+    runEngine(state, engine, 32);
+}
+BENCHMARK(SmallBlocks)->ArgName("default")->Arg(0)->Arg(1);
 
 void DefaultProgram(benchmark::State& state) {
     DelayEngine engine(EngineForm::Vst, wideFor(state));
