@@ -227,6 +227,14 @@ TEST_F(PageTest, TimeStripInNoteModeChangesNothing) {
     EXPECT_EQ(page.displayMode, PageLogic::kShowsTouched);
 }
 
+TEST_F(PageTest, ControlsWithoutAParameterSendNothing) {
+    page.buttonValue(kTagActiveLamp, 1);
+    page.knobValue(60, 0.5f);
+    page.dragBegins(kTagActiveLamp);
+    page.dragEnds(kTagActiveLamp);
+    EXPECT_EQ(host.take(), "");
+}
+
 TEST_F(PageTest, LinkedPanMirrorsToThePartner) {
     set(kDlyLink, 1.0f);
     page.tick();
