@@ -40,6 +40,9 @@ protected:
         return shown;
     }
 
+    // The media parameters outlive the host's callback they hold: let it go first.
+    ~PageTest() override { params->SetCaptureCallback(nullptr); }
+
     RecordingHost host;
     PageLogic page;
 };

@@ -30,6 +30,9 @@ protected:
         panel.frame()->mouseUp(at, 0);
     }
 
+    // The media parameters outlive the host's callback they hold: let it go first.
+    ~PagePanelTest() override { params->SetCaptureCallback(nullptr); }
+
     RecordingHost host;
     PagePanel panel;
 };
