@@ -569,12 +569,11 @@ void DelayEngine::passThrough(const Frames& io, int32_t frames) {
     }
 }
 
-// A block's audio state becomes the engine's. In plain mode the line itself
-// holds the sends that clocked mode interpolates between: the history is read
-// back once per block instead of kept per sample.
+// The end of a block's audio state. In plain mode the line itself holds the
+// sends that clocked mode interpolates between: the history is read back once
+// per block instead of kept per sample.
 template <bool kClocked>
-void DelayEngine::keepVoice(const Voice& v, int32_t frames) {
-    voice_ = v;
+void DelayEngine::keepVoice(int32_t frames) {
     if (!kClocked && frames > 0)
         for (int32_t l = 0; l < 2; ++l) voice_.clock[l].recall(line_[l].cursor());
 }
@@ -610,9 +609,11 @@ struct DelayEngine::Pass {
           result(a.result), taps(a.taps), levels(a.levels), sent(a.sent), got(a.got), source(a.source) {}
 
     DelayEngine& e;
-    // The loops work on copies of the block's values and of the audio
-    // state, objects of their own, which the compiler can keep in
-    // registers: stores into the rings or the arrays cannot touch them.
+    // The loops work on a copy of the block's values, an object of its
+    // own, which the compiler can keep in registers: stores into the rings
+    // or the arrays cannot touch it. The audio state is the engine's own:
+    // the loops keep what they carry from sample to sample in locals, and
+    // a block of any length saves copying it in and out.
     Block& b;
     Voice& v;
     InputMeter::Cursor meter;
@@ -1130,9 +1131,8 @@ struct DelayEngine::Pass {
 template <bool kRamping, bool kClocked, bool kLean>
 void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks) {
     Block values = block;
-    Voice voice = voice_;
     Pass::Arrays arrays;
-    Pass p(*this, values, voice, io, runPeaks, arrays);
+    Pass p(*this, values, voice_, io, runPeaks, arrays);
     if (kLean) envelopeWeights_.update(block.envelopeA, p.detectorLength);
     for (int32_t start = 0; start < frames; start += Pass::kPiece) {
         const int32_t n = frames - start < Pass::kPiece ? frames - start : Pass::kPiece;
@@ -1149,8 +1149,8 @@ void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block
     meter_.endBlock(p.meter);
     line_[0].keep(p.line[0]);
     line_[1].keep(p.line[1]);
-    if (kLean) p.v.cutoffFactor = 1.0f;
-    keepVoice<kClocked>(p.v, frames);
+    if (kLean) voice_.cutoffFactor = 1.0f;
+    keepVoice<kClocked>(frames);
 }
 
 // Each variant with all it calls in line: for the x86-64 baseline, and for

@@ -237,7 +237,7 @@ private:
         int32_t jumpCounter = 0;
     };
     template <bool kClocked>
-    void keepVoice(const Voice& voice, int32_t frames);
+    void keepVoice(int32_t frames);
 
     Voice voice_;
     // Nothing compares equal to the NaN the first block finds here.

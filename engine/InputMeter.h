@@ -101,12 +101,23 @@ private:
                     high[c][h] = v > high[c][h] ? v : high[c][h];
                     low[c][h] = v < low[c][h] ? v : low[c][h];
                 }
+        // A short block leaves up to seven: four more at a time where they
+        // fit, then the lanes into one set.
         for (int32_t c = 0; c < 2; ++c) {
-            for (int32_t h = 0; h < 2; ++h)
-                for (int32_t k = 0; k < 4; ++k) {
-                    largest[c] = high[c][h][k] > largest[c] ? high[c][h][k] : largest[c];
-                    smallest[c] = low[c][h][k] < smallest[c] ? low[c][h][k] : smallest[c];
-                }
+            if (i + 4 <= n) {
+                const Quad v = loadQuad(x[c] + i);
+                high[c][1] = v > high[c][1] ? v : high[c][1];
+                low[c][1] = v < low[c][1] ? v : low[c][1];
+            }
+            high[c][0] = high[c][1] > high[c][0] ? high[c][1] : high[c][0];
+            low[c][0] = low[c][1] < low[c][0] ? low[c][1] : low[c][0];
+        }
+        if (i + 4 <= n) i += 4;
+        for (int32_t c = 0; c < 2; ++c) {
+            for (int32_t k = 0; k < 4; ++k) {
+                largest[c] = high[c][0][k] > largest[c] ? high[c][0][k] : largest[c];
+                smallest[c] = low[c][0][k] < smallest[c] ? low[c][0][k] : smallest[c];
+            }
             for (int32_t k = i; k < n; ++k) {
                 largest[c] = x[c][k] > largest[c] ? x[c][k] : largest[c];
                 smallest[c] = x[c][k] < smallest[c] ? x[c][k] : smallest[c];

@@ -166,6 +166,7 @@ public:
         if (pole == pole_ && detectorLength == detectorLength_) return;
         pole_ = pole;
         detectorLength_ = detectorLength;
+        olderRun_ = -1;
         float p = 1.0f;
         for (float& power : power_) {
             power = p;
@@ -181,11 +182,19 @@ public:
     float power(int32_t n) const { return power_[n]; }
     // Weights of the levels of a run of n <= kLongest samples, oldest first.
     const float* levelWeights(int32_t n) const { return levelWeight_ + kLongest - n; }
-    // Weight of the level k samples before such a run, 0 < k < detector length.
-    float olderWeight(int32_t n, int32_t k) const {
-        float w = 0.0f;
-        for (int32_t i = 0; i < detectorLength_ - k && i < n; ++i) w += power_[n - 1 - i];
-        return w;
+    // Weights of the levels before such a run, from the one just before it:
+    // element k - 1 for the level k samples before, 0 < k < detector length.
+    // Kept for the last run length, which most blocks repeat.
+    const float* olderWeights(int32_t n) {
+        if (n != olderRun_) {
+            olderRun_ = n;
+            for (int32_t k = 1; k < detectorLength_; ++k) {
+                float w = 0.0f;
+                for (int32_t i = 0; i < detectorLength_ - k && i < n; ++i) w += power_[n - 1 - i];
+                olderWeight_[k - 1] = w;
+            }
+        }
+        return olderWeight_;
     }
 
 private:
@@ -193,6 +202,8 @@ private:
     int32_t detectorLength_ = 0;
     float power_[kLongest + 1] = {};
     float levelWeight_[kLongest] = {};  // for the oldest level of a full run first
+    int32_t olderRun_ = -1;
+    float olderWeight_[kLongest] = {};  // a detector is far shorter than a run
 };
 
 // One-pole smoothing of the drive detector's moving sums, per channel.
@@ -209,11 +220,12 @@ public:
     }
     // The same as n ticks, in closed form; only the rounding differs. The
     // levels of the run follow the detector length - 1 levels before it.
-    void follow(const float* levelsLeft, const float* levelsRight, int32_t n, float b, const RunWeights& weights) {
+    void follow(const float* levelsLeft, const float* levelsRight, int32_t n, float b, RunWeights& weights) {
         float left, right;
         weightedSums(weights.levelWeights(n), levelsLeft, levelsRight, n, left, right);
+        const float* older = weights.olderWeights(n);
         for (int32_t k = 1; k < weights.detectorLength(); ++k) {
-            const float w = weights.olderWeight(n, k);
+            const float w = older[k - 1];
             left += w * levelsLeft[-k];
             right += w * levelsRight[-k];
         }

@@ -421,7 +421,8 @@ TEST_P(InputPeaks, ReadEachSampleOneLatencyLater) {
 
 INSTANTIATE_TEST_SUITE_P(LatencyAndBlock, InputPeaks,
                          ::testing::Values(MeterCase{1, 1}, MeterCase{1, 64}, MeterCase{3, 513}, MeterCase{64, 7},
-                                           MeterCase{1000, 300}, MeterCase{1024, 512}, MeterCase{1024, 9}));
+                                           MeterCase{1000, 300}, MeterCase{1024, 512}, MeterCase{1024, 9},
+                                           MeterCase{1024, 32}, MeterCase{5, 13}));
 
 
 // Blocks with filter, drive, modulation and reverb off take a path of their

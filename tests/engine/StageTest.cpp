@@ -57,7 +57,7 @@ TEST(EnvelopeFollower, FollowingRunsMatchesOneTickPerSample) {
         RunWeights weights;
         weights.update(kPole, length);
         const float b = (1.0f - kPole) / static_cast<float>(length);
-        for (int32_t n : {1, 3, 128, 37, 2, 100}) {
+        for (int32_t n : {1, 3, 128, 37, 37, 2, 100}) {
             float levels[2][Drive::kMaxLength - 1 + RunWeights::kLongest];
             float* level[2] = {levels[0] + Drive::kMaxLength - 1, levels[1] + Drive::kMaxLength - 1};
             for (int32_t c = 0; c < 2; ++c) perRun.recent(c, level[c] - (length - 1));
