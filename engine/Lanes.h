@@ -11,6 +11,12 @@ namespace corvane {
 
 using Quad = float __attribute__((vector_size(16)));
 
+#if defined(_WIN32) && !defined(_WIN64)
+// Objects holding quads come from new; the 32-bit C run-time's malloc gives
+// only 8 bytes of alignment (the build's -faligned-new=8).
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ <= 8, "new must align over-aligned objects itself");
+#endif
+
 inline Quad loadQuad(const float* p) {
     Quad q;
     std::memcpy(&q, p, sizeof q);
