@@ -69,6 +69,7 @@ void DelayEngine::setParameter(int32_t index, float given) {
     const bool changed = kept != stored_[index];
     stored_[index] = kept;
     applyParameter(index, v, q, changed);
+    if (index != kTempo || changed) parameterWrites_.fetch_add(1, std::memory_order_release);
     notify(index, appliedValue(index, given));
 }
 
@@ -261,6 +262,7 @@ int32_t DelayEngine::delaySamples(int32_t line) const {
 // DirectX form
 
 void DelayEngine::runDirectX(float* interleavedStereo, int32_t frames, float* values, bool inputSilent) {
+    keptValid_ = false;
     takeDirectXValues(values);
     // A meter slot that holds no number starts from nothing.
     auto startingPeak = [](float x) { return std::isfinite(x) ? x : 0.0f; };
@@ -428,6 +430,7 @@ void DelayEngine::suspend() {
 }
 
 void DelayEngine::clearAudioState() {
+    keptValid_ = false;
     voice_.jumpCounter = 0;
     for (int32_t l = 0; l < 2; ++l) {
         // A delay asked for meanwhile is in place from the first sample,
@@ -1174,6 +1177,40 @@ bool DelayEngine::hasWideVectors() {
     return __builtin_cpu_supports("avx2");
 }
 
+void DelayEngine::takeOver(Block& b, int32_t frames, const bool fading[2]) {
+    const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
+    b.inputGain = inputGain_.begin(invFrames);
+    b.outputGain = outputGain_.begin(invFrames);
+    b.mix = mix_.begin(invFrames);
+    for (int32_t l = 0; l < 2; ++l) {
+        b.feedback[l] = fading[l] ? feedback_[l].rampTo(0.0f, invFrames) : feedback_[l].begin(invFrames);
+        b.pan[l] = feedbackPan_[l].begin(invFrames);
+    }
+    b.source = sourceBlend_.begin(invFrames);
+    b.filterDepth = filterModDepth_.begin(invFrames);
+    b.cutoff = cutoff_.begin(invFrames);
+    b.resonance = resonance_.begin(invFrames);
+    b.clockDepth = clockModDepth_.begin(invFrames);
+    b.driveGain = driveGain_.begin(invFrames);
+    b.clocked = clocked_;
+    b.filterOn = filterOn_;
+    b.driveOn = driveOn_;
+    b.modulationOn = modulationOn_;
+    b.reverbOn = reverbOn_ && reverb_;
+    b.bypass = bypass_;
+    b.reverbTakesDry = reverbTakesDry_;
+    b.filterType = static_cast<FilterType>(static_cast<int32_t>(filterType_));
+    b.filterPlace = static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_));
+    b.wave = static_cast<LfoWave>(static_cast<int32_t>(lfo_.wave));
+    b.lfoIncrement = lfo_.increment;
+    b.vcoManual = vcoManual_;
+    b.envelopeA = envelopeA_;
+    b.envelopeB = envelopeB_;
+    b.reverbAmount = reverbAmount_;
+    for (int32_t l = 0; l < 2; ++l) b.signWaiting[l] = outputSignChange_[l].raised();
+    b.steadyBase = b.clocked ? steadyClockBase(b.clockDepth.value, b.vcoManual) : 1.0f;
+}
+
 void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time, float* runPeaks) {
     if (frames < 0) frames = 0;
     if (!buffersReady_) {
@@ -1192,44 +1229,24 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
                                          : -1);
     takeParameterRequests();
 
-    Block b;
-    const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
-    b.inputGain = inputGain_.begin(invFrames);
-    b.outputGain = outputGain_.begin(invFrames);
-    b.mix = mix_.begin(invFrames);
-    for (int32_t l = 0; l < 2; ++l) {
-        b.feedback[l] = fading[l] ? feedback_[l].rampTo(0.0f, invFrames) : feedback_[l].begin(invFrames);
-        b.pan[l] = feedbackPan_[l].begin(invFrames);
-    }
-    b.source = sourceBlend_.begin(invFrames);
-    b.filterDepth = filterModDepth_.begin(invFrames);
-    b.cutoff = cutoff_.begin(invFrames);
-    b.resonance = resonance_.begin(invFrames);
-    b.clockDepth = clockModDepth_.begin(invFrames);
-    b.driveGain = driveGain_.begin(invFrames);
+    // A block that nothing was written for since the last one takes over
+    // the same values: settled ramps, no sign change under way.
+    const uint32_t writes = parameterWrites_.load(std::memory_order_acquire);
+    const bool reused = keptValid_ && writes == keptWrites_ && !fading[0] && !fading[1];
     bool ramping = false;
-    for (const Ramp* r : {&b.inputGain, &b.outputGain, &b.mix, &b.feedback[0], &b.feedback[1], &b.pan[0], &b.pan[1],
-                          &b.source, &b.filterDepth, &b.cutoff, &b.resonance, &b.clockDepth, &b.driveGain})
-        ramping = ramping || r->step != 0.0f;
-
-    b.filterOn = filterOn_;
-    b.driveOn = driveOn_;
-    b.modulationOn = modulationOn_;
-    b.reverbOn = reverbOn_ && reverb_;
-    b.bypass = bypass_;
-    b.reverbTakesDry = reverbTakesDry_;
-    b.filterType = static_cast<FilterType>(static_cast<int32_t>(filterType_));
-    b.filterPlace = static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_));
-    b.wave = static_cast<LfoWave>(static_cast<int32_t>(lfo_.wave));
-    b.lfoIncrement = lfo_.increment;
-    b.vcoManual = vcoManual_;
-    b.envelopeA = envelopeA_;
-    b.envelopeB = envelopeB_;
-    b.reverbAmount = reverbAmount_;
-    for (int32_t l = 0; l < 2; ++l) b.signWaiting[l] = outputSignChange_[l].raised();
-
-    const bool clocked = clocked_;
-    b.steadyBase = clocked ? steadyClockBase(b.clockDepth.value, b.vcoManual) : 1.0f;
+    Block& b = kept_;
+    if (!reused) {
+        takeOver(b, frames, fading);
+        bool settled = true;
+        for (const Smoothed* s : gliding()) settled = settled && s->settled();
+        for (const Ramp* r : {&b.inputGain, &b.outputGain, &b.mix, &b.feedback[0], &b.feedback[1], &b.pan[0],
+                              &b.pan[1], &b.source, &b.filterDepth, &b.cutoff, &b.resonance, &b.clockDepth,
+                              &b.driveGain})
+            ramping = ramping || r->step != 0.0f;
+        keptValid_ = settled && !fading[0] && !fading[1] && !b.signWaiting[0] && !b.signWaiting[1];
+        keptWrites_ = writes;
+    }
+    const bool clocked = b.clocked;
     const bool lean = !(b.filterOn || b.driveOn || b.modulationOn || b.reverbOn);
     using Run = void (DelayEngine::*)(const Frames&, int32_t, const Block&, float*);
     using Engine = DelayEngine;
@@ -1254,10 +1271,8 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
         voice_.antiAlias.settle(0, voice_.clock[0].sends()[3]);
         voice_.antiAlias.settle(1, voice_.clock[1].sends()[3]);
     }
-    for (Smoothed* s : {&inputGain_, &outputGain_, &mix_, &feedback_[0], &feedback_[1], &feedbackPan_[0],
-                        &feedbackPan_[1], &sourceBlend_, &filterModDepth_, &cutoff_, &resonance_, &clockModDepth_,
-                        &driveGain_})
-        s->finish();
+    if (!reused)
+        for (Smoothed* s : gliding()) s->finish();
 }
 
 }  // namespace corvane

@@ -10,6 +10,8 @@
 // takes a lock.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "Clocked.h"
@@ -144,7 +146,7 @@ private:
     struct Block {
         Ramp inputGain, outputGain, mix, feedback[2], pan[2];
         Ramp source, filterDepth, cutoff, resonance, clockDepth, driveGain;
-        bool filterOn, driveOn, modulationOn, reverbOn, bypass, reverbTakesDry;
+        bool clocked, filterOn, driveOn, modulationOn, reverbOn, bypass, reverbTakesDry;
         FilterType filterType;
         FilterPlace filterPlace;
         LfoWave wave;
@@ -153,6 +155,7 @@ private:
         float steadyBase;
         bool signWaiting[2];
     };
+    void takeOver(Block& b, int32_t frames, const bool fading[2]);
     // A block's stages and what they share (DelayEngine.cpp).
     struct Pass;
     template <bool kRamping, bool kClocked, bool kLean>
@@ -205,7 +208,16 @@ private:
     Shared<bool> filterOn_{false}, driveOn_{false}, modulationOn_{false};
     Shared<bool> clocked_{false}, reverbOn_{false}, bypass_{false};
     Flag feedbackSignChange_[2], outputSignChange_[2];
+    // Counts the writes that can change what a block takes over; a repeated
+    // host tempo does not count.
+    std::atomic<uint32_t> parameterWrites_{0};
 
+    // Every value that glides over a block.
+    std::array<Smoothed*, 13> gliding() {
+        return {&inputGain_,      &outputGain_,  &mix_,            &feedback_[0], &feedback_[1], &feedbackPan_[0],
+                &feedbackPan_[1], &sourceBlend_, &filterModDepth_, &cutoff_, &resonance_, &clockModDepth_,
+                &driveGain_};
+    }
     Smoothed inputGain_, outputGain_, mix_;
     Smoothed feedback_[2], feedbackPan_[2];
     Smoothed sourceBlend_, filterModDepth_, cutoff_, resonance_, clockModDepth_, driveGain_;
@@ -243,6 +255,11 @@ private:
     // Nothing compares equal to the NaN the first block finds here.
     float steadyClockInputs_[2] = {__builtin_nanf(""), __builtin_nanf("")};
     float steadyClock_ = 1.0f;
+    // The last block's values, kept for the next block while no write came
+    // and they left no ramp or sign change to follow.
+    Block kept_;
+    bool keptValid_ = false;
+    uint32_t keptWrites_ = 0;
     RunWeights envelopeWeights_;
     DelayLine line_[2];
     float feedbackSign_[2] = {1.0f, 1.0f};

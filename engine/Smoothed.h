@@ -21,6 +21,7 @@ public:
     Ramp begin(float inverseFrames) const { return rampTo(target, inverseFrames); }
     Ramp rampTo(float end, float inverseFrames) const { return {current_, (end - current_) * inverseFrames}; }
     void finish() { current_ = target; }
+    bool settled() const { return current_ == target; }
     float current() const { return current_; }
 
     Shared<float> target;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "EngineHarness.h"
 #include "RecordingListener.h"
 
@@ -106,6 +108,50 @@ TEST(ParameterMapping, LinkChangesNoSound) {
     EXPECT_EQ(out[0].left, out[1].left);
     EXPECT_EQ(out[0].right, out[1].right);
 }
+
+// A block takes over the values of the one before when nothing was written
+// since. Every parameter's change must still reach the next block as it
+// would when some write comes before every block: `Dly Link`, which changes
+// no sound, written each time keeps one engine taking its values afresh.
+class ChangeAfterSettledBlocks : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ChangeAfterSettledBlocks, ReachesTheNextBlockAsAfterAnyWrite) {
+    const bool everyStage = GetParam();
+    Stereo input(64);
+    for (size_t i = 0; i < input.size(); ++i) {
+        input.left[i] = 0.5f * std::sin(0.031f * static_cast<float>(i));
+        input.right[i] = 0.4f * std::sin(0.017f * static_cast<float>(i) + 1.0f);
+    }
+    for (int32_t index = 0; index < kNumParams; ++index) {
+        if (index == kDlyLink) continue;
+        Stereo out[2];
+        for (int32_t fresh = 0; fresh < 2; ++fresh) {
+            DelayEngine engine;
+            apply(engine, {{kDlyLFb, 0.6f}, {kDlyRFb, 0.5f}, {kDlyLTime, 0.002f}, {kDlyRTime, 0.003f}});
+            if (everyStage)
+                apply(engine, {{kFltOn, 1}, {kDrvOn, 1}, {kModOn, 1}, {kRvbOn, 1}, {kFltMode, 0.5f}, {kVcoMod, 0.6f}});
+            engine.resume(44100.0f, 1024);
+            const float value = engine.getParameter(index) < 0.5f ? 0.9f : 0.1f;
+            HostTime time{true, 120.0f, false, 0.0};
+            for (int32_t block = 0; block < 12; ++block) {
+                if (fresh) engine.setParameter(kDlyLink, engine.getParameter(kDlyLink));
+                if (block == 6) {
+                    if (index == kTempo)
+                        time.tempoBpm = 140.0f;
+                    else
+                        engine.setParameter(index, value);
+                }
+                const Stereo o = render(engine, input, 64, time);
+                out[fresh].left.insert(out[fresh].left.end(), o.left.begin(), o.left.end());
+                out[fresh].right.insert(out[fresh].right.end(), o.right.begin(), o.right.end());
+            }
+        }
+        EXPECT_EQ(out[0].left, out[1].left) << kParameters[index].name;
+        EXPECT_EQ(out[0].right, out[1].right) << kParameters[index].name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LeanAndFull, ChangeAfterSettledBlocks, ::testing::Bool());
 
 }  // namespace
 }  // namespace corvane::test
