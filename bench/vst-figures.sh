@@ -3,8 +3,9 @@
 # case once in an order of its own, and prints per case the median over the
 # rounds of its ns per frame, then ratios of Corvane to the Debian plug-ins
 # and of small blocks to large ones, each taken within a round and then the
-# median over the rounds. A ratio whose cases did not run (a plug-in that is
-# not installed) is left out.
+# median over the rounds, with the range of the middle half of the rounds
+# beside it. A ratio whose cases did not run (a plug-in that is not
+# installed) is left out.
 # Usage: [CORVANE_BENCH_CORE=N] bench/vst-figures.sh [BUILD_DIR] [ROUNDS] [extra benchmark options...]
 # The core defaults to the last one; short rounds (0.1 s a case) suit a
 # machine whose speed drifts.
@@ -38,9 +39,10 @@ ratios = [
     ("default 32 / default 512", "Corvane/Default/32", "Corvane/Default/512"),
     ("LSP 32 / LSP 512", "LSP/SlapBack/32", "LSP/SlapBack/512"),
 ]
-print("ratio, within a round   median  (rounds)")
+print("ratio, within a round   median   middle half of the rounds")
 for title, over, under in ratios:
     within = [run[over]["ns/frame"] / run[under]["ns/frame"] for run in runs if over in run and under in run]
-    if within:
-        print("%-24s %7.3f  (%d)" % (title, statistics.median(within), len(within)))
+    if len(within) > 1:
+        low, middle, high = statistics.quantiles(within, n=4)
+        print("%-24s %7.3f   %.3f to %.3f of %d" % (title, middle, low, high, len(within)))
 ' "$core" "$cases"
