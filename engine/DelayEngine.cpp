@@ -744,6 +744,9 @@ struct DelayEngine::Pass {
         float* __restrict levelR = level[1] + at;
         Ramp feedback0 = b.feedback[0], feedback1 = b.feedback[1], pan0 = b.pan[0], pan1 = b.pan[1];
         Ramp driveGain = b.driveGain;
+        // The sends, levels, taps and inputs are arrays of their own: no
+        // check for overlaps before the loop.
+#pragma GCC ivdep
         for (int32_t i = 0; i < n; ++i) {
             const float fb0 = next<kRamping>(feedback0), fb1 = next<kRamping>(feedback1);
             const float p0 = next<kRamping>(pan0), p1 = next<kRamping>(pan1);
@@ -1087,6 +1090,8 @@ struct DelayEngine::Pass {
         auto finish = [&](auto store) {
             auto each = [&](auto reverb, auto takesDry) {
                 for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{}, reverb, takesDry, store);
+                // The host's outputs never overlap the piece's arrays.
+#pragma GCC ivdep
                 for (int32_t i = glide; i < n; ++i) finishSample(i, std::false_type{}, reverb, takesDry, store);
             };
             if (throughReverb) {
