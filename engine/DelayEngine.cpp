@@ -712,6 +712,7 @@ struct DelayEngine::Pass {
         float* __restrict dryL = dry[0];
         float* __restrict dryR = dry[1];
         Ramp gain = b.inputGain;
+#pragma GCC ivdep
         for (int32_t i = 0; i < n; ++i) {
             const float gIn = next<kRamping>(gain);
             const float l = inL[i] * gIn, r = inR[i] * gIn;

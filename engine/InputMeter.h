@@ -85,45 +85,50 @@ private:
     // far. The largest is never below 0 nor the smallest above, so a value
     // can raise one of them only, as in measure. Both channels and two sets
     // of lanes share each step, so that eight chains of comparisons overlap;
-    // the result does not depend on the order.
+    // the result does not depend on the order, nor on a value measured twice,
+    // so the last four values of a short run are taken as four that overlap
+    // the ones before.
     static void extremes(const float* l, const float* r, int32_t n, float largest[2], float smallest[2]) {
+        const float* x[2] = {l, r};
+        if (n < 4) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t k = 0; k < n; ++k) {
+                    largest[c] = x[c][k] > largest[c] ? x[c][k] : largest[c];
+                    smallest[c] = x[c][k] < smallest[c] ? x[c][k] : smallest[c];
+                }
+            return;
+        }
         Quad high[2][2], low[2][2];
         for (int32_t c = 0; c < 2; ++c) {
             high[c][0] = high[c][1] = splat(largest[c]);
             low[c][0] = low[c][1] = splat(smallest[c]);
         }
-        const float* x[2] = {l, r};
+        auto take = [&](int32_t c, int32_t h, int32_t at) {
+            const Quad v = loadQuad(x[c] + at);
+            high[c][h] = v > high[c][h] ? v : high[c][h];
+            low[c][h] = v < low[c][h] ? v : low[c][h];
+        };
         int32_t i = 0;
         for (; i + 8 <= n; i += 8)
             for (int32_t c = 0; c < 2; ++c)
-                for (int32_t h = 0; h < 2; ++h) {
-                    const Quad v = loadQuad(x[c] + i + 4 * h);
-                    high[c][h] = v > high[c][h] ? v : high[c][h];
-                    low[c][h] = v < low[c][h] ? v : low[c][h];
-                }
-        // A short block leaves up to seven: four more at a time where they
-        // fit, then the lanes into one set.
+                for (int32_t h = 0; h < 2; ++h) take(c, h, i + 4 * h);
         for (int32_t c = 0; c < 2; ++c) {
-            if (i + 4 <= n) {
-                const Quad v = loadQuad(x[c] + i);
-                high[c][1] = v > high[c][1] ? v : high[c][1];
-                low[c][1] = v < low[c][1] ? v : low[c][1];
-            }
-            high[c][0] = high[c][1] > high[c][0] ? high[c][1] : high[c][0];
-            low[c][0] = low[c][1] < low[c][0] ? low[c][1] : low[c][0];
-        }
-        if (i + 4 <= n) i += 4;
-        for (int32_t c = 0; c < 2; ++c) {
-            for (int32_t k = 0; k < 4; ++k) {
-                largest[c] = high[c][0][k] > largest[c] ? high[c][0][k] : largest[c];
-                smallest[c] = low[c][0][k] < smallest[c] ? low[c][0][k] : smallest[c];
-            }
-            for (int32_t k = i; k < n; ++k) {
-                largest[c] = x[c][k] > largest[c] ? x[c][k] : largest[c];
-                smallest[c] = x[c][k] < smallest[c] ? x[c][k] : smallest[c];
-            }
+            if (i + 4 <= n) take(c, 1, i);
+            if (i + 4 != n && i != n) take(c, 0, n - 4);
+            Quad up = high[c][1] > high[c][0] ? high[c][1] : high[c][0];
+            Quad down = low[c][1] < low[c][0] ? low[c][1] : low[c][0];
+            // Lanes against the lanes two, then one, apart.
+            auto fold = [&](Quad upSwapped, Quad downSwapped) {
+                up = upSwapped > up ? upSwapped : up;
+                down = downSwapped < down ? downSwapped : down;
+            };
+            fold(_mm_shuffle_ps(up, up, _MM_SHUFFLE(1, 0, 3, 2)), _mm_shuffle_ps(down, down, _MM_SHUFFLE(1, 0, 3, 2)));
+            fold(_mm_shuffle_ps(up, up, _MM_SHUFFLE(2, 3, 0, 1)), _mm_shuffle_ps(down, down, _MM_SHUFFLE(2, 3, 0, 1)));
+            largest[c] = up[0] > largest[c] ? up[0] : largest[c];
+            smallest[c] = down[0] < smallest[c] ? down[0] : smallest[c];
         }
     }
+
     static void measure(float x, float& largest, float& smallest) {
         if (x > largest)
             largest = x;
