@@ -768,10 +768,10 @@ struct DelayEngine::Pass {
             b.driveGain = driveGain;
         }
     }
-    // The raw outputs of a run and the taps they leave for the next samples.
-    // Without the drive the loop is held by clipping the taps.
-    void tapRun(int32_t c, int32_t at, int32_t n) {
-        const float* __restrict w = wet[c] + at;
+    // The taps that a run's raw outputs leave for the next samples. Without
+    // the drive the loop is held by clipping the taps.
+    void tapRun(int32_t c, const float* rawOut, int32_t n) {
+        const float* __restrict w = rawOut;
         float* __restrict t = taps[c] + 1;
         const float sign = feedbackSign[c];
         int32_t i = 0;
@@ -789,8 +789,8 @@ struct DelayEngine::Pass {
             sendRun<kRamping, kClocked>(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
         for (int32_t c = 0; c < 2; ++c) {
             const float* from = line[c].ring + line[c].read;
-            std::copy(from, from + n, wet[c] + at);
-            tapRun(c, at, n);
+            if (wet[c] + at != from) std::copy(from, from + n, wet[c] + at);
+            tapRun(c, from, n);
         }
         if (!sameSample)
             sendRun<kRamping, kClocked>(at, n, line[0].ring + line[0].write, line[1].ring + line[1].write);
@@ -813,7 +813,7 @@ struct DelayEngine::Pass {
         for (int32_t c = 0; c < 2; ++c) {
             const float* from = line[c].ring + line[c].read;
             std::copy(from, from + n, got[c] + 3 + at);
-            tapRun(c, at, n);
+            tapRun(c, wet[c] + at, n);
         }
         if (!sameSample) {
             sendRun<kRamping, true>(at, n, sent[0] + 3 + at, sent[1] + 3 + at);
@@ -872,6 +872,12 @@ struct DelayEngine::Pass {
                     sameSample = sameSample || delay == 0;
                     run = std::min({run, delay > 0 ? delay : 1, l.length - l.read, l.length - l.write});
                 }
+                // A piece that is one run of plain lines reads its wet signal
+                // where it lies in the lines, unless an output inversion
+                // waits to be applied to it.
+                if (!unitRest && run == n)
+                    for (int32_t c = 0; c < 2; ++c)
+                        if (!signWaiting[c]) wet[c] = line[c].ring + line[c].read;
                 if (unitRest)
                     unitRun<kRamping>(at, run, sameSample);
                 else
