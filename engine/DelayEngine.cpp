@@ -673,8 +673,9 @@ struct DelayEngine::Pass {
     // The output sign that the mix applies, for this piece.
     float mixSign[2];
     float* level[2] = {levels[0] + kOlderLevels, levels[1] + kOlderLevels};
-    // Where the piece's input lies.
+    // Where the piece's input and its dry signal lie.
     const float* pieceIn[2];
+    float* dryAt[2] = {dry[0], dry[1]};
 
     template <bool kRamping>
     static float next(Ramp& r) {
@@ -688,12 +689,12 @@ struct DelayEngine::Pass {
     }
     template <bool kClocked>
     const float* lineIn(int32_t c) const {
-        return kClocked ? filtered[c] : dry[c];
+        return kClocked ? filtered[c] : dryAt[c];
     }
 
     // Input stage: input gain and meter, the delay asked for meanwhile, the
     // anti-alias filter where it runs a piece at a time, and the LFO.
-    template <bool kRamping, bool kClocked>
+    template <bool kRamping, bool kClocked, bool kLean>
     void input(int32_t start, int32_t n) {
         for (int32_t c = 0; c < 2; ++c) {
             if (io.stride == 1 && !io.silent) {
@@ -704,13 +705,20 @@ struct DelayEngine::Pass {
             for (int32_t i = 0; i < n; ++i) source[c][i] = io.silent ? 0.0f : from[i * io.stride];
             pieceIn[c] = source[c];
         }
+        // Where nothing filters it in place afterwards, the dry signal goes
+        // straight into the meter's ring where it fits there.
+        const bool inMeter = kLean && meter.measureInPlace(n, dryAt[0], dryAt[1]);
+        if (!inMeter) {
+            dryAt[0] = dry[0];
+            dryAt[1] = dry[1];
+        }
         // The dry signal never overlaps the input, nor the piece's copy of it.
         // An input sample that is not finite counts as silence (x - x is 0
         // for every other), so that it cannot stay in the lines.
         const float* __restrict inL = pieceIn[0];
         const float* __restrict inR = pieceIn[1];
-        float* __restrict dryL = dry[0];
-        float* __restrict dryR = dry[1];
+        float* __restrict dryL = dryAt[0];
+        float* __restrict dryR = dryAt[1];
         Ramp gain = b.inputGain;
 #pragma GCC ivdep
         for (int32_t i = 0; i < n; ++i) {
@@ -720,15 +728,18 @@ struct DelayEngine::Pass {
             dryR[i] = r - r == 0.0f ? r : 0.0f;
         }
         b.inputGain = gain;
-        meter.run(dry[0], dry[1], n);
+        if (inMeter)
+            meter.wroteInPlace(n);
+        else
+            meter.run(dryL, dryR, n);
         if (runPeaks)
             for (int32_t c = 0; c < 2; ++c)
                 for (int32_t i = 0; i < n; ++i) {
-                    const float m = std::fabs(dry[c][i]);
+                    const float m = std::fabs(dryAt[c][i]);
                     runPeaks[c] = m > runPeaks[c] ? m : runPeaks[c];
                 }
         if (e.line_[0].takeRequest(line[0]) | e.line_[1].takeRequest(line[1])) v.jumpCounter = e.jumpLength_;
-        if (antiAliasAhead<kClocked>()) v.antiAlias.process(dry[0], dry[1], filtered[0], filtered[1], n);
+        if (antiAliasAhead<kClocked>()) v.antiAlias.process(dryAt[0], dryAt[1], filtered[0], filtered[1], n);
         if (b.modulationOn)
             v.lfo.run(b.wave, b.lfoIncrement, e.slowCoefficient_, e.sineTable_, lfoOut[0], lfoOut[1], n);
     }
@@ -1035,8 +1046,8 @@ struct DelayEngine::Pass {
         // The piece's own arrays, which the outputs never overlap.
         const float* __restrict wetL = wet[0];
         const float* __restrict wetR = wet[1];
-        const float* __restrict dryL = dry[0];
-        const float* __restrict dryR = dry[1];
+        const float* __restrict dryL = dryAt[0];
+        const float* __restrict dryR = dryAt[1];
         float* __restrict mixedL = mixed[0];
         float* __restrict mixedR = mixed[1];
         const float signL = mixSign[0], signR = mixSign[1];
@@ -1151,7 +1162,7 @@ void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block
     if (kLean) envelopeWeights_.update(block.envelopeA, p.detectorLength);
     for (int32_t start = 0; start < frames; start += Pass::kPiece) {
         const int32_t n = frames - start < Pass::kPiece ? frames - start : Pass::kPiece;
-        p.input<kRamping, kClocked>(start, n);
+        p.input<kRamping, kClocked, kLean>(start, n);
         if constexpr (kLean)
             p.leanLines<kRamping, kClocked>(n);
         else

@@ -52,6 +52,23 @@ public:
             }
         }
 
+        // The same as run for a run of n that the caller writes into the ring
+        // itself: where it fits before the ring's end, the slots it will take
+        // are measured and given, and once the run is written there,
+        // wroteInPlace measures the slot after it.
+        bool measureInPlace(int32_t n, float*& l, float*& r) {
+            if (n == 0 || index + n >= length) return false;
+            extremes(left + index + 1, right + index + 1, n - 1, largest, smallest);
+            l = left + index;
+            r = right + index;
+            return true;
+        }
+        void wroteInPlace(int32_t n) {
+            index += n;
+            measure(left[index], largest[0], smallest[0]);
+            measure(right[index], largest[1], smallest[1]);
+        }
+
         void tick(float l, float r) {
             left[index] = l;
             right[index] = r;

@@ -2,6 +2,7 @@
 // measures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,12 +20,14 @@ void expectSameExtremes(const InputMeter::Cursor& a, const InputMeter::Cursor& b
 }
 
 // Every run length up to a few rings, over a ring short enough that the runs
-// wrap, with the extremes taken (as the user interface does) between runs.
+// wrap, with the extremes taken (as the user interface does) between runs;
+// runs written into the ring in place where they fit there.
 TEST(InputMeter, RunsOfAnyLengthMeasureAsOneTickPerSample) {
     constexpr int32_t kRing = 37;
-    InputMeter byRun, byTick;
+    InputMeter byRun, byTick, inPlace;
     ASSERT_TRUE(byRun.allocate(kRing));
     ASSERT_TRUE(byTick.allocate(kRing));
+    ASSERT_TRUE(inPlace.allocate(kRing));
     std::vector<float> left(200), right(200);
     uint32_t state = 12345;
     auto next = [&] {
@@ -37,18 +40,31 @@ TEST(InputMeter, RunsOfAnyLengthMeasureAsOneTickPerSample) {
             left[i] = next() * (i == run / 3 ? 4.0f : 1.0f);
             right[i] = next() * (i == run - 1 ? 3.0f : 1.0f);
         }
-        InputMeter::Cursor a = byRun.beginBlock(), b = byTick.beginBlock();
+        InputMeter::Cursor a = byRun.beginBlock(), b = byTick.beginBlock(), p = inPlace.beginBlock();
         a.run(left.data(), right.data(), run);
         for (int32_t i = 0; i < run; ++i) b.tick(left[i], right[i]);
+        float* slots[2];
+        if (p.measureInPlace(run, slots[0], slots[1])) {
+            std::copy(left.begin(), left.begin() + run, slots[0]);
+            std::copy(right.begin(), right.begin() + run, slots[1]);
+            p.wroteInPlace(run);
+        } else {
+            p.run(left.data(), right.data(), run);
+        }
         expectSameExtremes(a, b, run);
+        expectSameExtremes(p, b, run);
         byRun.endBlock(a);
         byTick.endBlock(b);
+        inPlace.endBlock(p);
         if (run % 5 == 0) {
-            float l[2], r[2];
+            float l[3], r[3];
             byRun.takePeaks(l[0], r[0]);
             byTick.takePeaks(l[1], r[1]);
+            inPlace.takePeaks(l[2], r[2]);
             EXPECT_EQ(l[0], l[1]);
             EXPECT_EQ(r[0], r[1]);
+            EXPECT_EQ(l[2], l[1]);
+            EXPECT_EQ(r[2], r[1]);
         }
     }
 }
