@@ -5,7 +5,8 @@
 # and of small blocks to large ones, each taken within a round and then the
 # median over the rounds, with the range of the middle half of the rounds
 # beside it. A ratio whose cases did not run (a plug-in that is not
-# installed) is left out.
+# installed) is left out. With CORVANE_BENCH_BEFORE naming another build's
+# Corvane.so, each Corvane case is also given as a ratio to that build's.
 # Usage: [CORVANE_BENCH_CORE=N] bench/vst-figures.sh [BUILD_DIR] [ROUNDS] [extra benchmark options...]
 # The core defaults to the last one; short rounds (0.1 s a case) suit a
 # machine whose speed drifts.
@@ -38,7 +39,8 @@ ratios = [
     ("plain 32 / plain 512", "Corvane/PlainDelay/32", "Corvane/PlainDelay/512"),
     ("default 32 / default 512", "Corvane/Default/32", "Corvane/Default/512"),
     ("LSP 32 / LSP 512", "LSP/SlapBack/32", "LSP/SlapBack/512"),
-]
+] + [("%s / before" % name.split("/", 1)[1], name, "Before/" + name.split("/", 1)[1])
+     for name in names if name.startswith("Corvane/")]
 print("ratio, within a round   median   middle half of the rounds")
 for title, over, under in ratios:
     within = [run[over]["ns/frame"] / run[under]["ns/frame"] for run in runs if over in run and under in run]

@@ -2,11 +2,15 @@
 // point, and of the VST 2 delay and plate reverb that Debian ships where they
 // are installed, all loaded into this process by the same host: 44100 Hz,
 // stereo noise from a fixed seed, every control as the effect starts up
-// unless set here by the name the effect gives it.
+// unless set here by the name the effect gives it. With CORVANE_BENCH_BEFORE
+// naming another build's Corvane.so, that build runs every Corvane case as
+// well, under Before/..., so that a change is timed against the build before
+// it in one process.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +30,8 @@ struct Setting {
 };
 
 struct Case {
-    const char* name;
-    const char* library;
+    std::string name;
+    std::string library;
     int32_t frames;  // per call of processReplacing
     std::vector<Setting> settings;
 };
@@ -156,12 +160,18 @@ void runCase(benchmark::State& state, const Case& c) {
     reportNanosecondsPerFrame(state, c.frames);
 }
 
-// Corvane always; a peer only where it is installed.
+// Corvane always; a peer only where it is installed; the build before where
+// it is named.
 const bool registered = [] {
-    for (const Case& c : kCases) {
+    static std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+    if (const char* before = std::getenv("CORVANE_BENCH_BEFORE"))
+        for (const Case& c : kCases)
+            if (c.library == kCorvane)
+                cases.push_back({"Before" + c.name.substr(c.name.find('/')), before, c.frames, c.settings});
+    for (const Case& c : cases) {
         std::string error;
         if (!vst::PluginLibrary::load(c.library, error)) continue;
-        benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& state) { runCase(state, c); });
+        benchmark::RegisterBenchmark(c.name.c_str(), [&c](benchmark::State& state) { runCase(state, c); });
     }
     return true;
 }();
