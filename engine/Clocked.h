@@ -23,11 +23,13 @@ inline Quad catmullRomWeights(float t) {
     return (k3 * t + k2) * (t * t) + (k1 * t + k0);
 }
 
-inline float sum(Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 inline float interpolate(Quad history, float t) { return sum(history * catmullRomWeights(t)); }
 
 // The last four of a history and a new value.
-inline Quad shifted(Quad history, float newest) { return Quad{history[1], history[2], history[3], newest}; }
+inline Quad shifted(Quad history, float newest) {
+    const Quad newestFirst = _mm_move_ss(history, _mm_set_ss(newest));
+    return _mm_shuffle_ps(newestFirst, newestFirst, _MM_SHUFFLE(0, 3, 2, 1));
+}
 
 // The clock of one line: ratio, phase and the interpolation histories.
 class ClockedLine {
@@ -50,21 +52,25 @@ public:
     // and advances the phase by one sample. Returns the rescaled phase, from
     // which the steps take their times.
     float advance(float ratio) {
-        ratio = ratio < kMaxRatio ? ratio : kMaxRatio;  // NaN lands here too
-        ratio = ratio > kMinRatio ? ratio : kMinRatio;
-        // A steady unit clock is its own fixed point (r = 0, one step a
-        // sample); taking it as such spares the chain of divisions that would
-        // arrive at the same values.
-        if (ratio == 1.0f && ratio_ == 1.0f && accumulator_ == 0.0f) {
+        ratio = limited(ratio);
+        if (steadyUnit(ratio)) {
             accumulator_ = 1.0f;
             return 0.0f;
         }
-        const float previousInverse = inverseRatio_;
-        ratio_ = ratio;
-        inverseRatio_ = 1.0f / ratio;
-        const float r = 1.0f - (1.0f - accumulator_) * ratio * previousInverse;
-        accumulator_ = r + ratio;
-        return r;
+        return rescaled(ratio);
+    }
+
+    // One sample of one line: advance, then run. A steady unit clock takes
+    // its step at t = 1 and gives its output at t = 0, where the weights are
+    // constants.
+    float tick(DelayLine::Cursor& line, float ratio) {
+        ratio = limited(ratio);
+        if (!steadyUnit(ratio)) return run(line, rescaled(ratio));
+        line.ring[line.write] = sum(written_ * catmullRomWeights(1.0f));
+        read_ = shifted(read_, line.ring[line.read]);
+        if (++line.read == line.length) line.read = 0;
+        if (++line.write == line.length) line.write = 0;
+        return sum(read_ * catmullRomWeights(0.0f));
     }
 
     // Runs the clock steps due in this sample and returns the line's output.
@@ -137,6 +143,23 @@ public:
     float ratio() const { return ratio_; }
 
 private:
+    static float limited(float ratio) {
+        ratio = ratio < kMaxRatio ? ratio : kMaxRatio;  // NaN lands here too
+        return ratio > kMinRatio ? ratio : kMinRatio;
+    }
+    // A steady unit clock is its own fixed point (r = 0, one step a sample);
+    // taking it as such spares the chain of divisions that would arrive at
+    // the same values.
+    bool steadyUnit(float ratio) const { return ratio == 1.0f && ratio_ == 1.0f && accumulator_ == 0.0f; }
+    float rescaled(float ratio) {
+        const float previousInverse = inverseRatio_;
+        ratio_ = ratio;
+        inverseRatio_ = 1.0f / ratio;
+        const float r = 1.0f - (1.0f - accumulator_) * ratio * previousInverse;
+        accumulator_ = r + ratio;
+        return r;
+    }
+
     float ratio_ = 1.0f, inverseRatio_ = 1.0f;
     float accumulator_ = 0.0f;
     Quad written_ = {};  // oldest first
