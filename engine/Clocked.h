@@ -60,12 +60,14 @@ public:
         return rescaled(ratio);
     }
 
-    // One sample of one line: advance, then run. A steady unit clock takes
-    // its step at t = 1 and gives its output at t = 0, where the weights are
-    // constants.
+    // One sample of one line: advance, then run.
     float tick(DelayLine::Cursor& line, float ratio) {
         ratio = limited(ratio);
-        if (!steadyUnit(ratio)) return run(line, rescaled(ratio));
+        return steadyUnit(ratio) ? unitStep(line) : run(line, rescaled(ratio));
+    }
+    // The same for a steady unit clock, which takes its step at t = 1 and
+    // gives its output at t = 0, where the weights are constants.
+    float unitStep(DelayLine::Cursor& line) {
         line.ring[line.write] = sum(written_ * catmullRomWeights(1.0f));
         read_ = shifted(read_, line.ring[line.read]);
         if (++line.read == line.length) line.read = 0;

@@ -888,12 +888,38 @@ struct DelayEngine::Pass {
         for (int32_t c = 0; c < 2; ++c) drive.keepNewest(c, level[c] + n - detectorLength);
     }
 
-    // The line loop with every stage that is on, one sample at a time. What
-    // it carries from sample to sample is copied into locals and back, both
-    // channels in the lanes of a pair: the compiler keeps them in registers,
-    // as stores into the rings and the piece's arrays cannot touch them.
+    // How the full line loop runs the lines: plain, on clocks that move, or
+    // on unit clocks that stay at rest for the whole piece.
+    enum class LineClock { Plain, Moving, UnitRest };
+
+    // A steady unit clock that nothing modulates stays at rest: its factor
+    // from the modulation is exactly 1, since the modulation sum is finite
+    // or the bound of 1 where it is not, and 2^(m 0) is 1.
+    template <bool kRamping>
+    bool clocksStayAtRest() const {
+        const bool unitBase = kRamping ? b.vcoManual == 0.0f : steadyBase == 1.0f;
+        const bool unmodulated = !b.modulationOn || (b.clockDepth.value == 0.0f && b.clockDepth.step == 0.0f);
+        return unitBase && unmodulated && v.clock[0].atUnitRest() && v.clock[1].atUnitRest();
+    }
+
+    // The line loop with every stage that is on, one sample at a time.
     template <bool kRamping, bool kClocked>
     void fullLines(int32_t n) {
+        if (!kClocked)
+            fullRun<kRamping, LineClock::Plain>(n);
+        else if (clocksStayAtRest<kRamping>())
+            fullRun<kRamping, LineClock::UnitRest>(n);
+        else
+            fullRun<kRamping, LineClock::Moving>(n);
+    }
+
+    // What the loop carries from sample to sample is copied into locals and
+    // back, both channels in the lanes of a pair: the compiler keeps them in
+    // registers, as stores into the rings and the piece's arrays cannot touch
+    // them.
+    template <bool kRamping, LineClock kClock>
+    void fullRun(int32_t n) {
+        constexpr bool kClocked = kClock != LineClock::Plain;
         Drive::Cursor drive = v.drive.cursor();
         EnvelopeFollower envelope = v.envelope;
         StateVariableFilter filter = v.filter;
@@ -925,6 +951,7 @@ struct DelayEngine::Pass {
         float* __restrict rawR = raw[1];
         float* __restrict wetL = wetSamples[0];
         float* __restrict wetR = wetSamples[1];
+        if (filterOn) filter.setRate(rate);
         for (int32_t i = 0; i < n; ++i) {
             const float fb0 = next<kRamping>(feedback0), fb1 = next<kRamping>(feedback1);
             const float p0 = next<kRamping>(pan0), p1 = next<kRamping>(pan1);
@@ -939,7 +966,7 @@ struct DelayEngine::Pass {
             // input the filter takes the dry signal of the mix too.
             if (filterOn) {
                 filter.flushDenormals();
-                filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes, rate);
+                filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes);
                 if (filterPlace == FilterPlace::Input) {
                     const Pair x = filter.process(Pair{dryL[i], dryR[i]}, filterType);
                     dryL[i] = x[0];
@@ -967,15 +994,23 @@ struct DelayEngine::Pass {
                 envelope.blend(blend);
                 const float lfoShare = 1.0f - blend;
                 const Pair lfo = Pair{lfoL[i], lfoR[i]} * lfoShare;
-                const Pair m = atMost(lfo + envelope.modulations() * inverseLength, 1.0f);
                 const float cutoffOctaves = (envelope.modulation(0) + lfo[0]) * 3.0f * fDepth;
-                const Quad factors = exp2Lanes(Quad{m[0] * cDepth, m[1] * cDepth, cutoffOctaves, 0.0f});
-                clock = Pair{factors[0], factors[1]};
-                cutoffFactor = factors[2];
+                if (kClock == LineClock::UnitRest) {
+                    cutoffFactor = exp2Lanes(splat(cutoffOctaves))[0];
+                } else {
+                    const Pair m = atMost(lfo + envelope.modulations() * inverseLength, 1.0f);
+                    const Quad factors = exp2Lanes(Quad{m[0] * cDepth, m[1] * cDepth, cutoffOctaves, 0.0f});
+                    clock = Pair{factors[0], factors[1]};
+                    cutoffFactor = factors[2];
+                }
             }
 
             Pair out;
-            if (kClocked) {
+            if (kClock == LineClock::UnitRest) {
+                clockL.push(send[0]);
+                clockR.push(send[1]);
+                out = Pair{clockL.unitStep(lineL), clockR.unitStep(lineR)};
+            } else if (kClocked) {
                 clockL.push(send[0]);
                 clockR.push(send[1]);
                 const float ratio = kRamping ? clockBase(cDepth, vcoManual) : base;

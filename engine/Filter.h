@@ -31,11 +31,18 @@ public:
     }
 
     void setCoefficients(float cutoffHz, float resonance, float sampleRate) {
+        setRate(sampleRate);
+        setCoefficients(cutoffHz, resonance);
+    }
+    // The same for a sample rate set before.
+    void setRate(float sampleRate) {
         if (sampleRate != lastRate_) {
             lastRate_ = sampleRate;
             lastCutoff_ = -1.0f;
             angleScale_ = 6.2831855f / sampleRate * 0.25f;
         }
+    }
+    void setCoefficients(float cutoffHz, float resonance) {
         if (cutoffHz != lastCutoff_) {
             lastCutoff_ = cutoffHz;
             f_ = 2.0f * sineOfSmallAngle(cutoffHz * angleScale_);
