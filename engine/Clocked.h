@@ -60,10 +60,12 @@ public:
         return rescaled(ratio);
     }
 
-    // One sample of one line: advance, then run.
+    // One sample of one line: advance, then run. For a clock under
+    // modulation, which is seldom steady.
     float tick(DelayLine::Cursor& line, float ratio) {
         ratio = limited(ratio);
-        return steadyUnit(ratio) ? unitStep(line) : run(line, rescaled(ratio));
+        if (__builtin_expect(steadyUnit(ratio), 0)) return unitStep(line);
+        return run(line, rescaled(ratio));
     }
     // The same for a steady unit clock, which takes its step at t = 1 and
     // gives its output at t = 0, where the weights are constants.
@@ -79,8 +81,8 @@ public:
     float run(DelayLine::Cursor& line, float r) {
         float* ring = line.ring;
         const int32_t len = line.length;
-        for (int32_t k = 0; accumulator_ >= 1.0f; ++k) {
-            const float t = (1.0f - r + static_cast<float>(k)) * inverseRatio_;
+        for (float k = 0.0f; accumulator_ >= 1.0f; k += 1.0f) {
+            const float t = (1.0f - r + k) * inverseRatio_;
             accumulator_ -= 1.0f;
             ring[line.write] = interpolate(written_, t);
             read_ = shifted(read_, ring[line.read]);
