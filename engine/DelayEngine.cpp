@@ -996,7 +996,8 @@ struct DelayEngine::Pass {
                 const Pair lfo = Pair{lfoL[i], lfoR[i]} * lfoShare;
                 const float cutoffOctaves = (envelope.modulation(0) + lfo[0]) * 3.0f * fDepth;
                 if (kClock == LineClock::UnitRest) {
-                    cutoffFactor = exp2Lanes(splat(cutoffOctaves))[0];
+                    // 2^0 is exactly 1: without a depth, 2^x is left out.
+                    cutoffFactor = cutoffOctaves == 0.0f ? 1.0f : exp2Lanes(splat(cutoffOctaves))[0];
                 } else {
                     const Pair m = atMost(lfo + envelope.modulations() * inverseLength, 1.0f);
                     const Quad factors = exp2Lanes(Quad{m[0] * cDepth, m[1] * cDepth, cutoffOctaves, 0.0f});

@@ -52,6 +52,7 @@ public:
         Pair sum;
         int32_t length;
         int32_t position;
+        Pair size;  // the length, in both lanes
 
         void detect(Pair sends, float gain) {
             const Pair levels = magnitude(sends) * gain;
@@ -60,9 +61,12 @@ public:
             right[position] = levels[1];
             if (++position == length) position = 0;
         }
-        Pair gains() const { return gainsFor(sum, length); }
+        Pair gains() const { return gainsFor(sum, size); }
     };
-    Cursor cursor() { return {ring_[0], ring_[1], Pair{sum[0], sum[1]}, length_, position_}; }
+    Cursor cursor() {
+        const float n = static_cast<float>(length_);
+        return {ring_[0], ring_[1], Pair{sum[0], sum[1]}, length_, position_, Pair{n, n}};
+    }
     void keep(const Cursor& c) {
         sum[0] = c.sum[0];
         sum[1] = c.sum[1];
@@ -74,7 +78,10 @@ public:
         c.detect(Pair{left, right}, gain);
         keep(c);
     }
-    float gain(int32_t channel) const { return gainsFor(Pair{sum[0], sum[1]}, length_)[channel]; }
+    float gain(int32_t channel) const {
+        const float n = static_cast<float>(length_);
+        return gainsFor(Pair{sum[0], sum[1]}, Pair{n, n})[channel];
+    }
 
     // For a run of samples detected elsewhere: the length - 1 most recent
     // levels of a channel, oldest first, and the ring refilled from the
@@ -96,10 +103,7 @@ public:
 private:
     // Gain for each channel's sum: 1 - m/4 up to a mean level m of 2, 1/m
     // above.
-    static Pair gainsFor(Pair sum, int32_t length) {
-        const float n = static_cast<float>(length);
-        return sum <= 2.0f * n ? 1.0f - sum * 0.25f / n : n / sum;
-    }
+    static Pair gainsFor(Pair sum, Pair n) { return sum <= 2.0f * n ? 1.0f - sum * 0.25f / n : n / sum; }
 
     float ring_[2][kMaxLength] = {};
     int32_t length_ = 4;
