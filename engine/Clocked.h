@@ -147,14 +147,20 @@ public:
     float ratio() const { return ratio_; }
 
 private:
+    // ratio < kMaxRatio ? ratio : kMaxRatio, where a NaN lands too, then
+    // ratio > kMinRatio ? ratio : kMinRatio, without branches.
     static float limited(float ratio) {
-        ratio = ratio < kMaxRatio ? ratio : kMaxRatio;  // NaN lands here too
-        return ratio > kMinRatio ? ratio : kMinRatio;
+        const __m128 below = _mm_min_ss(_mm_set_ss(ratio), _mm_set_ss(kMaxRatio));
+        return _mm_cvtss_f32(_mm_max_ss(below, _mm_set_ss(kMinRatio)));
     }
     // A steady unit clock is its own fixed point (r = 0, one step a sample);
     // taking it as such spares the chain of divisions that would arrive at
     // the same values.
-    bool steadyUnit(float ratio) const { return ratio == 1.0f && ratio_ == 1.0f && accumulator_ == 0.0f; }
+    // The three comparisons in the lanes of one.
+    bool steadyUnit(float ratio) const {
+        const Quad state = {ratio, ratio_, accumulator_, 0.0f};
+        return _mm_movemask_ps(_mm_cmpeq_ps(state, Quad{1.0f, 1.0f, 0.0f, 0.0f})) == 0xF;
+    }
     float rescaled(float ratio) {
         const float previousInverse = inverseRatio_;
         ratio_ = ratio;
