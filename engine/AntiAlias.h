@@ -43,13 +43,17 @@ public:
     // channel at a time, in half the instructions. The outputs kept as state
     // are flushed in both sections: below 32 kHz an unflushed second section
     // rings on in denormals for ever after a signal.
-    void process(float& left, float& right) {
-        const Pair y1 = flushed(step(sections_[0], Pair{left, right}));
+    Pair process(Pair x) {
+        const Pair y1 = flushed(step(sections_[0], x));
         sections_[0].y1 = y1;
         const Pair y2 = flushed(step(sections_[1], y1));
         sections_[1].y1 = y2;
-        left = y2[0];
-        right = y2[1];
+        return y2;
+    }
+    void process(float& left, float& right) {
+        const Pair y = process(Pair{left, right});
+        left = y[0];
+        right = y[1];
     }
 
     // Both channels of n >= 0 frames, from the inputs into the outputs,
@@ -80,8 +84,6 @@ public:
     float b2() const { return b2_; }
 
 private:
-    using Pair = float __attribute__((vector_size(8)));
-
     struct Section {
         Pair x1, x2, y1, y2;
     };

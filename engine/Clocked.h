@@ -23,11 +23,13 @@ inline Quad catmullRomWeights(float t) {
     return (k3 * t + k2) * (t * t) + (k1 * t + k0);
 }
 
-inline float sum(Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 inline float interpolate(Quad history, float t) { return sum(history * catmullRomWeights(t)); }
 
 // The last four of a history and a new value.
-inline Quad shifted(Quad history, float newest) { return Quad{history[1], history[2], history[3], newest}; }
+inline Quad shifted(Quad history, float newest) {
+    const Quad newestFirst = _mm_move_ss(history, _mm_set_ss(newest));
+    return _mm_shuffle_ps(newestFirst, newestFirst, _MM_SHUFFLE(0, 3, 2, 1));
+}
 
 // The clock of one line: ratio, phase and the interpolation histories.
 class ClockedLine {
@@ -50,29 +52,37 @@ public:
     // and advances the phase by one sample. Returns the rescaled phase, from
     // which the steps take their times.
     float advance(float ratio) {
-        ratio = ratio < kMaxRatio ? ratio : kMaxRatio;  // NaN lands here too
-        ratio = ratio > kMinRatio ? ratio : kMinRatio;
-        // A steady unit clock is its own fixed point (r = 0, one step a
-        // sample); taking it as such spares the chain of divisions that would
-        // arrive at the same values.
-        if (ratio == 1.0f && ratio_ == 1.0f && accumulator_ == 0.0f) {
+        ratio = limited(ratio);
+        if (steadyUnit(ratio)) {
             accumulator_ = 1.0f;
             return 0.0f;
         }
-        const float previousInverse = inverseRatio_;
-        ratio_ = ratio;
-        inverseRatio_ = 1.0f / ratio;
-        const float r = 1.0f - (1.0f - accumulator_) * ratio * previousInverse;
-        accumulator_ = r + ratio;
-        return r;
+        return rescaled(ratio);
+    }
+
+    // One sample of one line: advance, then run. For a clock under
+    // modulation, which is seldom steady.
+    float tick(DelayLine::Cursor& line, float ratio) {
+        ratio = limited(ratio);
+        if (__builtin_expect(steadyUnit(ratio), 0)) return unitStep(line);
+        return run(line, rescaled(ratio));
+    }
+    // The same for a steady unit clock, which takes its step at t = 1 and
+    // gives its output at t = 0, where the weights are constants.
+    float unitStep(DelayLine::Cursor& line) {
+        line.ring[line.write] = sum(written_ * catmullRomWeights(1.0f));
+        read_ = shifted(read_, line.ring[line.read]);
+        if (++line.read == line.length) line.read = 0;
+        if (++line.write == line.length) line.write = 0;
+        return sum(read_ * catmullRomWeights(0.0f));
     }
 
     // Runs the clock steps due in this sample and returns the line's output.
     float run(DelayLine::Cursor& line, float r) {
         float* ring = line.ring;
         const int32_t len = line.length;
-        for (int32_t k = 0; accumulator_ >= 1.0f; ++k) {
-            const float t = (1.0f - r + static_cast<float>(k)) * inverseRatio_;
+        for (float k = 0.0f; accumulator_ >= 1.0f; k += 1.0f) {
+            const float t = (1.0f - r + k) * inverseRatio_;
             accumulator_ -= 1.0f;
             ring[line.write] = interpolate(written_, t);
             read_ = shifted(read_, ring[line.read]);
@@ -137,6 +147,28 @@ public:
     float ratio() const { return ratio_; }
 
 private:
+    // ratio < kMaxRatio ? ratio : kMaxRatio, where a NaN lands too, then
+    // ratio > kMinRatio ? ratio : kMinRatio, without branches.
+    static float limited(float ratio) {
+        const __m128 below = _mm_min_ss(_mm_set_ss(ratio), _mm_set_ss(kMaxRatio));
+        return _mm_cvtss_f32(_mm_max_ss(below, _mm_set_ss(kMinRatio)));
+    }
+    // A steady unit clock is its own fixed point (r = 0, one step a sample);
+    // taking it as such spares the chain of divisions that would arrive at
+    // the same values. The three comparisons in the lanes of one.
+    bool steadyUnit(float ratio) const {
+        const Quad state = {ratio, ratio_, accumulator_, 0.0f};
+        return _mm_movemask_ps(_mm_cmpeq_ps(state, Quad{1.0f, 1.0f, 0.0f, 0.0f})) == 0xF;
+    }
+    float rescaled(float ratio) {
+        const float previousInverse = inverseRatio_;
+        ratio_ = ratio;
+        inverseRatio_ = 1.0f / ratio;
+        const float r = 1.0f - (1.0f - accumulator_) * ratio * previousInverse;
+        accumulator_ = r + ratio;
+        return r;
+    }
+
     float ratio_ = 1.0f, inverseRatio_ = 1.0f;
     float accumulator_ = 0.0f;
     Quad written_ = {};  // oldest first

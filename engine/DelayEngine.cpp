@@ -912,98 +912,168 @@ struct DelayEngine::Pass {
         for (int32_t c = 0; c < 2; ++c) drive.keepNewest(c, level[c] + n - detectorLength);
     }
 
+    // How the full line loop runs the lines: plain, on clocks that move, or
+    // on unit clocks that stay at rest for the whole piece.
+    enum class LineClock { Plain, Moving, UnitRest };
+
+    // A steady unit clock that nothing modulates stays at rest: its factor
+    // from the modulation is exactly 1, since the modulation sum is finite
+    // or the bound of 1 where it is not, and 2^(m 0) is 1.
+    template <bool kRamping>
+    bool clocksStayAtRest() const {
+        const bool unitBase = kRamping ? b.vcoManual == 0.0f : steadyBase == 1.0f;
+        const bool unmodulated = !b.modulationOn || (b.clockDepth.value == 0.0f && b.clockDepth.step == 0.0f);
+        return unitBase && unmodulated && v.clock[0].atUnitRest() && v.clock[1].atUnitRest();
+    }
+
     // The line loop with every stage that is on, one sample at a time.
     template <bool kRamping, bool kClocked>
     void fullLines(int32_t n) {
-        // The state the loop carries from sample to sample.
-        Drive& drive = v.drive;
-        EnvelopeFollower& envelope = v.envelope;
-        StateVariableFilter& filter = v.filter;
-        AntiAlias& antiAlias = v.antiAlias;
-        ClockedLine* clock = v.clock;
-        float* tap = v.feedbackTap;
-        float& cutoffFactor = v.cutoffFactor;
+        if (!kClocked)
+            fullRun<kRamping, LineClock::Plain>(n);
+        else if (clocksStayAtRest<kRamping>())
+            fullRun<kRamping, LineClock::UnitRest>(n);
+        else
+            fullRun<kRamping, LineClock::Moving>(n);
+    }
+
+    // What the loop carries from sample to sample is copied into locals and
+    // back, both channels in the lanes of a pair: the compiler keeps them in
+    // registers, as stores into the rings and the piece's arrays cannot touch
+    // them.
+    template <bool kRamping, LineClock kClock>
+    void fullRun(int32_t n) {
+        constexpr bool kClocked = kClock != LineClock::Plain;
+        Drive::Cursor drive = v.drive.cursor();
+        EnvelopeFollower envelope = v.envelope;
+        StateVariableFilter filter = v.filter;
+        AntiAlias antiAlias = v.antiAlias;
+        ClockedLine clockL = v.clock[0], clockR = v.clock[1];
+        DelayLine::Cursor lineL = line[0], lineR = line[1];
+        Pair tap = {v.feedbackTap[0], v.feedbackTap[1]};
+        float cutoffFactor = v.cutoffFactor;
+        Ramp feedback0 = b.feedback[0], feedback1 = b.feedback[1], pan0 = b.pan[0], pan1 = b.pan[1];
+        Ramp source = b.source, filterDepth = b.filterDepth, cutoff = b.cutoff, resonance = b.resonance;
+        Ramp clockDepth = b.clockDepth, driveGain = b.driveGain;
         const bool filterOn = b.filterOn, driveOn = b.driveOn, modulationOn = b.modulationOn;
         const FilterType filterType = b.filterType;
         const FilterPlace filterPlace = b.filterPlace;
+        const float envelopeA = b.envelopeA, envelopeB = b.envelopeB, vcoManual = b.vcoManual;
         const float cutoffCeiling = e.cutoffCeiling_;
         const float rate = e.sampleRate_;
         const float inverseLength = inverseDetectorLength;
-        const float sign[2] = {feedbackSign[0], feedbackSign[1]};
+        const Pair sign = {feedbackSign[0], feedbackSign[1]};
         const float base = steadyBase;
         const bool tapAfterFilter = tapFiltered, aheadOfLines = antiAliasAhead<kClocked>();
+        float* __restrict dryL = dry[0];
+        float* __restrict dryR = dry[1];
+        const float* __restrict aheadL = filtered[0];
+        const float* __restrict aheadR = filtered[1];
+        const float* __restrict lfoL = lfoOut[0];
+        const float* __restrict lfoR = lfoOut[1];
+        float* __restrict rawL = raw[0];
+        float* __restrict rawR = raw[1];
+        float* __restrict wetL = wetSamples[0];
+        float* __restrict wetR = wetSamples[1];
+        if (filterOn) filter.setRate(rate);
         for (int32_t i = 0; i < n; ++i) {
-            const float fb0 = next<kRamping>(b.feedback[0]), fb1 = next<kRamping>(b.feedback[1]);
-            const float pan0 = next<kRamping>(b.pan[0]), pan1 = next<kRamping>(b.pan[1]);
-            const float blend = next<kRamping>(b.source);
-            const float fDepth = next<kRamping>(b.filterDepth);
-            const float fCutoff = next<kRamping>(b.cutoff);
-            const float fRes = next<kRamping>(b.resonance);
-            const float cDepth = next<kRamping>(b.clockDepth);
-            const float dGain = next<kRamping>(b.driveGain);
+            const float fb0 = next<kRamping>(feedback0), fb1 = next<kRamping>(feedback1);
+            const float p0 = next<kRamping>(pan0), p1 = next<kRamping>(pan1);
+            const float blend = next<kRamping>(source);
+            const float fDepth = next<kRamping>(filterDepth);
+            const float fCutoff = next<kRamping>(cutoff);
+            const float fRes = next<kRamping>(resonance);
+            const float cDepth = next<kRamping>(clockDepth);
+            const float dGain = next<kRamping>(driveGain);
 
             // The cutoff follows the modulation of the previous sample. At the
             // input the filter takes the dry signal of the mix too.
             if (filterOn) {
                 filter.flushDenormals();
-                filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes, rate);
-                if (filterPlace == FilterPlace::Input) filter.process(dry[0][i], dry[1][i], filterType);
+                filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes);
+                if (filterPlace == FilterPlace::Input) {
+                    const Pair x = filter.process(Pair{dryL[i], dryR[i]}, filterType);
+                    dryL[i] = x[0];
+                    dryR[i] = x[1];
+                }
             }
-            float lineL, lineR;
+            Pair lineIn;
             if (aheadOfLines) {
-                lineL = filtered[0][i];
-                lineR = filtered[1][i];
+                lineIn = Pair{aheadL[i], aheadR[i]};
             } else {
-                lineL = dry[0][i];
-                lineR = dry[1][i];
-                if (kClocked) antiAlias.process(lineL, lineR);
+                lineIn = Pair{dryL[i], dryR[i]};
+                if (kClocked) lineIn = antiAlias.process(lineIn);
             }
 
-            float sendL, sendR;
-            feedbackSends(tap, fb0, fb1, pan0, pan1, lineL, lineR, sendL, sendR);
-            drive.detect(sendL, sendR, dGain);
-            if (driveOn) {
-                sendL *= drive.gain(0);
-                sendR *= drive.gain(1);
-            }
-            envelope.tick(drive.sum, b.envelopeA, b.envelopeB);
+            const float taps[2] = {tap[0], tap[1]};
+            Pair send;
+            feedbackSends(taps, fb0, fb1, p0, p1, lineIn[0], lineIn[1], send[0], send[1]);
+            drive.detect(send, dGain);
+            if (driveOn) send *= drive.gains();
+            envelope.tick(drive.sum, envelopeA, envelopeB);
 
-            float clockL = 1.0f, clockR = 1.0f;
+            Pair clock = {1.0f, 1.0f};
             cutoffFactor = 1.0f;
             if (modulationOn) {
                 envelope.blend(blend);
                 const float lfoShare = 1.0f - blend;
-                const float mL = atMost(lfoOut[0][i] * lfoShare + envelope.modulation(0) * inverseLength, 1.0f);
-                const float mR = atMost(lfoOut[1][i] * lfoShare + envelope.modulation(1) * inverseLength, 1.0f);
-                const float cutoffOctaves = (envelope.modulation(0) + lfoOut[0][i] * lfoShare) * 3.0f * fDepth;
-                const Quad factors = exp2Lanes(Quad{mL * cDepth, mR * cDepth, cutoffOctaves, 0.0f});
-                clockL = factors[0];
-                clockR = factors[1];
-                cutoffFactor = factors[2];
+                const Pair lfo = Pair{lfoL[i], lfoR[i]} * lfoShare;
+                const float cutoffOctaves = (envelope.modulation(0) + lfo[0]) * 3.0f * fDepth;
+                if (kClock == LineClock::UnitRest) {
+                    // 2^0 is exactly 1: without a depth, 2^x is left out.
+                    cutoffFactor = cutoffOctaves == 0.0f ? 1.0f : exp2Lanes(splat(cutoffOctaves))[0];
+                } else {
+                    const Pair m = atMost(lfo + envelope.modulations() * inverseLength, 1.0f);
+                    const Quad factors = exp2Lanes(Quad{m[0] * cDepth, m[1] * cDepth, cutoffOctaves, 0.0f});
+                    clock = Pair{factors[0], factors[1]};
+                    cutoffFactor = factors[2];
+                }
             }
 
-            float out[2];
-            if (kClocked) {
-                clock[0].push(sendL);
-                clock[1].push(sendR);
-                const float ratio = kRamping ? clockBase(cDepth, b.vcoManual) : base;
-                const float rL = clock[0].advance(clockL * ratio);
-                const float rR = clock[1].advance(clockR * ratio);
-                out[0] = clock[0].run(line[0], rL);
-                out[1] = clock[1].run(line[1], rR);
+            Pair out;
+            if (kClock == LineClock::UnitRest) {
+                clockL.push(send[0]);
+                clockR.push(send[1]);
+                out = Pair{clockL.unitStep(lineL), clockR.unitStep(lineR)};
+            } else if (kClocked) {
+                clockL.push(send[0]);
+                clockR.push(send[1]);
+                const float ratio = kRamping ? clockBase(cDepth, vcoManual) : base;
+                out = Pair{clockL.tick(lineL, clock[0] * ratio), clockR.tick(lineR, clock[1] * ratio)};
             } else {
-                out[0] = line[0].tick(sendL);
-                out[1] = line[1].tick(sendR);
+                out = Pair{lineL.tick(send[0]), lineR.tick(send[1])};
             }
-            float filteredOut[2] = {out[0], out[1]};
-            if (filterOn && filterPlace != FilterPlace::Input)
-                filter.process(filteredOut[0], filteredOut[1], filterType);
-            for (int32_t c = 0; c < 2; ++c) {
-                const float o = tapAfterFilter ? filteredOut[c] : out[c];
-                tap[c] = driveOn ? sign[c] * o : clippedTap(sign[c], o);
-                raw[c][i] = out[c];
-                wetSamples[c][i] = filteredOut[c];
-            }
+            const Pair filteredOut =
+                filterOn && filterPlace != FilterPlace::Input ? filter.process(out, filterType) : out;
+            const Pair o = tapAfterFilter ? filteredOut : out;
+            tap = driveOn ? sign * o : clippedToUnit(sign * o);
+            rawL[i] = out[0];
+            rawR[i] = out[1];
+            wetL[i] = filteredOut[0];
+            wetR[i] = filteredOut[1];
+        }
+        v.drive.keep(drive);
+        v.envelope = envelope;
+        v.filter = filter;
+        v.antiAlias = antiAlias;
+        v.clock[0] = clockL;
+        v.clock[1] = clockR;
+        line[0] = lineL;
+        line[1] = lineR;
+        v.feedbackTap[0] = tap[0];
+        v.feedbackTap[1] = tap[1];
+        v.cutoffFactor = cutoffFactor;
+        if (kRamping) {
+            b.feedback[0] = feedback0;
+            b.feedback[1] = feedback1;
+            b.pan[0] = pan0;
+            b.pan[1] = pan1;
+            b.source = source;
+            b.filterDepth = filterDepth;
+            b.cutoff = cutoff;
+            b.resonance = resonance;
+            b.clockDepth = clockDepth;
+            b.driveGain = driveGain;
         }
     }
 

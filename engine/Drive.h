@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Lanes.h"
+
 namespace corvane {
 
 class Drive {
@@ -42,22 +44,43 @@ public:
         }
     }
 
-    void detect(float left, float right, float gain) {
-        const float l = std::fabs(left) * gain;
-        const float r = std::fabs(right) * gain;
-        sum[0] = sum[0] - ring_[0][position_] + l;
-        sum[1] = sum[1] - ring_[1][position_] + r;
-        ring_[0][position_] = l;
-        ring_[1][position_] = r;
-        if (++position_ == length_) position_ = 0;
+    // The detector as a block's locals: both channels' sums in the lanes of
+    // a pair, the rings where they are.
+    struct Cursor {
+        float* left;
+        float* right;
+        Pair sum;
+        int32_t length;
+        int32_t position;
+        Pair size;  // the length, in both lanes
+
+        void detect(Pair sends, float gain) {
+            const Pair levels = magnitude(sends) * gain;
+            sum = sum - Pair{left[position], right[position]} + levels;
+            left[position] = levels[0];
+            right[position] = levels[1];
+            if (++position == length) position = 0;
+        }
+        Pair gains() const { return gainsFor(sum, size); }
+    };
+    Cursor cursor() {
+        const float n = static_cast<float>(length_);
+        return {ring_[0], ring_[1], Pair{sum[0], sum[1]}, length_, position_, Pair{n, n}};
+    }
+    void keep(const Cursor& c) {
+        sum[0] = c.sum[0];
+        sum[1] = c.sum[1];
+        position_ = c.position;
     }
 
-    // Gain for the channel's current sum: 1 - m/4 up to a mean level m of 2,
-    // 1/m above.
+    void detect(float left, float right, float gain) {
+        Cursor c = cursor();
+        c.detect(Pair{left, right}, gain);
+        keep(c);
+    }
     float gain(int32_t channel) const {
-        const float s = sum[channel];
         const float n = static_cast<float>(length_);
-        return s <= 2.0f * n ? 1.0f - s * 0.25f / n : n / s;
+        return gainsFor(Pair{sum[0], sum[1]}, Pair{n, n})[channel];
     }
 
     // For a run of samples detected elsewhere: the length - 1 most recent
@@ -78,6 +101,10 @@ public:
     float sum[2] = {0.0f, 0.0f};
 
 private:
+    // Gain for each channel's sum: 1 - m/4 up to a mean level m of 2, 1/m
+    // above.
+    static Pair gainsFor(Pair sum, Pair n) { return sum <= 2.0f * n ? 1.0f - sum * 0.25f / n : n / sum; }
+
     float ring_[2][kMaxLength] = {};
     int32_t length_ = 4;
     int32_t position_ = 0;

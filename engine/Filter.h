@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Lanes.h"
+
 namespace corvane {
 
 enum class FilterType : int32_t { LowPass, BandPass, HighPass };
@@ -29,11 +31,18 @@ public:
     }
 
     void setCoefficients(float cutoffHz, float resonance, float sampleRate) {
+        setRate(sampleRate);
+        setCoefficients(cutoffHz, resonance);
+    }
+    // The same for a sample rate set before.
+    void setRate(float sampleRate) {
         if (sampleRate != lastRate_) {
             lastRate_ = sampleRate;
             lastCutoff_ = -1.0f;
             angleScale_ = 6.2831855f / sampleRate * 0.25f;
         }
+    }
+    void setCoefficients(float cutoffHz, float resonance) {
         if (cutoffHz != lastCutoff_) {
             lastCutoff_ = cutoffHz;
             f_ = 2.0f * sineOfSmallAngle(cutoffHz * angleScale_);
@@ -55,8 +64,7 @@ public:
 
     // Both channels at once, one in each lane: the same operations as one
     // channel at a time.
-    void process(float& left, float& right, FilterType type) {
-        const Pair x = {left, right};
+    Pair process(Pair x, FilterType type) {
         const Pair lp1 = lp_ + f_ * bp_;
         const Pair hp1 = x - q_ * bp_ - lp1;
         const Pair bp1 = limited(bp_ + f_ * hp1 - 0.075f * bp_ * bp_ * bp_);
@@ -65,9 +73,12 @@ public:
         const Pair bp2 = limited(bp1 + f_ * hp2 - 0.075f * bp1 * bp1 * bp1);
         lp_ = lp2;
         bp_ = bp2;
-        const Pair y = type == FilterType::LowPass    ? 0.5f * (lp1 + lp2)
-                       : type == FilterType::BandPass ? 0.5f * (bp1 + bp2)
-                                                      : 0.5f * (hp1 + hp2);
+        return type == FilterType::LowPass    ? 0.5f * (lp1 + lp2)
+               : type == FilterType::BandPass ? 0.5f * (bp1 + bp2)
+                                              : 0.5f * (hp1 + hp2);
+    }
+    void process(float& left, float& right, FilterType type) {
+        const Pair y = process(Pair{left, right}, type);
         left = y[0];
         right = y[1];
     }
@@ -76,7 +87,6 @@ public:
     float q() const { return q_; }
 
 private:
-    using Pair = float __attribute__((vector_size(8)));
     using Bits = uint32_t __attribute__((vector_size(8)));
 
     // Past about 5 the cubic term overshoots and the integrator runs away to
@@ -84,11 +94,7 @@ private:
     // band-pass state is held where the soft limit still works. Input up to
     // full scale never reaches the bound.
     static constexpr float kBandPassLimit = 4.0f;
-    static Pair limited(Pair bp) {
-        const Pair high = {kBandPassLimit, kBandPassLimit};
-        const Pair low = -high;
-        return bp > high ? high : bp < low ? low : bp;
-    }
+    static Pair limited(Pair bp) { return clipped(bp, kBandPassLimit); }
 
     static Pair flushed(Pair x) {
         Bits bits;

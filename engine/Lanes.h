@@ -5,11 +5,15 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace corvane {
 
 using Quad = float __attribute__((vector_size(16)));
+// Left and right of one sample, for the per-sample stages: each operation on
+// a pair is the same as on each channel alone.
+using Pair = float __attribute__((vector_size(8)));
 
 #if defined(_WIN32) && !defined(_WIN64)
 // Objects holding quads come from new; the 32-bit C run-time's malloc gives
@@ -34,6 +38,36 @@ inline Quad lowAndHigh(Quad low, Quad high) { return _mm_shuffle_ps(low, high, _
 // min makes them answer their second operand for a NaN.
 inline Quad clippedToUnit(Quad t) { return _mm_min_ps(splat(1.0f), _mm_max_ps(splat(-1.0f), t)); }
 inline float clippedToUnit(float t) { return t > 1.0f ? 1.0f : t < -1.0f ? -1.0f : t; }
+
+// A pair in the low lanes of a quad and back, for what SSE only has in four
+// lanes.
+inline Quad widened(Pair p) { return Quad{p[0], p[1], 0.0f, 0.0f}; }
+inline Pair lowLanes(Quad q) { return Pair{q[0], q[1]}; }
+
+// Each lane limited to -limit .. limit, a NaN passing: the same as
+// t > limit ? limit : t < -limit ? -limit : t.
+inline Pair clipped(Pair t, float limit) {
+    return lowLanes(_mm_min_ps(splat(limit), _mm_max_ps(splat(-limit), widened(t))));
+}
+inline Pair clippedToUnit(Pair t) { return clipped(t, 1.0f); }
+// Each lane x < limit ? x : limit.
+inline Pair atMost(Pair x, float limit) { return lowLanes(_mm_min_ps(widened(x), splat(limit))); }
+
+// (v0 + v1) + (v2 + v3).
+inline float sum(Quad v) {
+    const Quad pairs = v + Quad(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
+}
+
+// Each lane's magnitude: the sign bit cleared, as std::fabs does.
+inline Pair magnitude(Pair x) {
+    using Bits = uint32_t __attribute__((vector_size(8)));
+    Bits bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= 0x7FFFFFFFu;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
 
 // 2^x in each lane within about one unit in the last place: the exponent
 // bits make 2^floor(x), a polynomial close to minimax 2^f for the fraction.

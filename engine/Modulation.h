@@ -206,18 +206,14 @@ private:
     float olderWeight_[kLongest] = {};  // a detector is far shorter than a run
 };
 
-// One-pole smoothing of the drive detector's moving sums, per channel.
+// One-pole smoothing of the drive detector's moving sums, per channel. Plain
+// state, cheap to copy into a block's locals.
 class EnvelopeFollower {
 public:
-    void reset() {
-        envelope_[0] = envelope_[1] = 0.0f;
-        modulation_[0] = modulation_[1] = 0.0f;
-    }
+    void reset() { envelope_ = modulation_ = Pair{}; }
 
     // a: pole; b: (1 - a) / detector length, so the envelope follows the mean.
-    void tick(const float sums[2], float a, float b) {
-        for (int32_t c = 0; c < 2; ++c) envelope_[c] = flushTiny(a * envelope_[c] + b * sums[c]);
-    }
+    void tick(Pair sums, float a, float b) { envelope_ = flushTiny(a * envelope_ + b * sums); }
     // The same as n ticks, in closed form; only the rounding differs. The
     // levels of the run follow the detector length - 1 levels before it.
     void follow(const float* levelsLeft, const float* levelsRight, int32_t n, float b, RunWeights& weights) {
@@ -229,17 +225,15 @@ public:
             left += w * levelsLeft[-k];
             right += w * levelsRight[-k];
         }
-        envelope_[0] = flushTiny(weights.power(n) * envelope_[0] + b * left);
-        envelope_[1] = flushTiny(weights.power(n) * envelope_[1] + b * right);
+        envelope_ = flushTiny(weights.power(n) * envelope_ + b * Pair{left, right});
     }
     // The envelope's share of the modulation, for a source blend; only the
     // modulation reads it.
-    void blend(float source) {
-        for (int32_t c = 0; c < 2; ++c) modulation_[c] = (envelope_[c] - 0.5f) * source * 2.0f;
-    }
+    void blend(float source) { modulation_ = (envelope_ - 0.5f) * source * 2.0f; }
 
     float envelope(int32_t channel) const { return envelope_[channel]; }
     float modulation(int32_t channel) const { return modulation_[channel]; }
+    Pair modulations() const { return modulation_; }
 
 private:
     // Two sets of four lanes per channel; the channels share the loop, so
@@ -262,8 +256,7 @@ private:
         }
     }
 
-    float envelope_[2] = {0.0f, 0.0f};
-    float modulation_[2] = {0.0f, 0.0f};
+    Pair envelope_ = {}, modulation_ = {};
 };
 
 }  // namespace corvane

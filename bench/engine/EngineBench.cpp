@@ -1,7 +1,8 @@
 // Nanoseconds per stereo frame at 44100 Hz in blocks of 512, for the plain
-// delay, the default settings, every stage at once and each factory program,
-// with a copy loop as the yardstick of the same run; the plain delay and the
-// default settings also in blocks of 32, as hosts run them for live playing.
+// delay, the default settings, every stage at once (with the clock modulated
+// and at rest) and each factory program, with a copy loop as the yardstick
+// of the same run; the plain delay and the default settings also in blocks
+// of 32, as hosts run them for live playing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -100,6 +101,17 @@ void EveryStage(benchmark::State& state) {
     runEngine(state, engine);
 }
 BENCHMARK(EveryStage)->ArgName("avx2")->Arg(1)->Arg(0);
+
+// Every stage on with the clock at rest: no modulation depth, so nothing
+// moves the clock or the cutoff from sample to sample.
+void EveryStageAtRest(benchmark::State& state) {
+    DelayEngine engine(EngineForm::Vst, wideFor(state));
+    for (auto [index, value] : {std::pair{kFltOn, 1.0f}, {kDrvOn, 1.0f}, {kModOn, 1.0f}, {kVcoOn, 1.0f},
+                                {kRvbOn, 1.0f}, {kRvbType, 1.0f}, {kFltMode, 0.5f}, {kDlyLFb, 0.8f}})
+        engine.setParameter(index, value);
+    runEngine(state, engine);
+}
+BENCHMARK(EveryStageAtRest)->ArgName("avx2")->Arg(1)->Arg(0);
 
 void FactoryProgram(benchmark::State& state) {
     DelayEngine engine;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -86,6 +88,38 @@ TEST(ClockedLines, RaisingTheClockRaisesThePitchOfWhatTheLineHolds) {
     const Stereo after = render(engine, second, 10000);
     EXPECT_NEAR(crossings(after, 100, 2100), 80, 2);  // 882 Hz
     EXPECT_NEAR(crossings(after, 6000, 10000), 80, 2);  // back to 441 Hz once the line refilled
+}
+
+// A unit clock at rest takes its step with the interpolation weights at
+// t = 1 and t = 0 as constants. Over sends where a product with a zero
+// weight is not zero (infinities, NaN) or keeps a sign (signed zeros), and
+// denormals, the ring and the output must still be bit for bit those of the
+// general step, also where the line reads the slot it has just written.
+TEST(ClockedLines, UnitStepAtRestIsTheGeneralStepBitForBit) {
+    const float sends[] = {0.5f,  -0.0f, 0.0f, 1e-40f, -3.0f, INFINITY, 0.25f, -INFINITY, 2.0f,
+                           NAN,   0.0f,  0.0f, 0.0f,   0.0f,  -1e-30f,  1.0f,  0.0f,      0.0f};
+    auto bits = [](float x) {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (int32_t delay : {0, 3}) {
+        std::vector<float> generalRing(8, 0.0f), unitRing(8, 0.0f);
+        DelayLine::Cursor general = {generalRing.data(), 8, 5, 0}, unit = {unitRing.data(), 8, 5, 0};
+        general.placeRead(delay);
+        unit.placeRead(delay);
+        ClockedLine generalClock, unitClock;
+        generalClock.reset();
+        unitClock.reset();
+        for (float send : sends) {
+            generalClock.push(send);
+            unitClock.push(send);
+            const float expected = generalClock.run(general, generalClock.advance(1.0f));
+            EXPECT_EQ(bits(unitClock.unitStep(unit)), bits(expected)) << "delay " << delay << ", send " << send;
+        }
+        for (size_t i = 0; i < generalRing.size(); ++i) EXPECT_EQ(bits(unitRing[i]), bits(generalRing[i])) << i;
+        EXPECT_TRUE(unitClock.atUnitRest());
+    }
 }
 
 class LowRates : public ::testing::TestWithParam<float> {};

@@ -64,7 +64,7 @@ TEST(EnvelopeFollower, FollowingRunsMatchesOneTickPerSample) {
             for (int32_t i = 0; i < n; ++i) {
                 const float left = send(), right = 0.25f * send();
                 perSample.detect(left, right, kGain);
-                stepped.tick(perSample.sum, kPole, b);
+                stepped.tick(Pair{perSample.sum[0], perSample.sum[1]}, kPole, b);
                 level[0][i] = std::fabs(left) * kGain;
                 level[1][i] = std::fabs(right) * kGain;
             }
