@@ -94,14 +94,16 @@ TEST(ClockedLines, RaisingTheClockRaisesThePitchOfWhatTheLineHolds) {
 // t = 1 and t = 0 as constants. Over sends where a product with a zero
 // weight is not zero (infinities, NaN) or keeps a sign (signed zeros), and
 // denormals, the ring and the output must still be bit for bit those of the
-// general step, also where the line reads the slot it has just written.
+// general step, also where the line reads the slot it has just written. A
+// NaN matches any NaN: which operand's sign it carries is the compiler's
+// choice of operand order.
 TEST(ClockedLines, UnitStepAtRestIsTheGeneralStepBitForBit) {
     const float sends[] = {0.5f,  -0.0f, 0.0f, 1e-40f, -3.0f, INFINITY, 0.25f, -INFINITY, 2.0f,
                            NAN,   0.0f,  0.0f, 0.0f,   0.0f,  -1e-30f,  1.0f,  0.0f,      0.0f};
     auto bits = [](float x) {
         uint32_t b;
         std::memcpy(&b, &x, sizeof b);
-        return b;
+        return std::isnan(x) ? 0x7FC00000u : b;
     };
     for (int32_t delay : {0, 3}) {
         std::vector<float> generalRing(8, 0.0f), unitRing(8, 0.0f);
