@@ -98,8 +98,15 @@ DWORD WINAPI watch(void*) {
         std::fprintf(stderr, "corvane-dx-page: the page did not open\n");
         std::exit(1);
     }
-    RECT rect{};
-    GetWindowRect(panel, &rect);
+    // The frame places and shows itself after the page is there: the corner
+    // is told once the panel is visible and has stayed where it is.
+    RECT rect{}, before{};
+    for (int i = 0; i < 100; ++i) {
+        GetWindowRect(panel, &rect);
+        if (IsWindowVisible(panel) && EqualRect(&rect, &before)) break;
+        before = rect;
+        Sleep(100);
+    }
     std::printf("panel %ld %ld\n", rect.left, rect.top);
     std::fflush(stdout);
     char line[64];
