@@ -676,6 +676,8 @@ struct DelayEngine::Pass {
     // Where the piece's input and its dry signal lie.
     const float* pieceIn[2];
     float* dryAt[2] = {dry[0], dry[1]};
+    // Whether the piece's LFO output is used; otherwise only its phases move.
+    bool lfoHeard = true;
 
     template <bool kRamping>
     static float next(Ramp& r) {
@@ -740,8 +742,20 @@ struct DelayEngine::Pass {
                 }
         if (e.line_[0].takeRequest(line[0]) | e.line_[1].takeRequest(line[1])) v.jumpCounter = e.jumpLength_;
         if (antiAliasAhead<kClocked>()) v.antiAlias.process(dryAt[0], dryAt[1], filtered[0], filtered[1], n);
-        if (b.modulationOn)
+        lfoHeard = lfoReachesLines<kRamping, kClocked>();
+        if (b.modulationOn && lfoHeard)
             v.lfo.run(b.wave, b.lfoIncrement, e.slowCoefficient_, e.sineTable_, lfoOut[0], lfoOut[1], n);
+        else if (b.modulationOn)
+            v.lfo.skip(b.wave, b.lfoIncrement, e.slowCoefficient_, e.sineTable_, n);
+    }
+    // At a cutoff depth that stays 0, and with clocks that stay at rest or
+    // none, the LFO changes nothing: its share of the cutoff, (m + lfo) 3 0,
+    // is 0, or NaN where the envelope's m alone makes it so, since adding an
+    // |lfo| <= 1 cannot carry a finite m past the largest float.
+    template <bool kRamping, bool kClocked>
+    bool lfoReachesLines() const {
+        const bool noDepth = b.filterDepth.value == 0.0f && b.filterDepth.step == 0.0f;
+        return !(noDepth && (!kClocked || clocksStayAtRest<kRamping>()));
     }
 
     // Samples [at, at + n) of the piece into the lines: the feedback matrix,
@@ -965,6 +979,7 @@ struct DelayEngine::Pass {
         const Pair sign = {feedbackSign[0], feedbackSign[1]};
         const float base = steadyBase;
         const bool tapAfterFilter = tapFiltered, aheadOfLines = antiAliasAhead<kClocked>();
+        const bool lfoUsed = kClock == LineClock::Moving || lfoHeard;
         float* __restrict dryL = dry[0];
         float* __restrict dryR = dry[1];
         const float* __restrict aheadL = filtered[0];
@@ -1017,7 +1032,7 @@ struct DelayEngine::Pass {
             if (modulationOn) {
                 envelope.blend(blend);
                 const float lfoShare = 1.0f - blend;
-                const Pair lfo = Pair{lfoL[i], lfoR[i]} * lfoShare;
+                const Pair lfo = lfoUsed ? Pair{lfoL[i], lfoR[i]} * lfoShare : Pair{};
                 const float cutoffOctaves = (envelope.modulation(0) + lfo[0]) * 3.0f * fDepth;
                 if (kClock == LineClock::UnitRest) {
                     // 2^0 is exactly 1: without a depth, 2^x is left out.
