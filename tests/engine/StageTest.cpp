@@ -309,6 +309,32 @@ TEST(Lfo, SquareTargetsMinusOneAtPhaseZero) {
     EXPECT_NEAR(lfo.left(), -0.1f, 1e-6f);
 }
 
+// Skipped ticks must leave every wave where heard ticks leave it: the phases,
+// the last output and the state a wave carries (smoothing, hold, generator).
+TEST(Lfo, SkippedTicksLeaveTheStateOfHeardOnes) {
+    for (LfoWave wave : {LfoWave::Sine, LfoWave::Square, LfoWave::Triangle, LfoWave::Saw, LfoWave::SampleHold})
+        for (int32_t n : {1, 7, 256}) {
+            Lfo heard, skipped;
+            heard.reset(0.7f);
+            skipped.reset(0.7f);
+            std::vector<float> left(n), right(n);
+            for (int32_t round = 0; round < 3; ++round) {
+                heard.run(wave, 0.37f, 0.9f, table, left.data(), right.data(), n);
+                skipped.skip(wave, 0.37f, 0.9f, table, n);
+            }
+            SCOPED_TRACE(testing::Message() << "wave " << static_cast<int32_t>(wave) << ", n " << n);
+            for (int32_t after = 0; after < 2; ++after) {
+                EXPECT_EQ(skipped.leftPhase(), heard.leftPhase());
+                EXPECT_EQ(skipped.rightPhase(), heard.rightPhase());
+                EXPECT_EQ(skipped.mainPhase(), heard.mainPhase());
+                EXPECT_EQ(skipped.left(), heard.left());
+                EXPECT_EQ(skipped.right(), heard.right());
+                heard.tick(wave, 0.37f, 0.9f, table);
+                skipped.tick(wave, 0.37f, 0.9f, table);
+            }
+        }
+}
+
 TEST(Lfo, OffsetSpreadsThePhasesAroundTheMainPhase) {
     Lfo lfo;
     lfo.reset(kHalfPi);
