@@ -991,7 +991,9 @@ struct DelayEngine::Pass {
         float* __restrict wetL = wetSamples[0];
         float* __restrict wetR = wetSamples[1];
         if (filterOn) filter.setRate(rate);
-        for (int32_t i = 0; i < n; ++i) {
+        UnitRestPair rest(clockL, clockR);
+        // Sample i; on unit clocks at rest, sample k of a stretch.
+        auto sample = [&](int32_t i, const UnitRestPair::Stretch& stretch, int32_t k) {
             const float fb0 = next<kRamping>(feedback0), fb1 = next<kRamping>(feedback1);
             const float p0 = next<kRamping>(pan0), p1 = next<kRamping>(pan1);
             const float blend = next<kRamping>(source);
@@ -1047,9 +1049,7 @@ struct DelayEngine::Pass {
 
             Pair out;
             if (kClock == LineClock::UnitRest) {
-                clockL.push(send[0]);
-                clockR.push(send[1]);
-                out = Pair{clockL.unitStep(lineL), clockR.unitStep(lineR)};
+                out = rest.step(send, stretch, k);
             } else if (kClocked) {
                 clockL.push(send[0]);
                 clockR.push(send[1]);
@@ -1066,6 +1066,19 @@ struct DelayEngine::Pass {
             rawR[i] = out[1];
             wetL[i] = filteredOut[0];
             wetR[i] = filteredOut[1];
+        };
+        if constexpr (kClock == LineClock::UnitRest) {
+            // In stretches that no cursor wraps in.
+            for (int32_t i = 0; i < n;) {
+                const UnitRestPair::Stretch stretch = UnitRestPair::stretch(lineL, lineR, n - i);
+                for (int32_t k = 0; k < stretch.length; ++k) sample(i + k, stretch, k);
+                i += stretch.length;
+                advance(lineL, stretch.length);
+                advance(lineR, stretch.length);
+            }
+            rest.keep(clockL, clockR);
+        } else {
+            for (int32_t i = 0; i < n; ++i) sample(i, UnitRestPair::Stretch{}, 0);
         }
         v.drive.keep(drive);
         v.envelope = envelope;
