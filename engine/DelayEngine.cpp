@@ -1165,12 +1165,12 @@ struct DelayEngine::Pass {
         const bool throughReverb = b.reverbOn;
         Ramp mixFirst = b.mix, mixAgain = b.mix;
         if (throughReverb) {
-            for (int32_t i = 0; i < n; ++i) {
-                if (reverbTakesDry)
+            if (reverbTakesDry)
+                for (int32_t i = 0; i < n; ++i)
                     mix(i, next<kRamping>(mixFirst), mixedL[i], mixedR[i], std::true_type{});
-                else
+            else
+                for (int32_t i = 0; i < n; ++i)
                     mix(i, next<kRamping>(mixFirst), mixedL[i], mixedR[i], std::false_type{});
-            }
             e.reverb_.process(mixedL, mixedR, n, b.reverbAmount);
         }
         if (n & 1) v.antiDenormal = -v.antiDenormal;
