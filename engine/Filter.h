@@ -56,8 +56,11 @@ public:
         q_ = damping_ < qMax_ ? damping_ : qMax_;
     }
 
-    // Zero the integrators that hold a denormal before they are used.
+    // Zero the integrators that hold a denormal before they are used. Only a
+    // zero or a denormal changes, so the test for one, which a branch keeps
+    // off the chain from one sample to the next, spares the selects.
     void flushDenormals() {
+        if (__builtin_expect(!holdsZeroOrDenormal(lp_, bp_), 1)) return;
         lp_ = flushed(lp_);
         bp_ = flushed(bp_);
     }
@@ -94,13 +97,33 @@ private:
     // band-pass state is held where the soft limit still works. Input up to
     // full scale never reaches the bound.
     static constexpr float kBandPassLimit = 4.0f;
-    static Pair limited(Pair bp) { return clipped(bp, kBandPassLimit); }
+    // Within the bound the clip leaves a lane as it is: it is taken only
+    // where a lane is past the bound or NaN, off the chain of the filter.
+    static Pair limited(Pair bp) {
+        if (__builtin_expect(allLanes(magnitude(bp) <= kBandPassLimit), 1)) return bp;
+        return clipped(bp, kBandPassLimit);
+    }
 
-    static Pair flushed(Pair x) {
+    static Bits exponentZero(Pair x) {
         Bits bits;
         std::memcpy(&bits, &x, sizeof bits);
+        return (bits & 0x7F800000u) == 0;
+    }
+    static Pair flushed(Pair x) {
         const Pair zero = {0.0f, 0.0f};
-        return (bits & 0x7F800000u) == 0 ? zero : x;
+        return exponentZero(x) ? zero : x;
+    }
+    static bool holdsZeroOrDenormal(Pair a, Pair b) {
+        const Bits either = exponentZero(a) | exponentZero(b);
+        uint64_t any;
+        std::memcpy(&any, &either, sizeof any);
+        return any != 0;
+    }
+    template <typename Mask>
+    static bool allLanes(Mask m) {
+        uint64_t all;
+        std::memcpy(&all, &m, sizeof all);
+        return all == ~uint64_t{0};
     }
 
     Pair lp_ = {}, bp_ = {};
