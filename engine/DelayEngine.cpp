@@ -992,6 +992,7 @@ struct DelayEngine::Pass {
         float* __restrict wetR = wetSamples[1];
         if (filterOn) filter.setRate(rate);
         UnitRestPair rest(clockL, clockR);
+        float lastBlend = 0.0f;
         // Sample i; on unit clocks at rest, sample k of a stretch.
         auto sample = [&](int32_t i, const UnitRestPair::Stretch& stretch, int32_t k) {
             const float fb0 = next<kRamping>(feedback0), fb1 = next<kRamping>(feedback1);
@@ -1031,7 +1032,14 @@ struct DelayEngine::Pass {
 
             Pair clock = {1.0f, 1.0f};
             cutoffFactor = 1.0f;
-            if (modulationOn) {
+            if (modulationOn && kClock == LineClock::UnitRest && !lfoUsed) {
+                // The left lane's modulation alone reaches the cutoff, and the
+                // LFO adds nothing to it: both lanes blend once, at the end.
+                lastBlend = blend;
+                const float modulation = (envelope.envelope(0) - 0.5f) * blend * 2.0f;
+                const float cutoffOctaves = modulation * 3.0f * fDepth;
+                cutoffFactor = cutoffOctaves == 0.0f ? 1.0f : exp2Lanes(splat(cutoffOctaves))[0];
+            } else if (modulationOn) {
                 envelope.blend(blend);
                 const float lfoShare = 1.0f - blend;
                 const Pair lfo = lfoUsed ? Pair{lfoL[i], lfoR[i]} * lfoShare : Pair{};
@@ -1077,6 +1085,7 @@ struct DelayEngine::Pass {
                 advance(lineR, stretch.length);
             }
             rest.keep(clockL, clockR);
+            if (modulationOn && !lfoUsed && n > 0) envelope.blend(lastBlend);
         } else {
             for (int32_t i = 0; i < n; ++i) sample(i, UnitRestPair::Stretch{}, 0);
         }
