@@ -4,6 +4,7 @@
 // anti-alias low-pass keeps their input clear of aliasing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "AntiAlias.h"
@@ -173,6 +174,64 @@ private:
     float accumulator_ = 0.0f;
     Quad written_ = {};  // oldest first
     Quad read_ = {};
+};
+
+// Two lines on unit clocks at rest, sample by sample: their histories in the
+// lanes of pairs, oldest first, so that the constant weights of the step at
+// t = 1 and of the output at t = 0 take one operation for both lines, term
+// for term the sums of ClockedLine::unitStep. Runs over stretches in which
+// no cursor wraps, so that one index serves all four.
+class UnitRestPair {
+public:
+    UnitRestPair(const ClockedLine& left, const ClockedLine& right) {
+        const Quad sendsL = left.sends(), sendsR = right.sends();
+        const Quad readsL = left.reads(), readsR = right.reads();
+        for (int32_t k = 0; k < 4; ++k) {
+            sent_[k] = Pair{sendsL[k], sendsR[k]};
+            got_[k] = Pair{readsL[k], readsR[k]};
+        }
+    }
+    void keep(ClockedLine& left, ClockedLine& right) const {
+        left.keepHistories(Quad{sent_[0][0], sent_[1][0], sent_[2][0], sent_[3][0]},
+                           Quad{got_[0][0], got_[1][0], got_[2][0], got_[3][0]});
+        right.keepHistories(Quad{sent_[0][1], sent_[1][1], sent_[2][1], sent_[3][1]},
+                            Quad{got_[0][1], got_[1][1], got_[2][1], got_[3][1]});
+    }
+
+    // Where a stretch starts in both rings, and how long it may be.
+    struct Stretch {
+        float* writeL;
+        float* writeR;
+        const float* readL;
+        const float* readR;
+        int32_t length;
+    };
+    static Stretch stretch(const DelayLine::Cursor& l, const DelayLine::Cursor& r, int32_t most) {
+        const int32_t length = std::min({most, l.length - l.write, l.length - l.read, r.length - r.write,
+                                         r.length - r.read});
+        return {l.ring + l.write, r.ring + r.write, l.ring + l.read, r.ring + r.read, length};
+    }
+
+    // Sample k of a stretch: the send in, the write at t = 1 (weights 0, 0,
+    // 1, 0), then the read, and the output at t = 0 (weights 0, 1, 0, 0).
+    Pair step(Pair send, const Stretch& at, int32_t k) {
+        shift(sent_, send);
+        const Pair write = (sent_[0] * 0.0f + sent_[1] * 0.0f) + (sent_[2] + sent_[3] * 0.0f);
+        at.writeL[k] = write[0];
+        at.writeR[k] = write[1];
+        shift(got_, Pair{at.readL[k], at.readR[k]});
+        return (got_[0] * 0.0f + got_[1]) + (got_[2] * 0.0f + got_[3] * 0.0f);
+    }
+
+private:
+    static void shift(Pair (&history)[4], Pair newest) {
+        history[0] = history[1];
+        history[1] = history[2];
+        history[2] = history[3];
+        history[3] = newest;
+    }
+
+    Pair sent_[4], got_[4];
 };
 
 }  // namespace corvane

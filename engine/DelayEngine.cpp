@@ -676,6 +676,8 @@ struct DelayEngine::Pass {
     // Where the piece's input and its dry signal lie.
     const float* pieceIn[2];
     float* dryAt[2] = {dry[0], dry[1]};
+    // Whether the piece's LFO output is used; otherwise only its phases move.
+    bool lfoHeard = true;
 
     template <bool kRamping>
     static float next(Ramp& r) {
@@ -740,8 +742,20 @@ struct DelayEngine::Pass {
                 }
         if (e.line_[0].takeRequest(line[0]) | e.line_[1].takeRequest(line[1])) v.jumpCounter = e.jumpLength_;
         if (antiAliasAhead<kClocked>()) v.antiAlias.process(dryAt[0], dryAt[1], filtered[0], filtered[1], n);
-        if (b.modulationOn)
+        lfoHeard = lfoReachesLines<kRamping, kClocked>();
+        if (b.modulationOn && lfoHeard)
             v.lfo.run(b.wave, b.lfoIncrement, e.slowCoefficient_, e.sineTable_, lfoOut[0], lfoOut[1], n);
+        else if (b.modulationOn)
+            v.lfo.skip(b.wave, b.lfoIncrement, e.slowCoefficient_, e.sineTable_, n);
+    }
+    // At a cutoff depth that stays 0, and with clocks that stay at rest or
+    // none, the LFO changes nothing: its share of the cutoff, (m + lfo) 3 0,
+    // is 0, or NaN where the envelope's m alone makes it so, since adding an
+    // |lfo| <= 1 cannot carry a finite m past the largest float.
+    template <bool kRamping, bool kClocked>
+    bool lfoReachesLines() const {
+        const bool noDepth = b.filterDepth.value == 0.0f && b.filterDepth.step == 0.0f;
+        return !(noDepth && (!kClocked || clocksStayAtRest<kRamping>()));
     }
 
     // Samples [at, at + n) of the piece into the lines: the feedback matrix,
@@ -965,6 +979,7 @@ struct DelayEngine::Pass {
         const Pair sign = {feedbackSign[0], feedbackSign[1]};
         const float base = steadyBase;
         const bool tapAfterFilter = tapFiltered, aheadOfLines = antiAliasAhead<kClocked>();
+        const bool lfoUsed = kClock == LineClock::Moving || lfoHeard;
         float* __restrict dryL = dry[0];
         float* __restrict dryR = dry[1];
         const float* __restrict aheadL = filtered[0];
@@ -976,7 +991,10 @@ struct DelayEngine::Pass {
         float* __restrict wetL = wetSamples[0];
         float* __restrict wetR = wetSamples[1];
         if (filterOn) filter.setRate(rate);
-        for (int32_t i = 0; i < n; ++i) {
+        UnitRestPair rest(clockL, clockR);
+        float lastBlend = 0.0f;
+        // Sample i; on unit clocks at rest, sample k of a stretch.
+        auto sample = [&](int32_t i, const UnitRestPair::Stretch& stretch, int32_t k) {
             const float fb0 = next<kRamping>(feedback0), fb1 = next<kRamping>(feedback1);
             const float p0 = next<kRamping>(pan0), p1 = next<kRamping>(pan1);
             const float blend = next<kRamping>(source);
@@ -1014,10 +1032,17 @@ struct DelayEngine::Pass {
 
             Pair clock = {1.0f, 1.0f};
             cutoffFactor = 1.0f;
-            if (modulationOn) {
+            if (modulationOn && kClock == LineClock::UnitRest && !lfoUsed) {
+                // The left lane's modulation alone reaches the cutoff, and the
+                // LFO adds nothing to it: both lanes blend once, at the end.
+                lastBlend = blend;
+                const float modulation = (envelope.envelope(0) - 0.5f) * blend * 2.0f;
+                const float cutoffOctaves = modulation * 3.0f * fDepth;
+                cutoffFactor = cutoffOctaves == 0.0f ? 1.0f : exp2Lanes(splat(cutoffOctaves))[0];
+            } else if (modulationOn) {
                 envelope.blend(blend);
                 const float lfoShare = 1.0f - blend;
-                const Pair lfo = Pair{lfoL[i], lfoR[i]} * lfoShare;
+                const Pair lfo = lfoUsed ? Pair{lfoL[i], lfoR[i]} * lfoShare : Pair{};
                 const float cutoffOctaves = (envelope.modulation(0) + lfo[0]) * 3.0f * fDepth;
                 if (kClock == LineClock::UnitRest) {
                     // 2^0 is exactly 1: without a depth, 2^x is left out.
@@ -1032,9 +1057,7 @@ struct DelayEngine::Pass {
 
             Pair out;
             if (kClock == LineClock::UnitRest) {
-                clockL.push(send[0]);
-                clockR.push(send[1]);
-                out = Pair{clockL.unitStep(lineL), clockR.unitStep(lineR)};
+                out = rest.step(send, stretch, k);
             } else if (kClocked) {
                 clockL.push(send[0]);
                 clockR.push(send[1]);
@@ -1051,6 +1074,20 @@ struct DelayEngine::Pass {
             rawR[i] = out[1];
             wetL[i] = filteredOut[0];
             wetR[i] = filteredOut[1];
+        };
+        if constexpr (kClock == LineClock::UnitRest) {
+            // In stretches that no cursor wraps in.
+            for (int32_t i = 0; i < n;) {
+                const UnitRestPair::Stretch stretch = UnitRestPair::stretch(lineL, lineR, n - i);
+                for (int32_t k = 0; k < stretch.length; ++k) sample(i + k, stretch, k);
+                i += stretch.length;
+                advance(lineL, stretch.length);
+                advance(lineR, stretch.length);
+            }
+            rest.keep(clockL, clockR);
+            if (modulationOn && !lfoUsed && n > 0) envelope.blend(lastBlend);
+        } else {
+            for (int32_t i = 0; i < n; ++i) sample(i, UnitRestPair::Stretch{}, 0);
         }
         v.drive.keep(drive);
         v.envelope = envelope;
@@ -1137,12 +1174,12 @@ struct DelayEngine::Pass {
         const bool throughReverb = b.reverbOn;
         Ramp mixFirst = b.mix, mixAgain = b.mix;
         if (throughReverb) {
-            for (int32_t i = 0; i < n; ++i) {
-                if (reverbTakesDry)
+            if (reverbTakesDry)
+                for (int32_t i = 0; i < n; ++i)
                     mix(i, next<kRamping>(mixFirst), mixedL[i], mixedR[i], std::true_type{});
-                else
+            else
+                for (int32_t i = 0; i < n; ++i)
                     mix(i, next<kRamping>(mixFirst), mixedL[i], mixedR[i], std::false_type{});
-            }
             e.reverb_.process(mixedL, mixedR, n, b.reverbAmount);
         }
         if (n & 1) v.antiDenormal = -v.antiDenormal;

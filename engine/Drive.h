@@ -29,43 +29,40 @@ public:
     int32_t length() const { return length_; }
 
     void reset() {
-        for (int32_t c = 0; c < 2; ++c) {
-            for (float& x : ring_[c]) x = 0.0f;
-            sum[c] = 0.0f;
-        }
+        for (Pair& x : ring_) x = Pair{};
+        sum[0] = sum[1] = 0.0f;
     }
 
     // Once per block: rebuild the sums, so rounding cannot creep in.
     void beginBlock() {
         for (int32_t c = 0; c < 2; ++c) {
             float s = 0.0f;
-            for (int32_t i = 0; i < length_; ++i) s += ring_[c][i];
+            for (int32_t i = 0; i < length_; ++i) s += ring_[i][c];
             sum[c] = s;
         }
     }
 
     // The detector as a block's locals: both channels' sums in the lanes of
-    // a pair, the rings where they are.
+    // a pair, the ring where it is.
     struct Cursor {
-        float* left;
-        float* right;
+        Pair* ring;
         Pair sum;
         int32_t length;
         int32_t position;
         Pair size;  // the length, in both lanes
+        Pair inverseSize;
 
         void detect(Pair sends, float gain) {
             const Pair levels = magnitude(sends) * gain;
-            sum = sum - Pair{left[position], right[position]} + levels;
-            left[position] = levels[0];
-            right[position] = levels[1];
-            if (++position == length) position = 0;
+            sum = sum - ring[position] + levels;
+            ring[position] = levels;
+            position = (position + 1) & (length - 1);
         }
-        Pair gains() const { return gainsFor(sum, size); }
+        Pair gains() const { return gainsFor(sum, size, inverseSize); }
     };
     Cursor cursor() {
         const float n = static_cast<float>(length_);
-        return {ring_[0], ring_[1], Pair{sum[0], sum[1]}, length_, position_, Pair{n, n}};
+        return {ring_, Pair{sum[0], sum[1]}, length_, position_, Pair{n, n}, Pair{1.0f / n, 1.0f / n}};
     }
     void keep(const Cursor& c) {
         sum[0] = c.sum[0];
@@ -80,7 +77,7 @@ public:
     }
     float gain(int32_t channel) const {
         const float n = static_cast<float>(length_);
-        return gainsFor(Pair{sum[0], sum[1]}, Pair{n, n})[channel];
+        return gainsFor(Pair{sum[0], sum[1]}, Pair{n, n}, Pair{1.0f / n, 1.0f / n})[channel];
     }
 
     // For a run of samples detected elsewhere: the length - 1 most recent
@@ -90,11 +87,11 @@ public:
         int32_t at = position_;
         for (int32_t i = 0; i < length_ - 1; ++i) {
             if (++at == length_) at = 0;
-            levels[i] = ring_[channel][at];
+            levels[i] = ring_[at][channel];
         }
     }
     void keepNewest(int32_t channel, const float* levels) {
-        for (int32_t i = 0; i < length_; ++i) ring_[channel][i] = levels[i];
+        for (int32_t i = 0; i < length_; ++i) ring_[i][channel] = levels[i];
         position_ = 0;
     }
 
@@ -102,10 +99,17 @@ public:
 
 private:
     // Gain for each channel's sum: 1 - m/4 up to a mean level m of 2, 1/m
-    // above.
-    static Pair gainsFor(Pair sum, Pair n) { return sum <= 2.0f * n ? 1.0f - sum * 0.25f / n : n / sum; }
+    // above. The length is a power of two, so its inverse divides exactly;
+    // n / sum is taken only where a lane needs it.
+    static Pair gainsFor(Pair sum, Pair n, Pair inverseN) {
+        const Pair low = 1.0f - sum * 0.25f * inverseN;
+        const Quad atMostTwice = _mm_cmple_ps(widened(sum), widened(2.0f * n));
+        if (_mm_movemask_ps(atMostTwice) == 0xF) return low;
+        return sum <= 2.0f * n ? low : n / sum;
+    }
 
-    float ring_[2][kMaxLength] = {};
+    // Both channels' levels, one in each lane.
+    Pair ring_[kMaxLength] = {};
     int32_t length_ = 4;
     int32_t position_ = 0;
 };

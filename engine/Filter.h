@@ -56,21 +56,35 @@ public:
         q_ = damping_ < qMax_ ? damping_ : qMax_;
     }
 
-    // Zero the integrators that hold a denormal before they are used.
+    // Zero the integrators that hold a denormal before they are used. Only a
+    // zero or a denormal changes, so the test for one, which a branch keeps
+    // off the chain from one sample to the next, spares the selects.
     void flushDenormals() {
+        if (__builtin_expect(!holdsZeroOrDenormal(lp_, bp_), 1)) return;
         lp_ = flushed(lp_);
         bp_ = flushed(bp_);
     }
 
     // Both channels at once, one in each lane: the same operations as one
-    // channel at a time.
+    // channel at a time. Both passes run first without the clip of the
+    // band-pass state, which leaves a lane within the bound as it is; only
+    // where one is past it, or NaN, they run again with it.
     Pair process(Pair x, FilterType type) {
         const Pair lp1 = lp_ + f_ * bp_;
         const Pair hp1 = x - q_ * bp_ - lp1;
-        const Pair bp1 = limited(bp_ + f_ * hp1 - 0.075f * bp_ * bp_ * bp_);
-        const Pair lp2 = lp1 + f_ * bp1;
-        const Pair hp2 = x - q_ * bp1 - lp2;
-        const Pair bp2 = limited(bp1 + f_ * hp2 - 0.075f * bp1 * bp1 * bp1);
+        Pair bp1 = bp_ + f_ * hp1 - 0.075f * bp_ * bp_ * bp_;
+        Pair lp2, hp2, bp2;
+        auto secondPass = [&] {
+            lp2 = lp1 + f_ * bp1;
+            hp2 = x - q_ * bp1 - lp2;
+            bp2 = bp1 + f_ * hp2 - 0.075f * bp1 * bp1 * bp1;
+        };
+        secondPass();
+        if (__builtin_expect(!withinLimit(bp1, bp2), 0)) {
+            bp1 = limited(bp1);
+            secondPass();
+            bp2 = limited(bp2);
+        }
         lp_ = lp2;
         bp_ = bp2;
         return type == FilterType::LowPass    ? 0.5f * (lp1 + lp2)
@@ -95,12 +109,27 @@ private:
     // full scale never reaches the bound.
     static constexpr float kBandPassLimit = 4.0f;
     static Pair limited(Pair bp) { return clipped(bp, kBandPassLimit); }
+    // Every lane of both within -limit .. limit, so not NaN.
+    static bool withinLimit(Pair a, Pair b) {
+        const Quad both = _mm_movelh_ps(widened(a), widened(b));
+        const Quad magnitudes = _mm_andnot_ps(splat(-0.0f), both);
+        return _mm_movemask_ps(_mm_cmple_ps(magnitudes, splat(kBandPassLimit))) == 0xF;
+    }
 
-    static Pair flushed(Pair x) {
+    static Bits exponentZero(Pair x) {
         Bits bits;
         std::memcpy(&bits, &x, sizeof bits);
+        return (bits & 0x7F800000u) == 0;
+    }
+    static Pair flushed(Pair x) {
         const Pair zero = {0.0f, 0.0f};
-        return (bits & 0x7F800000u) == 0 ? zero : x;
+        return exponentZero(x) ? zero : x;
+    }
+    static bool holdsZeroOrDenormal(Pair a, Pair b) {
+        const Bits either = exponentZero(a) | exponentZero(b);
+        uint64_t any;
+        std::memcpy(&any, &either, sizeof any);
+        return any != 0;
     }
 
     Pair lp_ = {}, bp_ = {};

@@ -65,6 +65,8 @@ public:
     }
     // n ticks, with their outputs.
     void run(LfoWave wave, float increment, float slow, const SineTable& sine, float* left, float* right, int32_t n);
+    // n ticks that nobody hears: the same phases and state afterwards.
+    void skip(LfoWave wave, float increment, float slow, const SineTable& sine, int32_t n);
 
     float left() const { return out_[0]; }
     float right() const { return out_[1]; }
@@ -76,6 +78,9 @@ private:
     template <LfoWave kWave>
     void step(float increment, float slow, const SineTable& sine);
     template <LfoWave kWave>
+    void output(float increment, float slow, const SineTable& sine);
+    void advancePhases(float increment);
+    template <LfoWave kWave, bool kHeard>
     void runWave(float increment, float slow, const SineTable& sine, float* left, float* right, int32_t n);
     float triangle(float phase) const;
     float randomBipolar();
@@ -104,7 +109,7 @@ inline float Lfo::randomBipolar() {
 }
 
 template <LfoWave kWave>
-inline void Lfo::step(float increment, float slow, const SineTable& sine) {
+inline void Lfo::output(float increment, float slow, const SineTable& sine) {
     if constexpr (kWave == LfoWave::Sine) {
         out_[0] = sine.shifted(phase_[0]);
         out_[1] = sine.shifted(phase_[1]);
@@ -125,20 +130,35 @@ inline void Lfo::step(float increment, float slow, const SineTable& sine) {
         }
         holdAccumulator_ = x + increment;
     }
+}
+
+inline void Lfo::advancePhases(float increment) {
     for (float* phase : {&phase_[0], &phase_[1], &main_}) {
         *phase += increment;
         if (*phase > kPi) *phase -= kTwoPi;
     }
 }
 
-// On a local copy, which stores into the outputs cannot touch.
 template <LfoWave kWave>
+inline void Lfo::step(float increment, float slow, const SineTable& sine) {
+    output<kWave>(increment, slow, sine);
+    advancePhases(increment);
+}
+
+// On a local copy, which stores into the outputs cannot touch. Unheard, the
+// sine and the triangle, which follow from the phase alone, need only the
+// output of the last tick.
+template <LfoWave kWave, bool kHeard>
 inline void Lfo::runWave(float increment, float slow, const SineTable& sine, float* left, float* right, int32_t n) {
+    constexpr bool kFromPhase = kWave == LfoWave::Sine || kWave == LfoWave::Triangle;
     Lfo lfo = *this;
     for (int32_t i = 0; i < n; ++i) {
-        lfo.step<kWave>(increment, slow, sine);
-        left[i] = lfo.out_[0];
-        right[i] = lfo.out_[1];
+        if (kHeard || !kFromPhase || i == n - 1) lfo.output<kWave>(increment, slow, sine);
+        lfo.advancePhases(increment);
+        if constexpr (kHeard) {
+            left[i] = lfo.out_[0];
+            right[i] = lfo.out_[1];
+        }
     }
     *this = lfo;
 }
@@ -146,11 +166,22 @@ inline void Lfo::runWave(float increment, float slow, const SineTable& sine, flo
 inline void Lfo::run(LfoWave wave, float increment, float slow, const SineTable& sine, float* left, float* right,
                      int32_t n) {
     switch (wave) {
-        case LfoWave::Sine: return runWave<LfoWave::Sine>(increment, slow, sine, left, right, n);
-        case LfoWave::Square: return runWave<LfoWave::Square>(increment, slow, sine, left, right, n);
-        case LfoWave::Triangle: return runWave<LfoWave::Triangle>(increment, slow, sine, left, right, n);
-        case LfoWave::Saw: return runWave<LfoWave::Saw>(increment, slow, sine, left, right, n);
-        case LfoWave::SampleHold: return runWave<LfoWave::SampleHold>(increment, slow, sine, left, right, n);
+        case LfoWave::Sine: return runWave<LfoWave::Sine, true>(increment, slow, sine, left, right, n);
+        case LfoWave::Square: return runWave<LfoWave::Square, true>(increment, slow, sine, left, right, n);
+        case LfoWave::Triangle: return runWave<LfoWave::Triangle, true>(increment, slow, sine, left, right, n);
+        case LfoWave::Saw: return runWave<LfoWave::Saw, true>(increment, slow, sine, left, right, n);
+        case LfoWave::SampleHold: return runWave<LfoWave::SampleHold, true>(increment, slow, sine, left, right, n);
+    }
+}
+
+inline void Lfo::skip(LfoWave wave, float increment, float slow, const SineTable& sine, int32_t n) {
+    switch (wave) {
+        case LfoWave::Sine: return runWave<LfoWave::Sine, false>(increment, slow, sine, nullptr, nullptr, n);
+        case LfoWave::Square: return runWave<LfoWave::Square, false>(increment, slow, sine, nullptr, nullptr, n);
+        case LfoWave::Triangle: return runWave<LfoWave::Triangle, false>(increment, slow, sine, nullptr, nullptr, n);
+        case LfoWave::Saw: return runWave<LfoWave::Saw, false>(increment, slow, sine, nullptr, nullptr, n);
+        case LfoWave::SampleHold:
+            return runWave<LfoWave::SampleHold, false>(increment, slow, sine, nullptr, nullptr, n);
     }
 }
 

@@ -124,6 +124,63 @@ TEST(ClockedLines, UnitStepAtRestIsTheGeneralStepBitForBit) {
     }
 }
 
+// Both lines at rest in the lanes of pairs, over stretches that end where a
+// cursor wraps: rings, outputs and the histories handed back bit for bit
+// those of each line's general step, over the same special sends, the right
+// line taking them in reverse and at another delay. A NaN only as a NaN: the
+// compiler may swap the operands of an addition, and with them which NaN's
+// sign comes out.
+TEST(ClockedLines, UnitRestPairIsTheGeneralStepOfEachLineBitForBit) {
+    const std::vector<float> sends = {0.5f,  -0.0f, 0.0f, 1e-40f, -3.0f, INFINITY, 0.25f, -INFINITY, 2.0f,
+                                      NAN,   0.0f,  0.0f, 0.0f,   0.0f,  -1e-30f,  1.0f,  0.0f,      0.0f};
+    auto bits = [](float x) {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return std::isnan(x) ? 0x7FC00000u : b;
+    };
+    for (int32_t delay : {0, 3}) {
+        std::vector<float> generalRing[2] = {std::vector<float>(8), std::vector<float>(8)};
+        std::vector<float> pairRing[2] = {std::vector<float>(8), std::vector<float>(8)};
+        DelayLine::Cursor general[2], paired[2];
+        ClockedLine generalClock[2], pairClock[2];
+        for (int32_t c = 0; c < 2; ++c) {
+            general[c] = {generalRing[c].data(), 8, 5 - c, 0};
+            paired[c] = {pairRing[c].data(), 8, 5 - c, 0};
+            general[c].placeRead(delay + c);
+            paired[c].placeRead(delay + c);
+            generalClock[c].reset();
+            pairClock[c].reset();
+        }
+        UnitRestPair pair(pairClock[0], pairClock[1]);
+        const int32_t n = static_cast<int32_t>(sends.size());
+        for (int32_t i = 0; i < n;) {
+            const UnitRestPair::Stretch stretch = UnitRestPair::stretch(paired[0], paired[1], n - i);
+            ASSERT_GT(stretch.length, 0);
+            for (int32_t k = 0; k < stretch.length; ++k, ++i) {
+                const Pair send = {sends[i], sends[n - 1 - i]};
+                const Pair out = pair.step(send, stretch, k);
+                for (int32_t c = 0; c < 2; ++c) {
+                    generalClock[c].push(send[c]);
+                    const float expected = generalClock[c].run(general[c], generalClock[c].advance(1.0f));
+                    EXPECT_EQ(bits(out[c]), bits(expected)) << "delay " << delay << ", line " << c << ", i " << i;
+                }
+            }
+            for (DelayLine::Cursor& line : paired) {
+                line.read = (line.read + stretch.length) % line.length;
+                line.write = (line.write + stretch.length) % line.length;
+            }
+        }
+        pair.keep(pairClock[0], pairClock[1]);
+        for (int32_t c = 0; c < 2; ++c) {
+            for (size_t i = 0; i < 8; ++i) EXPECT_EQ(bits(pairRing[c][i]), bits(generalRing[c][i])) << c << " " << i;
+            for (int32_t k = 0; k < 4; ++k) {
+                EXPECT_EQ(bits(pairClock[c].sends()[k]), bits(generalClock[c].sends()[k]));
+                EXPECT_EQ(bits(pairClock[c].reads()[k]), bits(generalClock[c].reads()[k]));
+            }
+        }
+    }
+}
+
 class LowRates : public ::testing::TestWithParam<float> {};
 
 TEST_P(LowRates, AntiAliasFilterStaysStable) {

@@ -133,6 +133,44 @@ TEST(Filter, LoudInputAtAHighCutoffStaysFinite) {
     }
 }
 
+// Two passes of the filter written out per channel, the band-pass state
+// clipped to +-4 after each: the stereo form must give the same samples bit
+// for bit, also where one channel runs into the bound and the other does not.
+TEST(Filter, ClippedPassesMatchTheFormulaPerChannel) {
+    auto clip = [](float v) { return v > 4.0f ? 4.0f : v < -4.0f ? -4.0f : v; };
+    for (FilterType type : {FilterType::LowPass, FilterType::BandPass, FilterType::HighPass}) {
+        StateVariableFilter filter;
+        filter.reset();
+        filter.setCoefficients(12000.0f, 0.9f, 44100.0f);
+        const float f = filter.f(), q = filter.q();
+        float lp[2] = {0.0f, 0.0f}, bp[2] = {0.0f, 0.0f};
+        int32_t clipped = 0;
+        for (int32_t i = 0; i < 4000; ++i) {
+            const float x[2] = {(i / 40) % 2 ? 6.0f : -6.0f, 0.3f * std::sin(0.05f * i)};
+            float y[2] = {x[0], x[1]};
+            filter.process(y[0], y[1], type);
+            for (int32_t c = 0; c < 2; ++c) {
+                const float lp1 = lp[c] + f * bp[c];
+                const float hp1 = x[c] - q * bp[c] - lp1;
+                const float open1 = bp[c] + f * hp1 - 0.075f * bp[c] * bp[c] * bp[c];
+                const float bp1 = clip(open1);
+                const float lp2 = lp1 + f * bp1;
+                const float hp2 = x[c] - q * bp1 - lp2;
+                const float open2 = bp1 + f * hp2 - 0.075f * bp1 * bp1 * bp1;
+                const float bp2 = clip(open2);
+                clipped += open1 != bp1 || open2 != bp2;
+                lp[c] = lp2;
+                bp[c] = bp2;
+                const float expected = type == FilterType::LowPass    ? 0.5f * (lp1 + lp2)
+                                       : type == FilterType::BandPass ? 0.5f * (bp1 + bp2)
+                                                                      : 0.5f * (hp1 + hp2);
+                ASSERT_EQ(y[c], expected) << "type " << static_cast<int32_t>(type) << ", channel " << c << ", " << i;
+            }
+        }
+        EXPECT_GT(clipped, 10);
+    }
+}
+
 TEST(Filter, LowPassPassesLowAndStopsHigh) {
     auto gainAt = [](float hz, FilterType type) {
         StateVariableFilter filter;
@@ -307,6 +345,32 @@ TEST(Lfo, SquareTargetsMinusOneAtPhaseZero) {
     lfo.reset(0.0f);
     lfo.tick(LfoWave::Square, 0.0f, 0.9f, table);
     EXPECT_NEAR(lfo.left(), -0.1f, 1e-6f);
+}
+
+// Skipped ticks must leave every wave where heard ticks leave it: the phases,
+// the last output and the state a wave carries (smoothing, hold, generator).
+TEST(Lfo, SkippedTicksLeaveTheStateOfHeardOnes) {
+    for (LfoWave wave : {LfoWave::Sine, LfoWave::Square, LfoWave::Triangle, LfoWave::Saw, LfoWave::SampleHold})
+        for (int32_t n : {1, 7, 256}) {
+            Lfo heard, skipped;
+            heard.reset(0.7f);
+            skipped.reset(0.7f);
+            std::vector<float> left(n), right(n);
+            for (int32_t round = 0; round < 3; ++round) {
+                heard.run(wave, 0.37f, 0.9f, table, left.data(), right.data(), n);
+                skipped.skip(wave, 0.37f, 0.9f, table, n);
+            }
+            SCOPED_TRACE(testing::Message() << "wave " << static_cast<int32_t>(wave) << ", n " << n);
+            for (int32_t after = 0; after < 2; ++after) {
+                EXPECT_EQ(skipped.leftPhase(), heard.leftPhase());
+                EXPECT_EQ(skipped.rightPhase(), heard.rightPhase());
+                EXPECT_EQ(skipped.mainPhase(), heard.mainPhase());
+                EXPECT_EQ(skipped.left(), heard.left());
+                EXPECT_EQ(skipped.right(), heard.right());
+                heard.tick(wave, 0.37f, 0.9f, table);
+                skipped.tick(wave, 0.37f, 0.9f, table);
+            }
+        }
 }
 
 TEST(Lfo, OffsetSpreadsThePhasesAroundTheMainPhase) {
