@@ -90,6 +90,18 @@ TEST(ClockedLines, RaisingTheClockRaisesThePitchOfWhatTheLineHolds) {
     EXPECT_NEAR(crossings(after, 6000, 10000), 80, 2);  // back to 441 Hz once the line refilled
 }
 
+// Sends where a product with a zero weight is not zero, keeps a sign, or is
+// a denormal.
+const std::vector<float> kSpecialSends = {0.5f,  -0.0f, 0.0f, 1e-40f, -3.0f, INFINITY, 0.25f, -INFINITY, 2.0f,
+                                          NAN,   0.0f,  0.0f, 0.0f,   0.0f,  -1e-30f,  1.0f,  0.0f,      0.0f};
+
+// A float's bits, every NaN as one.
+uint32_t bits(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return std::isnan(x) ? 0x7FC00000u : b;
+}
+
 // A unit clock at rest takes its step with the interpolation weights at
 // t = 1 and t = 0 as constants. Over sends where a product with a zero
 // weight is not zero (infinities, NaN) or keeps a sign (signed zeros), and
@@ -98,13 +110,6 @@ TEST(ClockedLines, RaisingTheClockRaisesThePitchOfWhatTheLineHolds) {
 // NaN matches any NaN: which operand's sign it carries is the compiler's
 // choice of operand order.
 TEST(ClockedLines, UnitStepAtRestIsTheGeneralStepBitForBit) {
-    const float sends[] = {0.5f,  -0.0f, 0.0f, 1e-40f, -3.0f, INFINITY, 0.25f, -INFINITY, 2.0f,
-                           NAN,   0.0f,  0.0f, 0.0f,   0.0f,  -1e-30f,  1.0f,  0.0f,      0.0f};
-    auto bits = [](float x) {
-        uint32_t b;
-        std::memcpy(&b, &x, sizeof b);
-        return std::isnan(x) ? 0x7FC00000u : b;
-    };
     for (int32_t delay : {0, 3}) {
         std::vector<float> generalRing(8, 0.0f), unitRing(8, 0.0f);
         DelayLine::Cursor general = {generalRing.data(), 8, 5, 0}, unit = {unitRing.data(), 8, 5, 0};
@@ -113,7 +118,7 @@ TEST(ClockedLines, UnitStepAtRestIsTheGeneralStepBitForBit) {
         ClockedLine generalClock, unitClock;
         generalClock.reset();
         unitClock.reset();
-        for (float send : sends) {
+        for (float send : kSpecialSends) {
             generalClock.push(send);
             unitClock.push(send);
             const float expected = generalClock.run(general, generalClock.advance(1.0f));
@@ -131,13 +136,7 @@ TEST(ClockedLines, UnitStepAtRestIsTheGeneralStepBitForBit) {
 // compiler may swap the operands of an addition, and with them which NaN's
 // sign comes out.
 TEST(ClockedLines, UnitRestPairIsTheGeneralStepOfEachLineBitForBit) {
-    const std::vector<float> sends = {0.5f,  -0.0f, 0.0f, 1e-40f, -3.0f, INFINITY, 0.25f, -INFINITY, 2.0f,
-                                      NAN,   0.0f,  0.0f, 0.0f,   0.0f,  -1e-30f,  1.0f,  0.0f,      0.0f};
-    auto bits = [](float x) {
-        uint32_t b;
-        std::memcpy(&b, &x, sizeof b);
-        return std::isnan(x) ? 0x7FC00000u : b;
-    };
+    const std::vector<float>& sends = kSpecialSends;
     for (int32_t delay : {0, 3}) {
         std::vector<float> generalRing[2] = {std::vector<float>(8), std::vector<float>(8)};
         std::vector<float> pairRing[2] = {std::vector<float>(8), std::vector<float>(8)};
