@@ -1,12 +1,13 @@
 // Nanoseconds per stereo frame of the anti-alias low-pass at 44100 Hz in
 // blocks of 128 frames: one frame at a time, as the full loop runs it, and
-// the block form.
+// the block form, as the baseline and the AVX2 copies of the lean loop run it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "Clocked.h"
+#include "DelayEngine.h"
 #include "PerFrame.h"
 
 namespace corvane {
@@ -39,6 +40,11 @@ struct Noise {
     filter.process(left, right, kBlock);
 }
 
+[[gnu::noinline, gnu::flatten, gnu::target("avx2")]] void framesAsWideBlock(AntiAlias& filter, float* left,
+                                                                             float* right) {
+    filter.process(left, right, kBlock);
+}
+
 template <void (*form)(AntiAlias&, float*, float*)>
 void run(benchmark::State& state) {
     AntiAlias filter;
@@ -61,6 +67,15 @@ BENCHMARK(AntiAliasPerFrame);
 
 void AntiAliasBlock(benchmark::State& state) { run<framesAsBlock>(state); }
 BENCHMARK(AntiAliasBlock);
+
+void AntiAliasBlockAvx2(benchmark::State& state) {
+    if (!DelayEngine::hasWideVectors()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    run<framesAsWideBlock>(state);
+}
+BENCHMARK(AntiAliasBlockAvx2);
 
 }  // namespace
 }  // namespace corvane

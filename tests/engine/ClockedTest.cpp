@@ -293,6 +293,47 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(static_cast<int>(std::get<0>(info.param))) + std::get<1>(info.param).name;
     });
 
+// A call of any length gives the bits of the same frames in calls of four
+// and single frames, compiled for the baseline and, as in the engine's lean
+// loop, for AVX2: a wrong lane, lag or carried state in a longer call
+// changes them.
+void filterBaseline(AntiAlias& filter, float* left, float* right, int32_t n) { filter.process(left, right, n); }
+[[gnu::target("avx2"), gnu::flatten]] void filterWide(AntiAlias& filter, float* left, float* right, int32_t n) {
+    filter.process(left, right, n);
+}
+
+TEST(AntiAliasRuns, GiveTheBitsOfFoursAndSingleFrames) {
+    using Form = void (*)(AntiAlias&, float*, float*, int32_t);
+    std::vector<Form> forms = {filterBaseline};
+    if (DelayEngine::hasWideVectors()) forms.push_back(filterWide);
+    std::vector<int32_t> everyLength(41);
+    for (int32_t n = 0; n < 41; ++n) everyLength[static_cast<size_t>(n)] = n;
+    const std::vector<std::vector<int32_t>> table = {
+        everyLength, {37, 5, 0, 23, 41, 3, 64, 1, 29, 127, 6}, {255, 9, 13}, {26, 27, 28, 29}};
+    for (size_t f = 0; f < forms.size(); ++f) {
+        for (const std::vector<int32_t>& runs : table) {
+            SCOPED_TRACE(testing::Message() << "form " << f << ", first run " << runs.front());
+            size_t frames = 0;
+            for (int32_t n : runs) frames += static_cast<size_t>(n);
+            AntiAlias filter = designedFilter(44100.0f);
+            AntiAlias reference = designedFilter(44100.0f);
+            Stereo actual = antiAliasInput(Input::kNoise, frames);
+            Stereo expected = actual;
+            size_t at = 0;
+            for (int32_t n : runs) {
+                forms[f](filter, actual.left.data() + at, actual.right.data() + at, n);
+                for (int32_t i = 0; i < n; i += 4)
+                    reference.process(expected.left.data() + at + i, expected.right.data() + at + i, std::min(4, n - i));
+                at += static_cast<size_t>(n);
+            }
+            for (size_t i = 0; i < frames; ++i) {
+                ASSERT_EQ(bits(actual.left[i]), bits(expected.left[i])) << i;
+                ASSERT_EQ(bits(actual.right[i]), bits(expected.right[i])) << i;
+            }
+        }
+    }
+}
+
 struct SilenceCase {
     float rate;
     bool reachesZero;
