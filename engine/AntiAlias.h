@@ -121,7 +121,7 @@ private:
     }
 
     // Lanes: left and right of the first section, then of the second, which
-    // runs one block behind on the first section's outputs.
+    // runs kLag blocks behind on the first section's outputs.
     struct QuadSection {
         Quad x1, x2, y1, y2;
     };
