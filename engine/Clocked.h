@@ -149,9 +149,11 @@ public:
 
 private:
     // ratio < kMaxRatio ? ratio : kMaxRatio, where a NaN lands too, then
-    // ratio > kMinRatio ? ratio : kMinRatio, without branches.
+    // ratio > kMinRatio ? ratio : kMinRatio, without branches. The ratio in
+    // every lane: one shuffle, where a zeroed quad would cost two moves
+    // through an integer register on the chain from one sample to the next.
     static float limited(float ratio) {
-        const __m128 below = _mm_min_ss(_mm_set_ss(ratio), _mm_set_ss(kMaxRatio));
+        const __m128 below = _mm_min_ss(splat(ratio), _mm_set_ss(kMaxRatio));
         return _mm_cvtss_f32(_mm_max_ss(below, _mm_set_ss(kMinRatio)));
     }
     // A steady unit clock is its own fixed point (r = 0, one step a sample);

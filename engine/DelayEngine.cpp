@@ -1048,8 +1048,11 @@ struct DelayEngine::Pass {
                     // 2^0 is exactly 1: without a depth, 2^x is left out.
                     cutoffFactor = cutoffOctaves == 0.0f ? 1.0f : exp2Lanes(splat(cutoffOctaves))[0];
                 } else {
-                    const Pair m = atMost(lfo + envelope.modulations() * inverseLength, 1.0f);
-                    const Quad factors = exp2Lanes(Quad{m[0] * cDepth, m[1] * cDepth, cutoffOctaves, 0.0f});
+                    // The clocks' lanes stay in a quad on their way to 2^x,
+                    // the cutoff's above them, so that few shuffles lie on
+                    // the chain from one sample to the next.
+                    const Quad m = atMost(widened(lfo + envelope.modulations() * inverseLength), 1.0f);
+                    const Quad factors = exp2Lanes(lowAndHigh(m * cDepth, splat(cutoffOctaves)));
                     clock = Pair{factors[0], factors[1]};
                     cutoffFactor = factors[2];
                 }
