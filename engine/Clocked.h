@@ -79,16 +79,14 @@ public:
     }
 
     // Runs the clock steps due in this sample and returns the line's output.
+    // Near a unit ratio most samples take one step: the first, whose time
+    // needs no k (1 - r is never -0, so adding 0 changes nothing), comes
+    // before the loop over the others.
     float run(DelayLine::Cursor& line, float r) {
-        float* ring = line.ring;
-        const int32_t len = line.length;
-        for (float k = 0.0f; accumulator_ >= 1.0f; k += 1.0f) {
-            const float t = (1.0f - r + k) * inverseRatio_;
-            accumulator_ -= 1.0f;
-            ring[line.write] = interpolate(written_, t);
-            read_ = shifted(read_, ring[line.read]);
-            if (++line.read == len) line.read = 0;
-            if (++line.write == len) line.write = 0;
+        if (accumulator_ >= 1.0f) {
+            const float start = 1.0f - r;
+            step(line, start * inverseRatio_);
+            for (float k = 1.0f; accumulator_ >= 1.0f; k += 1.0f) step(line, (start + k) * inverseRatio_);
         }
         return interpolate(read_, accumulator_);
     }
@@ -162,6 +160,15 @@ private:
     bool steadyUnit(float ratio) const {
         const Quad state = {ratio, ratio_, accumulator_, 0.0f};
         return _mm_movemask_ps(_mm_cmpeq_ps(state, Quad{1.0f, 1.0f, 0.0f, 0.0f})) == 0xF;
+    }
+    // One clock step at time t: the write between the last sends, then the
+    // read.
+    void step(DelayLine::Cursor& line, float t) {
+        accumulator_ -= 1.0f;
+        line.ring[line.write] = interpolate(written_, t);
+        read_ = shifted(read_, line.ring[line.read]);
+        if (++line.read == line.length) line.read = 0;
+        if (++line.write == line.length) line.write = 0;
     }
     float rescaled(float ratio) {
         const float previousInverse = inverseRatio_;
