@@ -156,11 +156,8 @@ private:
     }
     // A steady unit clock is its own fixed point (r = 0, one step a sample);
     // taking it as such spares the chain of divisions that would arrive at
-    // the same values. The three comparisons in the lanes of one.
-    bool steadyUnit(float ratio) const {
-        const Quad state = {ratio, ratio_, accumulator_, 0.0f};
-        return _mm_movemask_ps(_mm_cmpeq_ps(state, Quad{1.0f, 1.0f, 0.0f, 0.0f})) == 0xF;
-    }
+    // the same values. Under modulation the first comparison settles it.
+    bool steadyUnit(float ratio) const { return ratio == 1.0f && ratio_ == 1.0f && accumulator_ == 0.0f; }
     // One clock step at time t: the write between the last sends, then the
     // read.
     void step(DelayLine::Cursor& line, float t) {
