@@ -62,9 +62,9 @@ public:
     }
 
     // One sample of one line: advance, then run. For a clock under
-    // modulation, which is seldom steady.
+    // modulation, which is seldom steady; its ratio comes limited, as
+    // limited() leaves it.
     float tick(DelayLine::Cursor& line, float ratio) {
-        ratio = limited(ratio);
         if (__builtin_expect(steadyUnit(ratio), 0)) return unitStep(line);
         return run(line, rescaled(ratio));
     }
@@ -145,15 +145,15 @@ public:
 
     float ratio() const { return ratio_; }
 
+    // Each lane ratio < kMaxRatio ? ratio : kMaxRatio, where a NaN lands
+    // too, then ratio > kMinRatio ? ratio : kMinRatio, without branches: both
+    // lines' ratios at once.
+    static Quad limited(Quad ratios) { return _mm_max_ps(_mm_min_ps(ratios, splat(kMaxRatio)), splat(kMinRatio)); }
+
 private:
-    // ratio < kMaxRatio ? ratio : kMaxRatio, where a NaN lands too, then
-    // ratio > kMinRatio ? ratio : kMinRatio, without branches. The ratio in
-    // every lane: one shuffle, where a zeroed quad would cost two moves
-    // through an integer register on the chain from one sample to the next.
-    static float limited(float ratio) {
-        const __m128 below = _mm_min_ss(splat(ratio), _mm_set_ss(kMaxRatio));
-        return _mm_cvtss_f32(_mm_max_ss(below, _mm_set_ss(kMinRatio)));
-    }
+    // The ratio in every lane: one shuffle, where a zeroed quad would cost
+    // two moves through an integer register.
+    static float limited(float ratio) { return limited(splat(ratio))[0]; }
     // A steady unit clock is its own fixed point (r = 0, one step a sample);
     // taking it as such spares the chain of divisions that would arrive at
     // the same values. Under modulation the first comparison settles it.
