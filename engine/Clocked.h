@@ -62,9 +62,9 @@ public:
     }
 
     // One sample of one line: advance, then run. For a clock under
-    // modulation, which is seldom steady.
+    // modulation, which is seldom steady; its ratio comes limited, as
+    // limited() leaves it.
     float tick(DelayLine::Cursor& line, float ratio) {
-        ratio = limited(ratio);
         if (__builtin_expect(steadyUnit(ratio), 0)) return unitStep(line);
         return run(line, rescaled(ratio));
     }
@@ -79,16 +79,14 @@ public:
     }
 
     // Runs the clock steps due in this sample and returns the line's output.
+    // Near a unit ratio most samples take one step: the first, whose time
+    // needs no k (1 - r is never -0, so adding 0 changes nothing), comes
+    // before the loop over the others.
     float run(DelayLine::Cursor& line, float r) {
-        float* ring = line.ring;
-        const int32_t len = line.length;
-        for (float k = 0.0f; accumulator_ >= 1.0f; k += 1.0f) {
-            const float t = (1.0f - r + k) * inverseRatio_;
-            accumulator_ -= 1.0f;
-            ring[line.write] = interpolate(written_, t);
-            read_ = shifted(read_, ring[line.read]);
-            if (++line.read == len) line.read = 0;
-            if (++line.write == len) line.write = 0;
+        if (accumulator_ >= 1.0f) {
+            const float start = 1.0f - r;
+            step(line, start * inverseRatio_);
+            for (float k = 1.0f; accumulator_ >= 1.0f; k += 1.0f) step(line, (start + k) * inverseRatio_);
         }
         return interpolate(read_, accumulator_);
     }
@@ -147,19 +145,27 @@ public:
 
     float ratio() const { return ratio_; }
 
+    // Each lane ratio < kMaxRatio ? ratio : kMaxRatio, where a NaN lands
+    // too, then ratio > kMinRatio ? ratio : kMinRatio, without branches: both
+    // lines' ratios at once.
+    static Quad limited(Quad ratios) { return _mm_max_ps(_mm_min_ps(ratios, splat(kMaxRatio)), splat(kMinRatio)); }
+
 private:
-    // ratio < kMaxRatio ? ratio : kMaxRatio, where a NaN lands too, then
-    // ratio > kMinRatio ? ratio : kMinRatio, without branches.
-    static float limited(float ratio) {
-        const __m128 below = _mm_min_ss(_mm_set_ss(ratio), _mm_set_ss(kMaxRatio));
-        return _mm_cvtss_f32(_mm_max_ss(below, _mm_set_ss(kMinRatio)));
-    }
+    // The ratio in every lane: one shuffle, where a zeroed quad would cost
+    // two moves through an integer register.
+    static float limited(float ratio) { return limited(splat(ratio))[0]; }
     // A steady unit clock is its own fixed point (r = 0, one step a sample);
     // taking it as such spares the chain of divisions that would arrive at
-    // the same values. The three comparisons in the lanes of one.
-    bool steadyUnit(float ratio) const {
-        const Quad state = {ratio, ratio_, accumulator_, 0.0f};
-        return _mm_movemask_ps(_mm_cmpeq_ps(state, Quad{1.0f, 1.0f, 0.0f, 0.0f})) == 0xF;
+    // the same values. Under modulation the first comparison settles it.
+    bool steadyUnit(float ratio) const { return ratio == 1.0f && ratio_ == 1.0f && accumulator_ == 0.0f; }
+    // One clock step at time t: the write between the last sends, then the
+    // read.
+    void step(DelayLine::Cursor& line, float t) {
+        accumulator_ -= 1.0f;
+        line.ring[line.write] = interpolate(written_, t);
+        read_ = shifted(read_, line.ring[line.read]);
+        if (++line.read == line.length) line.read = 0;
+        if (++line.write == line.length) line.write = 0;
     }
     float rescaled(float ratio) {
         const float previousInverse = inverseRatio_;

@@ -1030,7 +1030,7 @@ struct DelayEngine::Pass {
             if (driveOn) send *= drive.gains();
             envelope.tick(drive.sum, envelopeA, envelopeB);
 
-            Pair clock = {1.0f, 1.0f};
+            Quad clock = splat(1.0f);  // the lines' factors in the low lanes
             cutoffFactor = 1.0f;
             if (modulationOn && kClock == LineClock::UnitRest && !lfoUsed) {
                 // The left lane's modulation alone reaches the cutoff, and the
@@ -1048,9 +1048,12 @@ struct DelayEngine::Pass {
                     // 2^0 is exactly 1: without a depth, 2^x is left out.
                     cutoffFactor = cutoffOctaves == 0.0f ? 1.0f : exp2Lanes(splat(cutoffOctaves))[0];
                 } else {
-                    const Pair m = atMost(lfo + envelope.modulations() * inverseLength, 1.0f);
-                    const Quad factors = exp2Lanes(Quad{m[0] * cDepth, m[1] * cDepth, cutoffOctaves, 0.0f});
-                    clock = Pair{factors[0], factors[1]};
+                    // The clocks' lanes stay in a quad on their way to 2^x,
+                    // the cutoff's above them, so that few shuffles lie on
+                    // the chain from one sample to the next.
+                    const Quad m = atMost(widened(lfo + envelope.modulations() * inverseLength), 1.0f);
+                    const Quad factors = exp2Lanes(lowAndHigh(m * cDepth, splat(cutoffOctaves)));
+                    clock = factors;
                     cutoffFactor = factors[2];
                 }
             }
@@ -1062,7 +1065,8 @@ struct DelayEngine::Pass {
                 clockL.push(send[0]);
                 clockR.push(send[1]);
                 const float ratio = kRamping ? clockBase(cDepth, vcoManual) : base;
-                out = Pair{clockL.tick(lineL, clock[0] * ratio), clockR.tick(lineR, clock[1] * ratio)};
+                const Quad ratios = ClockedLine::limited(clock * ratio);
+                out = Pair{clockL.tick(lineL, ratios[0]), clockR.tick(lineR, ratios[1])};
             } else {
                 out = Pair{lineL.tick(send[0]), lineR.tick(send[1])};
             }

@@ -51,6 +51,7 @@ public:
         int32_t position;
         Pair size;  // the length, in both lanes
         Pair inverseSize;
+        Quad twiceSize;  // in the low lanes, for the comparison
 
         void detect(Pair sends, float gain) {
             const Pair levels = magnitude(sends) * gain;
@@ -58,11 +59,11 @@ public:
             ring[position] = levels;
             position = (position + 1) & (length - 1);
         }
-        Pair gains() const { return gainsFor(sum, size, inverseSize); }
+        Pair gains() const { return gainsFor(sum, size, inverseSize, twiceSize); }
     };
     Cursor cursor() {
         const float n = static_cast<float>(length_);
-        return {ring_, Pair{sum[0], sum[1]}, length_, position_, Pair{n, n}, Pair{1.0f / n, 1.0f / n}};
+        return {ring_, Pair{sum[0], sum[1]}, length_, position_, Pair{n, n}, Pair{1.0f / n, 1.0f / n}, twice(n)};
     }
     void keep(const Cursor& c) {
         sum[0] = c.sum[0];
@@ -77,7 +78,7 @@ public:
     }
     float gain(int32_t channel) const {
         const float n = static_cast<float>(length_);
-        return gainsFor(Pair{sum[0], sum[1]}, Pair{n, n}, Pair{1.0f / n, 1.0f / n})[channel];
+        return gainsFor(Pair{sum[0], sum[1]}, Pair{n, n}, Pair{1.0f / n, 1.0f / n}, twice(n))[channel];
     }
 
     // For a run of samples detected elsewhere: the length - 1 most recent
@@ -100,10 +101,11 @@ public:
 private:
     // Gain for each channel's sum: 1 - m/4 up to a mean level m of 2, 1/m
     // above. The length is a power of two, so its inverse divides exactly;
-    // n / sum is taken only where a lane needs it.
-    static Pair gainsFor(Pair sum, Pair n, Pair inverseN) {
+    // n / sum is taken only where a lane needs it; 2n comes with the length.
+    static Quad twice(float n) { return Quad{2.0f * n, 2.0f * n, 0.0f, 0.0f}; }
+    static Pair gainsFor(Pair sum, Pair n, Pair inverseN, Quad twiceN) {
         const Pair low = 1.0f - sum * 0.25f * inverseN;
-        const Quad atMostTwice = _mm_cmple_ps(widened(sum), widened(2.0f * n));
+        const Quad atMostTwice = _mm_cmple_ps(widened(sum), twiceN);
         if (_mm_movemask_ps(atMostTwice) == 0xF) return low;
         return sum <= 2.0f * n ? low : n / sum;
     }

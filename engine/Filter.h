@@ -125,11 +125,11 @@ private:
         const Pair zero = {0.0f, 0.0f};
         return exponentZero(x) ? zero : x;
     }
+    // Both states' exponents in the lanes of one quad, one test for all four.
     static bool holdsZeroOrDenormal(Pair a, Pair b) {
-        const Bits either = exponentZero(a) | exponentZero(b);
-        uint64_t any;
-        std::memcpy(&any, &either, sizeof any);
-        return any != 0;
+        const __m128i bits = _mm_castps_si128(_mm_movelh_ps(widened(a), widened(b)));
+        const __m128i exponents = _mm_and_si128(bits, _mm_set1_epi32(0x7F800000));
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponents, _mm_setzero_si128()))) != 0;
     }
 
     Pair lp_ = {}, bp_ = {};

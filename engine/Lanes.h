@@ -51,7 +51,7 @@ inline Pair clipped(Pair t, float limit) {
 }
 inline Pair clippedToUnit(Pair t) { return clipped(t, 1.0f); }
 // Each lane x < limit ? x : limit.
-inline Pair atMost(Pair x, float limit) { return lowLanes(_mm_min_ps(widened(x), splat(limit))); }
+inline Quad atMost(Quad x, float limit) { return _mm_min_ps(x, splat(limit)); }
 
 // (v0 + v1) + (v2 + v3).
 inline float sum(Quad v) {
@@ -74,10 +74,14 @@ inline Pair magnitude(Pair x) {
 // The result stays at 2^-126 below -126 and is infinite from 128 on.
 inline Quad exp2Lanes(Quad x) {
     x = _mm_min_ps(_mm_max_ps(x, splat(-126.0f)), splat(128.0f));
-    __m128i whole = _mm_cvttps_epi32(x);
-    // Truncation rounds negative values up: one less where it did.
-    whole = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), x)));
-    const Quad f = x - _mm_cvtepi32_ps(whole);
+    const __m128i truncated = _mm_cvttps_epi32(x);
+    const Quad t = _mm_cvtepi32_ps(truncated);
+    // Truncation rounds negative values up: one less where it did. x - t is
+    // exact, so adding the 1 back rounds as x - (t - 1) does, without a
+    // second conversion on the way to the fraction.
+    const Quad up = _mm_cmpgt_ps(t, x);
+    const __m128i whole = _mm_add_epi32(truncated, _mm_castps_si128(up));
+    const Quad f = (x - t) + Quad(_mm_and_ps(up, splat(1.0f)));
     // In pairs of terms (Estrin), so the chain of dependent steps stays short.
     const Quad f2 = f * f, f4 = f2 * f2;
     const Quad low = (1.0f + 0.693146944f * f) + (0.240230456f + 0.0554806292f * f) * f2;
