@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Redraws the editor's bitmaps into vst/resources/ and the panel preview
 # into docs/panel.png with corvane-artwork (needs libcairo2-dev and
-# fonts-dejavu-core). The plug-in builds from the committed files.
+# fonts-dejavu-extra). The plug-in builds from the committed files.
 # Usage: tools/make-artwork.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +9,8 @@ build=${1:-$root/build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-packages="pkg-config libcairo2-dev fonts-dejavu-core"
+. "$root/tools/packages.sh"
+packages=$artwork_packages
 . "$root/tools/ensure-packages.sh"
 
 # Configured again, so that a build made before cairo was there finds it now.

@@ -6,7 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/out/demo.wav}
 shift || true
 
-packages="g++ cmake make libx11-dev"
+. "$root/tools/packages.sh"
+packages=$render_packages
 . "$root/tools/ensure-packages.sh"
 
 build=$root/build-render

@@ -9,10 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifndef CORVANE_FONT_DIR
-#define CORVANE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
-#endif
-
 namespace corvane::artwork {
 
 Rgb rgb(uint32_t hex) {
@@ -170,7 +166,7 @@ cairo_font_face_t* fontFace(Face face) {
                                  (index ? "/DejaVuSansCondensed-Bold.ttf" : "/DejaVuSansCondensed.ttf");
         FT_Face ftFace = nullptr;
         if (FT_New_Face(library, path.c_str(), 0, &ftFace) != 0) {
-            std::fprintf(stderr, "corvane-artwork: cannot read the font %s (Debian: fonts-dejavu-core)\n",
+            std::fprintf(stderr, "corvane-artwork: cannot read the font %s (Debian: fonts-dejavu-extra)\n",
                          path.c_str());
             std::exit(1);
         }
