@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DemoPhrase.h"
+#include "DistinctFiles.h"
 #include "OutputFile.h"
 #include "Progress.h"
 #include "Render.h"
@@ -42,6 +43,8 @@ int runRender(int argc, const char* const* argv, const std::string& defaultPlugi
         std::fputs(renderUsage(), stdout);
         return 0;
     }
+    if (!files::namesDistinctFiles({{"IN.wav", options.inputPath}, {"OUT.wav", options.outputPath}}, error))
+        return fail(kExitBadInput, error);
 
     StereoAudio input;
     if (options.demo) {

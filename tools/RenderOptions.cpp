@@ -18,11 +18,12 @@ constexpr const char* kUsage =
     "       corvane-render [options] --list-programs | --list-params\n"
     "Renders a WAV file through the Corvane delay, loaded as a VST 2 plug-in; the\n"
     "output is stereo at the input's sample rate. IN.wav - reads standard input,\n"
-    "OUT.wav - writes standard output.\n"
+    "OUT.wav - writes standard output; the two must be different files.\n"
     "  --plugin PATH      the plug-in library (default: the one beside this tool)\n"
     "  --demo             a built-in demo phrase (44100 Hz) as input\n"
-    "  --rate HZ          sample rate told to the effect (default: the input's);\n"
-    "                     the audio is not resampled, so echo times scale\n"
+    "  --rate HZ          sample rate told to the effect, up to 536870911 (default:\n"
+    "                     the input's); the audio is not resampled, so echo times\n"
+    "                     scale\n"
     "  --block N          frames per processing call, 1..1048576 (default 512)\n"
     "  --blocks A,B,...   a repeating pattern of block sizes instead (0 is allowed)\n"
     "  --latency N        output latency the host reports, in samples (default 1024)\n"
@@ -139,7 +140,9 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
             if (value.empty()) return bad("a plug-in library");
             options.pluginPath = value;
         } else if (arg == "--rate") {
-            if (!parseReal(value.c_str(), real) || real <= 0.0) return bad("a sample rate above 0");
+            // The rates an input file may carry.
+            if (!parseReal(value.c_str(), real) || real <= 0.0 || real > kMaxSampleRate)
+                return bad(("a sample rate above 0 and up to " + std::to_string(kMaxSampleRate)).c_str());
             options.sampleRate = real;
         } else if (arg == "--block") {
             if (!parseWhole(value.c_str(), 1, kMaxBlock, whole)) return bad("a block size of 1 to 1048576 frames");

@@ -97,6 +97,11 @@ bool parseFormat(const uint8_t* fmt, uint32_t size, Format& format, std::string&
         error = "sample rate is 0";
         return false;
     }
+    if (format.sampleRate > kMaxSampleRate) {
+        error = "sample rate " + std::to_string(format.sampleRate) + " Hz is above " +
+                std::to_string(kMaxSampleRate) + " Hz, the most a WAV file's byte rate can carry in stereo float";
+        return false;
+    }
     const uint16_t bits = format.bitsPerSample;
     const bool supported = format.encoding == Encoding::Pcm ? (bits == 16 || bits == 24 || bits == 32)
                                                             : (bits == 32 || bits == 64);
@@ -300,11 +305,10 @@ bool WavWriter::begin(std::FILE* file, uint32_t sampleRate, SampleFormat format,
     channels_ = channels == 1 ? 1 : 2;
     announced_ = frames;
     written_ = 0;
-    failed_ = !fitsInRiff(format, frames, channels_);
-    if (failed_) return false;
-
     const uint32_t sampleBytes = bytesPerSample(format);
     const uint16_t blockAlign = static_cast<uint16_t>(channels_ * sampleBytes);
+    failed_ = !fitsInRiff(format, frames, channels_) || uint64_t{sampleRate} * blockAlign > 0xFFFFFFFFull;
+    if (failed_) return false;
     const bool isFloat = format == SampleFormat::Float32;
     std::vector<uint8_t> header;
     putId(header, "RIFF");

@@ -37,6 +37,9 @@ std::vector<MalformedWav> malformedWavCases() {
         {"ValidBitsAboveContainer", withFmt(extensibleFmtBody(1, 2, 44100, 16, 24)), "24 valid bits"},
         {"BlockAlignMismatch", withFmt(fmtBody(1, 2, 44100, 16, 2)), "block align 2"},
         {"NoSampleRate", withFmt(fmtBody(1, 2, 0, 16)), "sample rate is 0"},
+        // Its own byte rate fits; a stereo float render's would not.
+        {"RateAboveAStereoFloatByteRate", withFmt(fmtBody(1, 1, 536870912, 16)),
+         "sample rate 536870912 Hz is above 536870911 Hz"},
     };
 }
 

@@ -48,6 +48,9 @@ std::vector<ReadCase> readCases() {
          {-0.125f}, {-0.125f}},
         {"ExtensibleFloat64Stereo", extensibleFmtBody(kFloat, 2, 44100, 64, 64), floatSamples({0.75, 1e-3}, 64),
          {0.75f}, {1e-3f}},
+        // The highest rate whose stereo float output can state its byte rate.
+        {"Float32StereoAtTheHighestRate", fmtBody(kFloat, 2, 536870911, 32), floatSamples({0.5, -0.5}, 32),
+         {0.5f}, {-0.5f}},
     };
 }
 
@@ -57,7 +60,7 @@ TEST_P(ReadFormat, DecodesSamplesToStereoFloat) {
     const ReadCase& c = GetParam();
     TempFolder folder;
     const std::string path = folder.path("in.wav");
-    const uint32_t rate = c.fmt[4] | c.fmt[5] << 8 | c.fmt[6] << 16;
+    const uint32_t rate = c.fmt[4] | c.fmt[5] << 8 | c.fmt[6] << 16 | uint32_t{c.fmt[7]} << 24;
     writeBytes(path, riffWave({{"fmt ", c.fmt}, {"data", c.data}}));
     StereoAudio audio;
     std::string error;
@@ -317,6 +320,54 @@ TEST(WavWrite, RefusesLengthsBeyondTheRiffLimit) {
     EXPECT_TRUE(WavWriter::fitsInRiff(SampleFormat::Float32, most));
     EXPECT_FALSE(WavWriter::fitsInRiff(SampleFormat::Float32, most + 1));
 }
+
+// The byte rate, rate times frame bytes, is a 32-bit field: a header whose
+// byte rate wraps contradicts its own rate, so nothing is written.
+struct RateCase {
+    const char* name;
+    SampleFormat format;
+    uint16_t channels;
+    uint32_t rate;
+    bool fits;
+};
+
+class WavWriteRate : public testing::TestWithParam<RateCase> {};
+
+TEST_P(WavWriteRate, StatesTheByteRateOrWritesNothing) {
+    const RateCase& c = GetParam();
+    std::FILE* file = std::tmpfile();
+    WavWriter writer;
+    EXPECT_EQ(writer.begin(file, c.rate, c.format, 0, c.channels), c.fits);
+    std::fflush(file);
+    const long size = std::ftell(file);
+    Bytes header(static_cast<size_t>(std::max(size, 0L)));
+    std::rewind(file);
+    EXPECT_EQ(std::fread(header.data(), 1, header.size(), file), header.size());
+    std::fclose(file);
+    if (!c.fits) {
+        EXPECT_EQ(size, 0);
+        return;
+    }
+    ASSERT_GE(header.size(), 34u);
+    const auto le32 = [&](size_t at) {
+        return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | uint32_t{header[at + 3]} << 24;
+    };
+    const uint32_t blockAlign = header[32] | header[33] << 8;
+    EXPECT_EQ(le32(24), c.rate);
+    EXPECT_EQ(uint64_t{le32(28)}, uint64_t{c.rate} * blockAlign);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wav, WavWriteRate,
+    testing::Values(RateCase{"StereoFloatAtTheHighest", SampleFormat::Float32, 2, kMaxSampleRate, true},
+                    RateCase{"StereoFloatAboveTheHighest", SampleFormat::Float32, 2, kMaxSampleRate + 1, false},
+                    RateCase{"MonoFloatAtTwiceTheHighest", SampleFormat::Float32, 1, 2 * kMaxSampleRate + 1, true},
+                    RateCase{"MonoFloatAboveItsHighest", SampleFormat::Float32, 1, 2 * kMaxSampleRate + 2, false},
+                    RateCase{"StereoS16AtItsHighest", SampleFormat::Int16, 2, 0xFFFFFFFFu / 4, true},
+                    RateCase{"StereoS16AboveItsHighest", SampleFormat::Int16, 2, 0xFFFFFFFFu / 4 + 1, false},
+                    RateCase{"StereoS24AtItsHighest", SampleFormat::Int24, 2, 0xFFFFFFFFu / 6, true},
+                    RateCase{"StereoS24FourGigahertz", SampleFormat::Int24, 2, 4000000000u, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvane::render::test

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 
+#include "DistinctFiles.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "Parameters.h"
@@ -27,7 +28,8 @@ constexpr const char* kUsage =
     "usage: corvane-dx-render [options] IN.wav OUT.wav\n"
     "Renders a WAV file through CorvaneDX, the DirectX form of the Corvane delay,\n"
     "streamed as 32-bit float at the input's rate; the output is float with the\n"
-    "input's channel count.\n"
+    "input's channel count. No two of IN.wav, OUT.wav and the state files may be\n"
+    "one file.\n"
     "  --program N|NAME       program selected through the program list, by number\n"
     "                         (0..60) or exact name, with or without its \"[NN] \"\n"
     "  --set P=V              media parameter P (index 0..51 or exact name) set to V\n"
@@ -230,6 +232,12 @@ int runDxRender(int argc, const char* const* argv, const DxEffectFactory& makeEf
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (!files::namesDistinctFiles({{"IN.wav", options.inputPath},
+                                    {"OUT.wav", options.outputPath},
+                                    {"--state-in", options.stateIn},
+                                    {"--state-out", options.stateOut}},
+                                   error))
+        return fail(kExitBadInput, error);
     StereoAudio audio;
     if (!readWav(options.inputPath, audio, error)) return fail(kExitBadInput, options.inputPath + ": " + error);
     std::vector<uint8_t> stateIn;
