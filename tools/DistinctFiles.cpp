@@ -39,6 +39,10 @@ bool namesDistinctFiles(const std::vector<NamedFile>& files, std::string& error)
         for (size_t j = i + 1; j < files.size(); ++j) {
             const NamedFile& a = files[i];
             const NamedFile& b = files[j];
+            if (a.written && b.written && a.path == "-" && b.path == "-") {
+                error = std::string(a.role) + " and " + b.role + " are both standard output";
+                return false;
+            }
             if (!takesPart(a) || !takesPart(b) || !sameFile(a.path, b.path)) continue;
             error = std::string(a.role) + " and " + b.role + " are the same file (" + a.path +
                     (a.path == b.path ? "" : ", " + b.path) + ")";

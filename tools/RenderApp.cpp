@@ -43,7 +43,7 @@ int runRender(int argc, const char* const* argv, const std::string& defaultPlugi
         std::fputs(renderUsage(), stdout);
         return 0;
     }
-    if (!files::namesDistinctFiles({{"IN.wav", options.inputPath}, {"OUT.wav", options.outputPath}}, error))
+    if (!files::namesDistinctFiles({{"IN.wav", options.inputPath, false}, {"OUT.wav", options.outputPath, true}}, error))
         return fail(kExitBadInput, error);
 
     StereoAudio input;

@@ -152,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
          "IN.wav and --state-out are the same file"},
         {"StateInAsIn", kDx, {"--state-in", "soft.wav", "in.wav", "out.wav"},
          "IN.wav and --state-in are the same file"},
+        {"StateOutAndOutBothToStandardOutput", kDx, {"--state-out", "-", "in.wav", "-"},
+         "OUT.wav and --state-out are both standard output"},
     })),
     runName<FileSet>);
 

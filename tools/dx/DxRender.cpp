@@ -232,10 +232,10 @@ int runDxRender(int argc, const char* const* argv, const DxEffectFactory& makeEf
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (!files::namesDistinctFiles({{"IN.wav", options.inputPath},
-                                    {"OUT.wav", options.outputPath},
-                                    {"--state-in", options.stateIn},
-                                    {"--state-out", options.stateOut}},
+    if (!files::namesDistinctFiles({{"IN.wav", options.inputPath, false},
+                                    {"OUT.wav", options.outputPath, true},
+                                    {"--state-in", options.stateIn, false},
+                                    {"--state-out", options.stateOut, true}},
                                    error))
         return fail(kExitBadInput, error);
     StereoAudio audio;
