@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, ConvertToolFailure,
     testing::Values(Failure{"missing input", {}, "No such file"},
                     Failure{"no frames", std::vector<uint8_t>(1000, 7), "no MPEG-1 or MPEG-2 audio frames"},
+                    // The decoder handles the 2.5 extension; the scan does not take it.
+                    Failure{"an MPEG 2.5 stream", test::readFile(test::fixture("mpeg25_8k.mp3")),
+                            "no MPEG-1 or MPEG-2 audio frames"},
                     Failure{"undecodable frames", layerTwoRun(), "does not decode"},
                     Failure{"a folder", {}, "cannot read: a folder", "."},
                     Failure{"endless input", {}, "larger than 256 MB", "/dev/zero"},
