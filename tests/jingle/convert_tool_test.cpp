@@ -94,12 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, ConvertToolFailure,
     testing::Values(Failure{"missing input", {}, "No such file"},
                     Failure{"no frames", std::vector<uint8_t>(1000, 7), "no MPEG-1 or MPEG-2 audio frames"},
+                    // The decoder handles the 2.5 extension; the scan does not take it.
+                    Failure{"an MPEG 2.5 stream", test::readFile(test::fixture("mpeg25_8k.mp3")),
+                            "no MPEG-1 or MPEG-2 audio frames"},
                     Failure{"undecodable frames", layerTwoRun(), "does not decode"},
                     Failure{"a folder", {}, "cannot read: a folder", "."},
                     Failure{"endless input", {}, "larger than 256 MB", "/dev/zero"},
                     // Refused by its size, before anything is read.
                     Failure{"a file above 256 MB", test::readFile(test::fixture("stereo_44k.mp3")),
-                            "larger than 256 MB", "", kLargestInput + 1}));
+                            "larger than 256 MB", "", kLargestInput + 1}),
+    [](const testing::TestParamInfo<Failure>& info) { return test::caseName(info.param.what); });
 
 // Standard streams and special files in place of IN and OUT: the tool reads
 // and writes them as they are, and converts as from and to regular files.
@@ -123,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"both through pipes", "cat $in | $tool - - | cat > $out"},
                     // A regression would rename over the FIFO and leave the reader waiting: hence the timeout.
                     std::pair{"a FIFO", "mkfifo $dir/fifo && { timeout 60 cat $dir/fifo > $out & } && "
-                                        "$tool $in $dir/fifo && wait $! && test -p $dir/fifo"}));
+                                        "$tool $in $dir/fifo && wait $! && test -p $dir/fifo"}),
+    [](const testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
+        return test::caseName(info.param.first);
+    });
 
 // Devices through a link in the test's folder, so that a regression replaces
 // the link and not the device.
@@ -147,7 +154,10 @@ TEST_P(ConvertToolDevice, WritesToTheDeviceAndLeavesItInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ConvertToolDevice,
-                         testing::Values(std::pair{"/dev/null", 0}, std::pair{"/dev/full", 1}));
+                         testing::Values(std::pair{"/dev/null", 0}, std::pair{"/dev/full", 1}),
+                         [](const testing::TestParamInfo<std::pair<const char*, int>>& info) {
+                             return test::caseName(info.param.first);
+                         });
 
 class ConvertToolUmask : public testing::TestWithParam<std::pair<const char*, mode_t>> {};
 
@@ -163,7 +173,10 @@ TEST_P(ConvertToolUmask, OutputGetsThePermissionsOfANewFile) {
 
 INSTANTIATE_TEST_SUITE_P(Masks, ConvertToolUmask,
                          testing::Values(std::pair{"022", mode_t{0644}}, std::pair{"027", mode_t{0640}},
-                                         std::pair{"000", mode_t{0666}}));
+                                         std::pair{"000", mode_t{0666}}),
+                         [](const testing::TestParamInfo<std::pair<const char*, mode_t>>& info) {
+                             return std::string("umask_") + info.param.first;
+                         });
 
 TEST(ConvertTool, UnwritableOutputFails) {
     const ToolRun r = runTool(test::fixture("stereo_44k.mp3") + " /nonexistent-dir/out.wav");

@@ -103,6 +103,9 @@ class Player : public testing::Test {
 protected:
     void SetUp() override {
         home_ = jingle::test::scratchDirectory();
+        // An instance name of this test's own: neither a jingle that the user
+        // plays nor another test run on the machine can meet its players.
+        instance_ = "test-" + std::to_string(getpid()) + "-" + home_.substr(home_.rfind('/') + 1);
         fifo_ = home_ + "/device.fifo";
         ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
         useDevice("{ type file; slave.pcm \"null\"; file \"" + fifo_ + "\"; format \"raw\" }");
@@ -121,36 +124,39 @@ protected:
         std::ofstream(home_ + "/.asoundrc") << "pcm.!default " << definition << "\n";
     }
 
-    pid_t start(const char* program) {
+    pid_t start(const char* program) { return start(program, instance_); }
+    pid_t start(const char* program, const std::string& instance) {
         const std::string home = "HOME=" + home_;
+        const std::string name = "JINGLE_INSTANCE=" + instance;
         char* const argv[] = {const_cast<char*>(program), nullptr};
-        char* const envp[] = {const_cast<char*>(home.c_str()), nullptr};
+        char* const envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>(name.c_str()), nullptr};
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, program, nullptr, nullptr, argv, envp), 0);
         started_.push_back(pid);
         return pid;
     }
 
-    // True when the process ended with status 0 in time.
-    static bool endsCleanly(pid_t pid) {
+    // True when the process ended with `code` in time.
+    static bool endsCleanly(pid_t pid, int code = 0) {
         const auto deadline = Clock::now() + kTimeout;
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (Clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == code;
     }
 
     static bool running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
     // Starts an instance and a second start that stops it; both must end.
-    void stopWithSecondStart(const char* program, pid_t first) {
-        EXPECT_TRUE(endsCleanly(start(program))) << "the second start did not end";
+    void stopWithSecondStart(const char* program, pid_t first) { stopWithSecondStart(program, first, instance_); }
+    void stopWithSecondStart(const char* program, pid_t first, const std::string& instance) {
+        EXPECT_TRUE(endsCleanly(start(program, instance))) << "the second start did not end";
         EXPECT_TRUE(endsCleanly(first)) << "the running instance did not end";
     }
 
-    std::string home_, fifo_;
+    std::string home_, instance_, fifo_;
     std::vector<pid_t> started_;
 };
 
@@ -212,6 +218,27 @@ TEST_F(Player, TwoStartsEndBothAndAThirdPlaysAgain) {
         stopWithSecondStart(JINGLE_WAVE_PLAYER, player);
         EXPECT_TRUE(recording.waitForEnd());
     }
+}
+
+// A start under another name is an instance of its own: it stops nothing,
+// and its own second start stops only it.
+TEST_F(Player, InstancesUnderOtherNamesLeaveEachOtherAlone) {
+    Recording recording(fifo_, 0);
+    const pid_t player = start(JINGLE_WAVE_PLAYER);
+    ASSERT_TRUE(recording.waitFor(1 << 20)) << "plays nothing";
+    const std::string other = instance_ + "-other";
+    const pid_t silent = start(JINGLE_SILENT_PLAYER, other);
+    stopWithSecondStart(JINGLE_SILENT_PLAYER, silent, other);
+    EXPECT_TRUE(running(player)) << "a start under another name stopped the player";
+    EXPECT_TRUE(recording.waitFor(recording.received() + (1 << 20))) << "the player stopped playing";
+    stopWithSecondStart(JINGLE_WAVE_PLAYER, player);
+    EXPECT_TRUE(recording.waitForEnd());
+}
+
+TEST_F(Player, RefusesAnInstanceNameThatDoesNotFit) {
+    Recording recording(fifo_, 0);
+    EXPECT_TRUE(endsCleanly(start(JINGLE_WAVE_PLAYER, std::string(120, 'n')), 2));
+    EXPECT_EQ(recording.received(), 0u);
 }
 
 struct SilentCase {

@@ -75,6 +75,46 @@ struct BitCursor {
     void skip(int n) { bit += static_cast<size_t>(n); }
 };
 
+// The side information of one granule and channel, as far as these tests
+// read it.
+struct GranuleSide {
+    int bigValues;
+    int blockType;          // 0 for a granule without window switching
+    bool mixed;
+    int regionEnds[2];      // bands where regions 0 and 1 end (long blocks)
+    size_t mixedFlagBit;    // bit position of the mixed flag in the stream
+};
+
+template <typename Visit>
+void forEachGranule(const std::vector<uint8_t>& s, Visit visit) {
+    for (const FrameWalk& f : walkFrames(s)) {
+        BitCursor c{s, (f.offset + 4 + (f.crc ? 2 : 0)) * 8};
+        c.skip(f.lsf ? 8 + f.channels : 9 + (f.channels == 1 ? 5 : 3) + 4 * f.channels);
+        for (int gr = 0; gr < (f.lsf ? 1 : 2); ++gr) {
+            for (int ch = 0; ch < f.channels; ++ch) {
+                GranuleSide g{};
+                c.skip(12);
+                g.bigValues = c.get(9);
+                c.skip(8 + (f.lsf ? 9 : 4));
+                if (c.get(1)) {
+                    g.blockType = c.get(2);
+                    g.mixedFlagBit = c.bit;
+                    g.mixed = c.get(1) != 0;
+                    c.skip(10 + 9);
+                } else {
+                    c.skip(15);
+                    const int region0 = c.get(4);
+                    const int region1 = c.get(3);
+                    g.regionEnds[0] = region0 + 1;
+                    g.regionEnds[1] = region0 + region1 + 2;
+                }
+                c.skip(f.lsf ? 2 : 3);
+                visit(g);
+            }
+        }
+    }
+}
+
 struct BlockCount {
     int longBlocks = 0, start = 0, shortBlocks = 0, stop = 0, mixed = 0;
 };
@@ -83,27 +123,18 @@ struct BlockCount {
 // each short granule.
 BlockCount blockTypes(std::vector<uint8_t>& s, bool markMixed) {
     BlockCount count;
-    for (const FrameWalk& f : walkFrames(s)) {
-        BitCursor c{s, (f.offset + 4 + (f.crc ? 2 : 0)) * 8};
-        c.skip(f.lsf ? 8 + f.channels : 9 + (f.channels == 1 ? 5 : 3) + 4 * f.channels);
-        for (int gr = 0; gr < (f.lsf ? 1 : 2); ++gr) {
-            for (int ch = 0; ch < f.channels; ++ch) {
-                c.skip(12 + 9 + 8 + (f.lsf ? 9 : 4));
-                if (c.get(1)) {
-                    const int type = c.get(2);
-                    if (type == 2 && markMixed) s[c.bit >> 3] |= static_cast<uint8_t>(0x80 >> (c.bit & 7));
-                    const int mixed = c.get(1);
-                    c.skip(10 + 9);
-                    if (mixed) ++count.mixed;
-                    (type == 1 ? count.start : type == 2 ? count.shortBlocks : count.stop)++;
-                } else {
-                    c.skip(15 + 7);
-                    ++count.longBlocks;
-                }
-                c.skip(f.lsf ? 2 : 3);
-            }
+    forEachGranule(s, [&](const GranuleSide& g) {
+        if (g.blockType == 2 && markMixed) {
+            s[g.mixedFlagBit >> 3] |= static_cast<uint8_t>(0x80 >> (g.mixedFlagBit & 7));
         }
-    }
+        if (g.mixed) ++count.mixed;
+        switch (g.blockType) {
+        case 0: ++count.longBlocks; break;
+        case 1: ++count.start; break;
+        case 2: ++count.shortBlocks; break;
+        default: ++count.stop; break;
+        }
+    });
     return count;
 }
 
@@ -198,10 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"mpeg2_22k_joint_64", 22050, 2, "-b 64", Edit::none, Reference::mpg123},
         Stream{"mpeg2_22k_joint_vbr", 22050, 2, "-V 4", Edit::none, Reference::mpg123},
         Stream{"mpeg2_24k_stereo_32_crc", 24000, 2, "-b 32 -p", Edit::none, Reference::mpg123},
-        // mpg123 departs from ffmpeg (by up to 42 steps, 977 with CRC) in
-        // the granules that follow this stream's short blocks; the decoder
-        // sides with ffmpeg.
-        Stream{"mpeg2_24k_mono_32", 24000, 1, "-m m -b 32", Edit::none, Reference::ffmpeg},
+        Stream{"mpeg2_24k_mono_32", 24000, 1, "-m m -b 32", Edit::none, Reference::mpg123},
         Stream{"mpeg2_24k_stereo_160", 24000, 2, "-m s -b 160", Edit::none, Reference::mpg123},
         Stream{"mpeg2_16k_dual_48", 16000, 2, "-m d -b 48", Edit::none, Reference::mpg123},
         Stream{"mpeg2_16k_mono_8", 16000, 1, "-m m -b 8", Edit::none, Reference::mpg123},
@@ -211,8 +239,41 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"mpeg25_12k_stereo_64", 12000, 2, "-m s -b 64", Edit::none, Reference::mpg123},
         Stream{"mpeg1_44k_mono_mixed", 44100, 1, "-m m -b 96", Edit::mixed, Reference::mpg123},
         Stream{"mpeg1_44k_intensity_ms", 44100, 2, "-b 96", Edit::intensity, Reference::mpg123},
+        // mpg123 departs from ffmpeg here by up to 6311 steps; the decoder
+        // sides with ffmpeg.
         Stream{"mpeg1_44k_intensity", 44100, 2, "-b 128", Edit::intensity, Reference::ffmpeg}),
     [](const testing::TestParamInfo<Stream>& info) { return std::string(info.param.name); });
+
+// A sweep from 5.5 to 7.5 kHz, 1.5 s at 24 kHz, through the top of the long
+// band that ends on line 332 and on into the next:
+//   sox -n -r 24000 -c 1 -b 16 sweep.wav synth 1.5 sine 5500-7500 vol 0.5
+//   lame -t -m m -b 32 --resample 24 sweep.wav mpeg2_24k_sweep_32.mp3
+// lame ends a Huffman region on that edge in many granules whose big values
+// go past it, so an edge two lines off decodes the rest of those granules
+// with the wrong tables.
+TEST(BandEdge, SweepAcrossLine332MatchesMpg123WithinOneStep) {
+    if (!test::toolAvailable("mpg123")) GTEST_SKIP() << "mpg123 is not installed";
+    const auto stream = test::readFile(test::fixture("mpeg2_24k_sweep_32.mp3"));
+    int crossing = 0;
+    forEachGranule(stream, [&](const GranuleSide& g) {
+        const bool regionEndsOnTheEdge = g.regionEnds[0] == 18 || g.regionEnds[1] == 18;
+        if (g.blockType == 0 && regionEndsOnTheEdge && 2 * g.bigValues > 332) ++crossing;
+    });
+    EXPECT_GE(crossing, 10) << "the stream should change tables on line 332 with big values above it";
+
+    std::vector<uint8_t> image;
+    ASSERT_EQ(convert(stream.data(), stream.size(), image), ConvertStatus::ok);
+    const std::string dir = test::scratchDirectory();
+    const auto mine = test::samples(image, kWaveHeaderSize);
+    const auto theirs = test::samples(referenceDecode(Reference::mpg123, dir, test::fixture("mpeg2_24k_sweep_32.mp3")));
+    EXPECT_EQ(mine.size(), theirs.size());
+    const test::Difference d = test::compare(mine, theirs);
+    std::cout << "figures mpeg2_24k_sweep_32 vs mpg123: max " << d.max << " rms " << d.rms << " differing "
+              << d.fraction * 100 << "% of " << d.length << " samples; granules crossing the edge " << crossing
+              << "\n";
+    EXPECT_LE(d.max, 1);
+    EXPECT_LE(d.rms, 0.1);
+}
 
 // MPEG-2 intensity stereo, from written streams: long blocks whose right
 // channel is silent above a random band, with and without mid/side.
@@ -236,7 +297,9 @@ TEST_P(WrittenIntensity, SamplesMatchMpg123WithinOneStep) {
     EXPECT_LE(d.rms, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P(MidSide, WrittenIntensity, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(MidSide, WrittenIntensity, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "with_mid_side" : "intensity_only");
+});
 
 }  // namespace
 }  // namespace jingle

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,19 +27,26 @@
 namespace {
 
 constexpr char kInstanceName[] = "QUILLON-SOUND";
+constexpr char kOwnInstanceVariable[] = "JINGLE_INSTANCE";
 // A start that meets an instance in the middle of starting or ending tries
 // again; this bounds how often.
 constexpr int kAttempts = 50;
 constexpr useconds_t kRetryMicroseconds = 20000;
 
 // The abstract name is per user, like a window on the user's desktop.
-sockaddr_un instanceAddress(socklen_t& length) {
-    sockaddr_un address{};
+// JINGLE_INSTANCE names an instance apart from that one, so that players
+// under test never meet the user's. False when the name does not fit.
+bool instanceAddress(sockaddr_un& address, socklen_t& length) {
+    std::string name = std::string(kInstanceName) + "/" + std::to_string(getuid());
+    const char* own = std::getenv(kOwnInstanceVariable);
+    if (own && *own) name += std::string("/") + own;
+    // The first byte of an abstract address is 0.
+    if (1 + name.size() > sizeof address.sun_path) return false;
+    address = sockaddr_un{};
     address.sun_family = AF_UNIX;
-    const std::string name = std::string(kInstanceName) + "/" + std::to_string(getuid());
     std::memcpy(address.sun_path + 1, name.data(), name.size());
     length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    return address;
+    return true;
 }
 
 void playEmbeddedMusic(jingle::LoopQueue& loop) {
@@ -84,8 +93,14 @@ int main() {
     // A device that goes away mid-write fails the write instead of ending the
     // instance, which must stay to be stopped.
     std::signal(SIGPIPE, SIG_IGN);
+    sockaddr_un address;
     socklen_t length;
-    const sockaddr_un address = instanceAddress(length);
+    if (!instanceAddress(address, length)) {
+        std::fprintf(stderr, "jingle: %s is too long: the instance name %s/%u/NAME has room for %zu bytes\n",
+                     kOwnInstanceVariable, kInstanceName, static_cast<unsigned>(getuid()),
+                     sizeof address.sun_path - 1);
+        return 2;
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listener < 0) return 1;
