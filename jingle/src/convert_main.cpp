@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DistinctFiles.h"
 #include "InputFile.h"
 #include "OutputFile.h"
 #include "jingle/convert.h"
@@ -63,8 +64,10 @@ int main(int argc, char** argv) {
     if (argc != 3) return fail(kBadInput, "usage: jingle-convert IN.mp3 OUT.wav (- for standard input or output)");
     const std::string in = argv[1];
     const std::string out = argv[2];
-    std::vector<uint8_t> stream;
     std::string error;
+    if (!corvane::files::namesDistinctFiles({{"IN.mp3", in, false}, {"OUT.wav", out, true}}, error))
+        return fail(kBadInput, error);
+    std::vector<uint8_t> stream;
     if (!readInput(in, stream, error)) return fail(kBadInput, in + ": " + error);
     std::vector<uint8_t> image;
     switch (jingle::convert(stream.data(), stream.size(), image)) {

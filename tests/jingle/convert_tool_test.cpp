@@ -48,6 +48,33 @@ TEST(ConvertTool, WritesTheWaveImage) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"out.wav"});
 }
 
+// OUT naming IN, by its own spelling or another one: refused before anything
+// is written, so the stream is kept.
+class ConvertToolOutputOverInput : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(ConvertToolOutputOverInput, RefusesAndKeepsTheStream) {
+    const std::string dir = test::scratchDirectory();
+    const auto stream = test::readFile(test::fixture("stereo_44k.mp3"));
+    test::writeFile(dir + "/in.mp3", stream);
+    ASSERT_EQ(link((dir + "/in.mp3").c_str(), (dir + "/hard.mp3").c_str()), 0);
+    ASSERT_EQ(symlink("in.mp3", (dir + "/soft.mp3").c_str()), 0);
+    const ToolRun r = runTool(dir + "/in.mp3 " + dir + "/" + GetParam().second);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errors.find("IN.mp3 and OUT.wav are the same file"), std::string::npos) << r.errors;
+    EXPECT_EQ(test::readFile(dir + "/in.mp3"), stream);
+    auto left = entries(dir);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"hard.mp3", "in.mp3", "soft.mp3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, ConvertToolOutputOverInput,
+    testing::Values(std::pair{"the same name", "in.mp3"}, std::pair{"through the folder", "./in.mp3"},
+                    std::pair{"a hard link", "hard.mp3"}, std::pair{"a symbolic link", "soft.mp3"}),
+    [](const testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
+        return test::caseName(info.param.first);
+    });
+
 struct Failure {
     const char* what;
     std::vector<uint8_t> input;  // empty: the input file is missing
