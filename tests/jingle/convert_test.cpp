@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support.h"
+#include "support/CaseName.h"
 
 namespace jingle {
 namespace {
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, ConvertWave,
                                          WaveCase{"mono_48k.mp3", 1, 48000, 192, 2304},
                                          WaveCase{"mpeg2_22k_stereo.mp3", 2, 22050, 0, 2304},
                                          // 24-byte frames: several end in one 32-byte piece.
-                                         WaveCase{"mpeg2_24k_8kbit.mp3", 1, 24000, 24, 1152}));
+                                         WaveCase{"mpeg2_24k_8kbit.mp3", 1, 24000, 24, 1152}),
+                         [](const auto& info) { return corvane::test::caseName(info.param.file); });
 
 TEST(Convert, SkipsBytesBeforeTheFirstFrameAndAfterTheLast) {
     const auto stream = readFile(fixture("mono_48k.mp3"));
@@ -289,7 +291,13 @@ TEST_P(ConvertCutAtTheFront, MatchesTheWholeStreamOnceTheReservoirIsComplete) {
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ConvertCutAtTheFront,
                          testing::Values(FrontCut{"", 1000}, FrontCut{"", 3000}, FrontCut{"", 7777},
-                                         FrontCut{"-V 2", 2500}, FrontCut{"-m m -b 64", 1500}));
+                                         FrontCut{"-V 2", 2500}, FrontCut{"-m m -b 64", 1500}),
+                         [](const auto& info) {
+                             const std::string options = *info.param.lameOptions
+                                                             ? corvane::test::caseName(info.param.lameOptions)
+                                                             : "DefaultOptions";
+                             return options + "_CutAt" + std::to_string(info.param.cut);
+                         });
 
 // Headers whose fields make no sense must not stall the scan or carry it
 // past the end of the stream.
@@ -325,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(Headers, ScanOddHeader,
                          testing::Values(OddHeader{"bit-rate index 0, no padding", 0, 1, 0},
                                          OddHeader{"bit-rate index 0, padding", 0, 1, 1},
                                          OddHeader{"bit-rate index 15", 15, 1, 0},
-                                         OddHeader{"bit-rate index 14, frame past the end", 14, 2, 0}));
+                                         OddHeader{"bit-rate index 14, frame past the end", 14, 2, 0}),
+                         [](const auto& info) { return corvane::test::caseName(info.param.what); });
 
 TEST(Scan, FrameThatRunsPastTheEndIsNotCounted) {
     const auto stream = readFile(fixture("mono_48k.mp3"));

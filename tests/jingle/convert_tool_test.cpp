@@ -6,6 +6,7 @@
 
 #include "jingle/convert.h"
 #include "support.h"
+#include "support/CaseName.h"
 
 namespace jingle {
 namespace {
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Failure{"endless input", {}, "larger than 256 MB", "/dev/zero"},
                     // Refused by its size, before anything is read.
                     Failure{"a file above 256 MB", test::readFile(test::fixture("stereo_44k.mp3")),
-                            "larger than 256 MB", "", kLargestInput + 1}));
+                            "larger than 256 MB", "", kLargestInput + 1}),
+    [](const auto& info) { return corvane::test::caseName(info.param.what); });
 
 // Standard streams and special files in place of IN and OUT: the tool reads
 // and writes them as they are, and converts as from and to regular files.
@@ -123,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"both through pipes", "cat $in | $tool - - | cat > $out"},
                     // A regression would rename over the FIFO and leave the reader waiting: hence the timeout.
                     std::pair{"a FIFO", "mkfifo $dir/fifo && { timeout 60 cat $dir/fifo > $out & } && "
-                                        "$tool $in $dir/fifo && wait $! && test -p $dir/fifo"}));
+                                        "$tool $in $dir/fifo && wait $! && test -p $dir/fifo"}),
+    [](const auto& info) { return corvane::test::caseName(info.param.first); });
 
 // Devices through a link in the test's folder, so that a regression replaces
 // the link and not the device.
@@ -147,7 +150,8 @@ TEST_P(ConvertToolDevice, WritesToTheDeviceAndLeavesItInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ConvertToolDevice,
-                         testing::Values(std::pair{"/dev/null", 0}, std::pair{"/dev/full", 1}));
+                         testing::Values(std::pair{"/dev/null", 0}, std::pair{"/dev/full", 1}),
+                         [](const auto& info) { return corvane::test::caseName(info.param.first); });
 
 class ConvertToolUmask : public testing::TestWithParam<std::pair<const char*, mode_t>> {};
 
@@ -163,7 +167,8 @@ TEST_P(ConvertToolUmask, OutputGetsThePermissionsOfANewFile) {
 
 INSTANTIATE_TEST_SUITE_P(Masks, ConvertToolUmask,
                          testing::Values(std::pair{"022", mode_t{0644}}, std::pair{"027", mode_t{0640}},
-                                         std::pair{"000", mode_t{0666}}));
+                                         std::pair{"000", mode_t{0666}}),
+                         [](const auto& info) { return "Umask" + std::string(info.param.first); });
 
 TEST(ConvertTool, UnwritableOutputFails) {
     const ToolRun r = runTool(test::fixture("stereo_44k.mp3") + " /nonexistent-dir/out.wav");

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "support.h"
+#include "support/CaseName.h"
 
 namespace jingle {
 namespace {
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, DecoderFrameSize,
                                          FrameSize{"mono_48k.mp3", 192, 2304},
                                          FrameSize{"mpeg2_22k_stereo.mp3", 0, 2304},
                                          FrameSize{"mpeg2_24k_8kbit.mp3", 24, 1152},
-                                         FrameSize{"mpeg25_8k.mp3", 144, 1152}));
+                                         FrameSize{"mpeg25_8k.mp3", 144, 1152}),
+                         [](const auto& info) { return corvane::test::caseName(info.param.file); });
 
 struct BadHeader {
     const char* what;
@@ -107,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadHeader{"layer I", {0xFF, 0xFF, 0x90, 0xC0}},
                     BadHeader{"reserved layer", {0xFF, 0xF9, 0x90, 0xC0}},
                     BadHeader{"reserved version", {0xFF, 0xEB, 0x90, 0xC0}},
-                    BadHeader{"no sync", {0xFF, 0x7B, 0x90, 0xC0}}));
+                    BadHeader{"no sync", {0xFF, 0x7B, 0x90, 0xC0}}),
+    [](const auto& info) { return corvane::test::caseName(info.param.what); });
 
 TEST(Decoder, MainDataBeforeTheFirstDecodedFramePlayAsSilence) {
     // The second frame of a stream takes main data from the first; started

@@ -236,7 +236,8 @@ TEST_P(WrittenIntensity, SamplesMatchMpg123WithinOneStep) {
     EXPECT_LE(d.rms, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P(MidSide, WrittenIntensity, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(MidSide, WrittenIntensity, testing::Bool(),
+                         [](const auto& info) { return info.param ? "MidSide" : "LeftRight"; });
 
 }  // namespace
 }  // namespace jingle
