@@ -27,17 +27,19 @@ def ctest_tests(ctest, build_dir):
 
 
 def gtest_programs(tests):
+    """The commands, with any emulator, that start the GoogleTest programs."""
     programs = set()
     for test in tests:
         command = test.get("command", [])
-        if any(argument.startswith("--gtest_filter=") for argument in command[1:]):
-            programs.add(command[0])
+        filters = [i for i, argument in enumerate(command) if argument.startswith("--gtest_filter=")]
+        if filters:
+            programs.add(tuple(command[:filters[0]]))
     return sorted(programs)
 
 
 def listed_cases(program):
     """The full names of the tests a GoogleTest program lists."""
-    listing = subprocess.run([program, "--gtest_list_tests"], check=True, capture_output=True, text=True).stdout
+    listing = subprocess.run([*program, "--gtest_list_tests"], check=True, capture_output=True, text=True).stdout
     suite = ""
     for line in listing.splitlines():
         name = line.split("#")[0].strip()
@@ -59,7 +61,7 @@ def main():
         seen.add(name)
     programs = gtest_programs(tests)
     for program in programs:
-        problems += [f"{program}: {case} is named by its index" for case in listed_cases(program)
+        problems += [f"{program[-1]}: {case} is named by its index" for case in listed_cases(program)
                      if INDEX_NAME.search(case)]
     if not programs:
         problems.append("no GoogleTest program among the tests")
