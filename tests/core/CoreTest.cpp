@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LinkedPairs.h"
+#include "support/CaseName.h"
 
 namespace corvane {
 namespace {
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                    bit(kTempo) | bit(kDlyRRange) | bit(kDlyRTime)},
         ChangeCase{"a program change writes what its modes use", nullptr, [](CorvaneCore& c) { c.setProgram(0); },
                    kEveryParameter & ~(bit(kDlyLNum) | bit(kDlyRNum) | bit(kDlyLDen) | bit(kDlyRDen) |
-                                       bit(kModLfoNum) | bit(kModLfoDen))}));
+                                       bit(kModLfoNum) | bit(kModLfoDen))}),
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 TEST(OutOfRange, EachTargetReportsItsOwnChanges) {
     CorvaneCore core;

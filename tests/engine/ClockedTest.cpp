@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "support/CaseName.h"
 
 namespace corvane::test {
 namespace {
@@ -65,7 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Clocks, ClockRatio,
                          ::testing::Values(RatioCase{1.0f, 0.5f, 0.5f, 1.0f, 500.0, 2.0f},
                                            RatioCase{0.0f, 0.0f, 0.0f, 1.0f, 400.0, 0.25f},
                                            RatioCase{0.0f, 1.0f, 0.0f, 1.0f, 100.0, 1.0f},
-                                           RatioCase{1.0f, 1.0f, 0.0f, 0.5f, 50.0, 1.0f}));
+                                           RatioCase{1.0f, 1.0f, 0.0f, 0.5f, 50.0, 1.0f}),
+                         [](const auto& info) {
+                             const RatioCase& c = info.param;
+                             return "Ratio" + numberName(c.ratio) + "_" + numberName(c.heardMs) + "ms";
+                         });
 
 TEST(ClockedLines, RaisingTheClockRaisesThePitchOfWhatTheLineHolds) {
     // A 441 Hz tone written at ratio 1, then read at twice the clock: an
@@ -198,7 +203,8 @@ TEST_P(LowRates, AntiAliasFilterStaysStable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, LowRates, ::testing::Values(4096.0f, 8000.0f, 22050.0f, 28000.0f, 32000.0f));
+INSTANTIATE_TEST_SUITE_P(Rates, LowRates, ::testing::Values(4096.0f, 8000.0f, 22050.0f, 28000.0f, 32000.0f),
+                         [](const auto& info) { return numberName(info.param) + "Hz"; });
 
 TEST(AntiAlias, ButterworthCoefficientsAt44100) {
     AntiAlias filter;
@@ -367,7 +373,8 @@ TEST_P(AntiAliasSilence, DecaysWithoutDenormals) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, AntiAliasSilence,
                          ::testing::Values(SilenceCase{22050.0f, false}, SilenceCase{32000.0f, false},
-                                           SilenceCase{44100.0f, true}, SilenceCase{96000.0f, true}));
+                                           SilenceCase{44100.0f, true}, SilenceCase{96000.0f, true}),
+                         [](const auto& info) { return numberName(info.param.rate) + "Hz"; });
 
 struct CutoffCase {
     float rate;
@@ -398,7 +405,8 @@ TEST_P(AntiAliasCutoff, HalvesASineAtTheCutoff) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, AntiAliasCutoff,
                          ::testing::Values(CutoffCase{44100.0f, 14000.0}, CutoffCase{96000.0f, 14000.0},
-                                           CutoffCase{22050.0f, 0.45 * 22050.0}));
+                                           CutoffCase{22050.0f, 0.45 * 22050.0}),
+                         [](const auto& info) { return numberName(info.param.rate) + "Hz"; });
 
 }  // namespace
 }  // namespace corvane::test

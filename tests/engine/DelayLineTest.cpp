@@ -8,6 +8,7 @@
 
 #include "EngineHarness.h"
 #include "Programs.h"
+#include "support/CaseName.h"
 
 namespace corvane::test {
 namespace {
@@ -45,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, ImpulseDelay,
                          ::testing::Values(ImpulseCase{44100, 0.5f, 0.5f, 500}, ImpulseCase{48000, 0.0f, 0.25f, 25},
                                            ImpulseCase{96000, 0.5f, 0.123f, 123},
                                            ImpulseCase{22050, 0.0f, 0.001f, 0.1},
-                                           ImpulseCase{44100, 0.0f, 0.0f, 0}));
+                                           ImpulseCase{44100, 0.0f, 0.0f, 0}),
+                         [](const auto& info) {
+                             return numberName(info.param.rate) + "Hz_" + numberName(info.param.ms) + "ms";
+                         });
 
 
 // 10 kHz makes 1 ms exactly 10 samples.
@@ -107,7 +111,8 @@ TEST_P(FeedbackPan, PanSendsFeedbackToOwnOrOtherLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnAndCross, FeedbackPan,
-                         ::testing::Values(PanCase{0.0f, 1.0f, false}, PanCase{1.0f, 0.0f, true}));
+                         ::testing::Values(PanCase{0.0f, 1.0f, false}, PanCase{1.0f, 0.0f, true}),
+                         [](const auto& info) { return info.param.secondEchoOnRight ? "Cross" : "Own"; });
 
 TEST(FeedbackInversion, FadesOverOneBlockThenFlipsSign) {
     DelayEngine engine;
@@ -339,7 +344,8 @@ TEST_P(JumpSmoothing, GlidesForATenthOfASecondAndRestartsOnAnotherChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, JumpSmoothing,
-                         ::testing::Values(JumpCase{44100.0f, 0.98585f}, JumpCase{48000.0f, 0.998038f}));
+                         ::testing::Values(JumpCase{44100.0f, 0.98585f}, JumpCase{48000.0f, 0.998038f}),
+                         [](const auto& info) { return "ResumedAt" + numberName(info.param.resumeRate) + "Hz"; });
 
 TEST(ReverbPlacement, DrySignalPassesJumpSmoothingOnlyWhenModeIsNotZero) {
     for (float mode : {0.0f, 1.0f}) {
@@ -422,7 +428,11 @@ TEST_P(InputPeaks, ReadEachSampleOneLatencyLater) {
 INSTANTIATE_TEST_SUITE_P(LatencyAndBlock, InputPeaks,
                          ::testing::Values(MeterCase{1, 1}, MeterCase{1, 64}, MeterCase{3, 513}, MeterCase{64, 7},
                                            MeterCase{1000, 300}, MeterCase{1024, 512}, MeterCase{1024, 9},
-                                           MeterCase{1024, 32}, MeterCase{5, 13}));
+                                           MeterCase{1024, 32}, MeterCase{5, 13}),
+                         [](const auto& info) {
+                             const MeterCase& c = info.param;
+                             return "Latency" + numberName(c.latency) + "_Block" + numberName(c.block);
+                         });
 
 
 // Blocks with filter, drive, modulation and reverb off take a path of their

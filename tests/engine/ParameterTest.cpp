@@ -4,6 +4,7 @@
 
 #include "EngineHarness.h"
 #include "RecordingListener.h"
+#include "support/ParamsCaseNames.h"
 
 namespace corvane::test {
 namespace {
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{kFltType, 0.3f, 0.5f}, StoreCase{kModLfoWave, 0.6f, 0.5f},
                       StoreCase{kModEnvSpeed, 0.5f, 450.0f / 900.0f}, StoreCase{kRvbMode, 0.3f, 0.3f},
                       StoreCase{kRvbType, 0.7f, 0.7f}, StoreCase{kMainIn, 0.123f, 0.123f},
-                      StoreCase{kDlyLRange, 0.3f, 0.5f}, StoreCase{kDlyLink, 0.2f, 0.0f}));
+                      StoreCase{kDlyLRange, 0.3f, 0.5f}, StoreCase{kDlyLink, 0.2f, 0.0f}),
+    [](const auto& info) { return parameterCaseName(info.param.index, info.param.written); });
 
 TEST(StoredValue, IndicesOutsideTheTableReadZeroAndChangeNothing) {
     DelayEngine engine;
@@ -78,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Values, Notification,
                                            NotifyCase{kDlyLDen, 1.0f, 0.9230769276618958f},
                                            NotifyCase{kRvbType, 0.7f, 0.7f}, NotifyCase{kFltType, 0.3f, 0.5f},
                                            NotifyCase{kModLfoInit, 0.8f, 0.8f}, NotifyCase{kMainMix, 0.37f, 0.37f},
-                                           NotifyCase{kVcoOn, 0.7f, 1.0f}));
+                                           NotifyCase{kVcoOn, 0.7f, 1.0f}),
+                         [](const auto& info) { return parameterCaseName(info.param.index, info.param.written); });
 
 TEST(ParameterMapping, ContinuousValuesBeyondOneFollowTheirFormulas) {
     DelayEngine engine;
@@ -151,7 +154,8 @@ TEST_P(ChangeAfterSettledBlocks, ReachesTheNextBlockAsAfterAnyWrite) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LeanAndFull, ChangeAfterSettledBlocks, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(LeanAndFull, ChangeAfterSettledBlocks, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "EveryStage" : "DelayLinesAlone"; });
 
 }  // namespace
 }  // namespace corvane::test

@@ -7,6 +7,7 @@
 
 #include "DelayEngine.h"
 #include "ParameterText.h"
+#include "support/CaseName.h"
 
 namespace corvane {
 namespace {
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantityCase{"fastest follower", kModEnvSpeed, 0.0f, envelopeMs, 100.0f, 0.05f, "    100"},
                       QuantityCase{"slowest follower", kModEnvSpeed, 1.0f, envelopeMs, 1000.0f, 0.5f, "   1000"},
                       QuantityCase{"120 BPM", kTempo, 0.35f, bpm, 120.0f, 1e-5f, "120.0000"},
-                      QuantityCase{"250 BPM", kTempo, 1.0f, bpm, 250.0f, 0.0f, "250.0000"}));
+                      QuantityCase{"250 BPM", kTempo, 1.0f, bpm, 250.0f, 0.0f, "250.0000"}),
+    [](const auto& info) { return test::caseName(info.param.what); });
 
 // Both read the sample rate the engine runs at: half of 22050 Hz caps the cutoff.
 TEST(Quantity, CutoffFollowsTheSampleRateInBoth) {

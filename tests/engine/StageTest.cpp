@@ -10,6 +10,7 @@
 #include "Lanes.h"
 #include "Modulation.h"
 #include "Reverb.h"
+#include "support/CaseName.h"
 
 namespace corvane::test {
 namespace {
@@ -190,6 +191,8 @@ TEST(Filter, LowPassPassesLowAndStopsHigh) {
     EXPECT_NEAR(gainAt(10000.0f, FilterType::HighPass), 1.0f, 0.1f);
 }
 
+const char* reverbName(ReverbType type) { return type == ReverbType::Spring ? "Spring" : "Plate"; }
+
 struct TapCase {
     ReverbType type;
     int32_t slot;
@@ -217,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{ReverbType::Plate, 9, 8433}, TapCase{ReverbType::Plate, 10, 10310},
                       TapCase{ReverbType::Plate, 11, 9840}, TapCase{ReverbType::Plate, 12, 2107},
                       TapCase{ReverbType::Plate, 13, 790}, TapCase{ReverbType::Plate, 14, 1540},
-                      TapCase{ReverbType::Plate, 15, 595}));
+                      TapCase{ReverbType::Plate, 15, 595}),
+    [](const auto& info) { return reverbName(info.param.type) + ("_Slot" + numberName(info.param.slot)); });
 
 TEST(Reverb, MaskFollowsTheSampleRate) {
     EXPECT_EQ(Reverb::maskForRate(44100), 0x7FFF);
@@ -326,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ReverbBlocks,
     ::testing::Values(BlockCase{ReverbType::Spring, 44100.0f}, BlockCase{ReverbType::Plate, 44100.0f},
                       BlockCase{ReverbType::Spring, 4096.0f}, BlockCase{ReverbType::Plate, 4096.0f},
-                      BlockCase{ReverbType::Spring, 192000.0f}, BlockCase{ReverbType::Plate, 192000.0f}));
+                      BlockCase{ReverbType::Spring, 192000.0f}, BlockCase{ReverbType::Plate, 192000.0f}),
+    [](const auto& info) { return reverbName(info.param.type) + ("_" + numberName(info.param.sampleRate) + "Hz"); });
 
 const SineTable table;
 

@@ -4,6 +4,7 @@
 
 #include "EngineHarness.h"
 #include "RecordingListener.h"
+#include "support/CaseName.h"
 
 namespace corvane::test {
 namespace {
@@ -124,7 +125,8 @@ TEST_P(HostTempo, BlockTempoIsClampedInto50To250) {
 
 INSTANTIATE_TEST_SUITE_P(Tempos, HostTempo,
                          ::testing::Values(HostTempoCase{20, 0}, HostTempoCase{50, 0}, HostTempoCase{120, 0.35f},
-                                           HostTempoCase{250, 1}, HostTempoCase{999, 1}));
+                                           HostTempoCase{250, 1}, HostTempoCase{999, 1}),
+                         [](const auto& info) { return numberName(info.param.bpm) + "Bpm"; });
 
 TEST(HostTempo, ResumeAppliesTheTempoBeforeAnythingElse) {
     DelayEngine engine;

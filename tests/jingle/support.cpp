@@ -97,19 +97,6 @@ void writeTestSignal(const std::string& path, int rate, int channels, double sec
     writeFile(path, file);
 }
 
-std::string caseName(const std::string& text) {
-    std::string name;
-    for (char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            name += c;
-        } else if (!name.empty() && name.back() != '_') {
-            name += '_';
-        }
-    }
-    while (!name.empty() && name.back() == '_') name.pop_back();
-    return name;
-}
-
 std::vector<int16_t> samples(const std::vector<uint8_t>& bytes, size_t offset) {
     std::vector<int16_t> out;
     for (size_t i = offset; i + 1 < bytes.size(); i += 2) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseName.h"
+
 namespace jingle::test {
 
 std::vector<uint8_t> readFile(const std::string& path);
@@ -23,9 +25,7 @@ int run(const std::string& command);
 // second (a noise burst), so that encoders switch to short blocks.
 void writeTestSignal(const std::string& path, int rate, int channels, double seconds);
 
-// A description as a test-case name: letters and digits kept, runs of
-// anything else as one underscore.
-std::string caseName(const std::string& text);
+using corvane::test::caseName;
 
 std::vector<int16_t> samples(const std::vector<uint8_t>& bytes, size_t offset = 0);
 

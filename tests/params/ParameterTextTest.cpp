@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Parameters.h"
+#include "support/ParamsCaseNames.h"
 
 namespace corvane {
 namespace {
@@ -25,6 +26,10 @@ std::string display(int32_t index, float stored, const DisplayContext& context =
 
 class Display : public ::testing::TestWithParam<DisplayCase> {};
 
+std::string displayCaseName(const ::testing::TestParamInfo<DisplayCase>& info) {
+    return test::parameterCaseName(info.param.index, info.param.stored);
+}
+
 TEST_P(Display, ShowsTheHostText) {
     EXPECT_EQ(display(GetParam().index, GetParam().stored), GetParam().text);
 }
@@ -34,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DisplayCase{kMainIn, 0.0f, "  -oo   "}, DisplayCase{kMainIn, 1.0f, "12.04119"},
                       DisplayCase{kMainOut, 0.5f, "0.000000"}, DisplayCase{kDlyLFb, 0.5f, "-6.02059"},
                       DisplayCase{kDlyRFb, 0.0f, "  -oo   "}, DisplayCase{kDrvGain, 1.0f, "24.08239"},
-                      DisplayCase{kDrvGain, 0.0f, "0.000000"}));
+                      DisplayCase{kDrvGain, 0.0f, "0.000000"}),
+    displayCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Balances, Display,
@@ -45,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{kModLfoOffset, 0.75f, "L:-45<>45+:R"},
                       DisplayCase{kModLfoOffset, 0.5f, "L:0<>0:R"}, DisplayCase{kFltMod, 0.0f, "-100"},
                       DisplayCase{kFltMod, 0.5f, "0"}, DisplayCase{kFltMod, 0.499f, "0"},
-                      DisplayCase{kFltMod, 1.0f, "100"}, DisplayCase{kVcoMod, 0.25f, "-50"}));
+                      DisplayCase{kFltMod, 1.0f, "100"}, DisplayCase{kVcoMod, 0.25f, "-50"}),
+    displayCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, Display,
@@ -54,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{kFltRes, 0.5f, "5.000000"}, DisplayCase{kVcoManual, 1.0f, "2.000000"},
                       DisplayCase{kVcoManual, 0.5f, "1.000000"}, DisplayCase{kTempo, 0.35f, "120.0000"},
                       DisplayCase{kModEnvSpeed, 1.0f, "   1000"}, DisplayCase{kModEnvSpeed, 0.0f, "    100"},
-                      DisplayCase{kRvbDamp, 0.25f, "25.00000"}, DisplayCase{kRvbAmt, 1.0f, "100.0000"}));
+                      DisplayCase{kRvbDamp, 0.25f, "25.00000"}, DisplayCase{kRvbAmt, 1.0f, "100.0000"}),
+    displayCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, Display,
@@ -69,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{kDlyLDen, 3.0f / 13.0f, "4"}, DisplayCase{kDlyLDen, 1.0f, "96"},
                       DisplayCase{kDlyRDen, 12.0f / 13.0f, "96"}, DisplayCase{kModLfoDen, kMaxDenominatorValue, "96"},
                       DisplayCase{kDlyLRange, 0.0f, "100"}, DisplayCase{kDlyLRange, 0.5f, "1000"},
-                      DisplayCase{kDlyRRange, 1.0f, "5000"}));
+                      DisplayCase{kDlyRRange, 1.0f, "5000"}),
+    displayCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, Display,
@@ -82,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{kRvbType, 0.4f, "spring"}, DisplayCase{kRvbType, 0.5f, "plate"},
                       DisplayCase{kMainBypass, 1.0f, "on"}, DisplayCase{kFltOn, 0.0f, "off"},
                       DisplayCase{kRvbOn, 1.0f, "on"}, DisplayCase{kDlyLink, 0.0f, "off"},
-                      DisplayCase{kNumParams, 0.5f, "untouched"}, DisplayCase{-1, 0.5f, "untouched"}));
+                      DisplayCase{kNumParams, 0.5f, "untouched"}, DisplayCase{-1, 0.5f, "untouched"}),
+    displayCaseName);
 
 TEST(DisplayContextTexts, DelayTimesAndCutoffFollowTheEngine) {
     DisplayContext context;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ParamsCaseNames.h"
+
 namespace corvane {
 namespace {
 
@@ -82,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                           1, 1}},
         GivenProgram{36, {0.5f, 0.5f, 0.508f, 0, 0, 0, 1, 0, 0, 0.75f, 0.26f, 0.1385f, 0, 0.14f, 0.521f, 0,
                           0.6385f, 0.634429f, 0.5f, 0.8505f, 0, 0, 0.801f, 0.324444f, 1, 0.35f, 0, 0, 0, 0, 0,
-                          0, 0, 0, 0, 0, 0, 0.053f, 0.053f, 0, 0, 0.189f, 0.536f, 0, 0, 0, 1, 1, 0, 1}}));
+                          0, 0, 0, 0, 0, 0, 0.053f, 0.053f, 0, 0, 0.189f, 0.536f, 0, 0, 0, 1, 1, 0, 1}}),
+    [](const auto& info) { return test::programCaseName(info.param.number); });
 
 TEST(FactoryPrograms, ValuesLieOnTheParameterSteps) {
     for (int32_t n = 0; n < kNumFactoryPrograms; ++n) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "support/CaseName.h"
+
 namespace corvane {
 namespace {
 
@@ -29,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Float2String,
                                            DecimalCase{-6.0206f, "-6.02059"}, DecimalCase{0.0f, "0.000000"},
                                            DecimalCase{1234567.0f, "1234567."},
                                            DecimalCase{9999999.0f, "9999999."},
-                                           DecimalCase{-0.25f, "-0.25000"}));
+                                           DecimalCase{-0.25f, "-0.25000"}),
+                         [](const auto& info) { return "Value" + test::numberName(info.param.value); });
 
 TEST(Float2String, OversizedAndNanValuesStayShort) {
     char text[16];

@@ -6,6 +6,7 @@
 
 #include "LoadedEffect.h"
 #include "Parameters.h"
+#include "support/CaseName.h"
 
 namespace corvane {
 namespace {
@@ -110,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{62, 127, kDlyLRange, 1.0f, "5000"},
                       ControlCase{76, 5, kModLfoNum, 1.0f, "8"},
                       ControlCase{86, 5, kRvbType, 1.0f, "plate"}, ControlCase{85, 0, kRvbMode, 0.0f, "fx"},
-                      ControlCase{104, 0, kVcoOn, 0.0f, "off"}));
+                      ControlCase{104, 0, kVcoOn, 0.0f, "off"}),
+    [](const auto& info) {
+        return "Controller" + std::to_string(info.param.controller) + "_" + std::to_string(info.param.n) + "_" +
+               test::caseName(kParameters[info.param.index].name);
+    });
 
 TEST_F(Midi, LinkedPairsMoveTogether) {
     link(true);

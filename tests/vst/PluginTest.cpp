@@ -10,6 +10,7 @@
 
 #include "LoadedEffect.h"
 #include "Parameters.h"
+#include "support/ParamsCaseNames.h"
 
 namespace corvane {
 namespace {
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownValue{kTempo, 0.35f, "120.0000"}, ShownValue{kDlyLTime, 0.4f, "2000.000000"},
                       ShownValue{kDlyRTime, 0.25f, "1250.000000"}, ShownValue{kModEnvSpeed, 1.0f, "   1000"},
                       ShownValue{kDlyLDen, 1.0f, "96"}, ShownValue{kModLfoInit, 1.0f, "n/a"},
-                      ShownValue{kRvbType, 1.0f, "plate"}, ShownValue{kVcoOn, 1.0f, "on"}));
+                      ShownValue{kRvbType, 1.0f, "plate"}, ShownValue{kVcoOn, 1.0f, "on"}),
+    [](const auto& info) { return test::parameterCaseName(info.param.index, info.param.value); });
 
 TEST_F(LoadedEffect, StoredValuesFollowTheirQuantisation) {
     effect->setParameter(kModLfoInit, 1.0f);
@@ -313,7 +315,8 @@ TEST_P(HostTempo, IsClampedIntoTheTempoParameter) {
 
 INSTANTIATE_TEST_SUITE_P(Bpm, HostTempo,
                          ::testing::Values(TempoCase{30.0, 0.0f}, TempoCase{300.0, 1.0f}, TempoCase{120.0, 0.35f},
-                                           TempoCase{50.0, 0.0f}, TempoCase{250.0, 1.0f}));
+                                           TempoCase{50.0, 0.0f}, TempoCase{250.0, 1.0f}),
+                         [](const auto& info) { return test::numberName(info.param.hostBpm) + "Bpm"; });
 
 TEST_F(LoadedEffect, TempoStaysWhenTheHostGivesNone) {
     effect->setParameter(kTempo, 0.6f);
@@ -374,7 +377,8 @@ TEST_P(SampleRate, PlacesTheEchoAtTheRateTheEngineRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, SampleRate,
                          ::testing::Values(RateCase{0.0f, 4410}, RateCase{44100.0f, 4410}, RateCase{48000.0f, 4800},
-                                           RateCase{250000.0f, 4410}, RateCase{4000.0f, 4410}));
+                                           RateCase{250000.0f, 4410}, RateCase{4000.0f, 4410}),
+                         [](const auto& info) { return test::numberName(info.param.hostRate) + "Hz"; });
 
 TEST_F(LoadedEffect, AccumulatingProcessAddsToTheOutput) {
     effect->setParameter(kMainBypass, 1.0f);
@@ -429,7 +433,8 @@ TEST_P(FactorySound, StaysBoundedAndAudible) {
     EXPECT_GT(difference, 0.01f) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, FactorySound, ::testing::Range(0, 61));
+INSTANTIATE_TEST_SUITE_P(Programs, FactorySound, ::testing::Range(0, 61),
+                         [](const auto& info) { return test::programCaseName(info.param); });
 
 }  // namespace
 }  // namespace corvane
