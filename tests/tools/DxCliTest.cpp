@@ -160,9 +160,9 @@ TEST_P(DxCliBypass, TheBypassedFramesFollowTheRunsAtTheStreamsRate) {
 
 // The change points lie every 20 ms (882, 960 and 1920 frames) and at the
 // segments' ends. A jump at 31.6 ms starts on frame 1516 at 48 kHz and
-// 3033 at 96 kHz; placed on the frames of 44.1 kHz it would start 0.13 ms
-// early, so that the point at its start would still find it ahead and the
-// bypass would begin at 1516 and 3032.
+// 3033 at 96 kHz. Placed on a frame of 44.1 kHz instead (31.5873 ms), its
+// start would lie between the stream's frames, the point at its start would
+// find it still ahead, and the bypass would begin only at 1516 and 3032.
 INSTANTIATE_TEST_SUITE_P(
     DxCli, DxCliBypass,
     testing::Values(
