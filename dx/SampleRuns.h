@@ -1,8 +1,9 @@
-// One media sample cut into runs at the automation change points. Each run
-// starts at a change point (or where the sample starts) and is rendered
-// with the values evaluated there: the envelopes are evaluated at a change
-// point after the run before it has been rendered, so no run takes the
-// values of the point where it ends.
+// One media sample cut into runs at the automation change points. At each
+// change point the envelopes are evaluated first and the run that ends
+// there is rendered after, so every run takes the values of the point that
+// ends it, and the frames after the last point those of that point: a
+// segment is heard from the run before its start through the run that ends
+// at its (inclusive) end.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +28,13 @@ public:
         if (FAILED(hr)) return hr;
         int64_t runStart = position;
         for (const int64_t point : points_) {
+            hr = params_.updateValuesForSample(point);
+            if (FAILED(hr)) return hr;
             if (point != runStart) {
                 hr = render(static_cast<int32_t>(runStart - position), static_cast<int32_t>(point - runStart));
                 if (FAILED(hr)) return hr;
                 runStart = point;
             }
-            hr = params_.updateValuesForSample(point);
-            if (FAILED(hr)) return hr;
         }
         const int64_t end = position + frames;
         return runStart < end ? render(static_cast<int32_t>(runStart - position), static_cast<int32_t>(end - runStart))

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <utility>
 #include <vector>
 
 #include "TestFiles.h"
@@ -118,24 +120,59 @@ TEST(DxCli, SteadyValuesRenderTheSameInAnySampleSizes) {
     EXPECT_LT(largestDifference(readOrFail(folder.path("whole.wav")), readOrFail(folder.path("split.wav"))), 1e-6);
 }
 
-// Bypass on from 0 to 500 ms, off from there: the output is the input bit
-// for bit up to frame 22050 exactly, and the effect from that frame on.
-TEST(DxCli, ASegmentTakesEffectAtItsOwnFirstFrame) {
+struct BypassCase {
+    const char* name;
+    uint32_t rate;
+    std::vector<std::string> envelopes;
+    int64_t first;  // the bypassed frames: [first, end)
+    int64_t end;
+};
+
+void PrintTo(const BypassCase& c, std::ostream* out) { *out << c.name; }
+
+class DxCliBypass : public testing::TestWithParam<BypassCase> {};
+
+// With the mix all wet, a frame comes out as it went in exactly when it is
+// bypassed. A run ends at a change point and has the values there, or at
+// the end of its media sample (4096 frames here) with the values of the
+// last point before it. A segment's start is placed on the frames of the
+// stream's rate, which the filter knows before the envelopes arrive.
+TEST_P(DxCliBypass, TheBypassedFramesFollowTheRunsAtTheStreamsRate) {
+    const BypassCase& c = GetParam();
     TempFolder folder;
-    const std::string input = writeInput(folder, 2);
-    ASSERT_EQ(dxTool({"--set", "Main Mix=1", "--set", "DlyL Time=0.01", "--envelope", "Main Bypass=0:500:1:1:jump",
-                      "--envelope", "Main Bypass=500:1000:0:0:jump", "--sample-frames", "4096", input,
-                      folder.path("out.wav")})
-                  .status,
-              0);
+    const std::string input = writeInput(folder, 2, c.rate);
+    std::vector<std::string> args = {"--set", "Main Mix=1", "--set", "DlyL Time=0.01", "--sample-frames", "4096"};
+    for (const std::string& envelope : c.envelopes) args.insert(args.end(), {"--envelope", envelope});
+    args.insert(args.end(), {input, folder.path("out.wav")});
+    ASSERT_EQ(dxTool(args).status, 0);
     const StereoAudio in = readOrFail(input);
     const StereoAudio out = readOrFail(folder.path("out.wav"));
     ASSERT_EQ(out.frames(), in.frames());
-    uint64_t firstDifference = out.frames();
-    for (uint64_t i = 0; i < out.frames() && firstDifference == out.frames(); ++i)
-        if (out.left[i] != in.left[i] || out.right[i] != in.right[i]) firstDifference = i;
-    EXPECT_EQ(firstDifference, 22050u);
+    std::vector<std::pair<int64_t, int64_t>> bypassed;
+    for (uint64_t i = 0; i < out.frames(); ++i) {
+        if (out.left[i] != in.left[i] || out.right[i] != in.right[i]) continue;
+        const auto frame = static_cast<int64_t>(i);
+        if (bypassed.empty() || bypassed.back().second != frame) bypassed.push_back({frame, frame});
+        ++bypassed.back().second;
+    }
+    EXPECT_EQ(bypassed, (std::vector<std::pair<int64_t, int64_t>>{{c.first, c.end}}));
 }
+
+// The change points lie every 20 ms (882, 960 and 1920 frames) and at the
+// segments' ends. A jump at 31.6 ms starts on frame 1516 at 48 kHz and
+// 3033 at 96 kHz. Placed on a frame of 44.1 kHz instead (31.5873 ms), its
+// start would lie between the stream's frames, the point at its start would
+// find it still ahead, and the bypass would begin only at 1516 and 3032.
+INSTANTIATE_TEST_SUITE_P(
+    DxCli, DxCliBypass,
+    testing::Values(
+        // Off from 500 ms (frame 22050, a point): the run that ends there is off.
+        BypassCase{"TwoJumpsMeetingOnAPoint", 44100,
+                   {"Main Bypass=0:500:1:1:jump", "Main Bypass=500:1000:0:0:jump"}, 0, 21168},
+        BypassCase{"JumpFrom50To100MsAt44kHz", 44100, {"Main Bypass=50:100:1:0:jump"}, 1764, 4410},
+        BypassCase{"JumpAt31Point6MsAt48kHz", 48000, {"Main Bypass=31.6:40:1:0:jump"}, 960, 1920},
+        BypassCase{"JumpAt31Point6MsAt96kHz", 96000, {"Main Bypass=31.6:40:1:0:jump"}, 1920, 4096}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DxCli, AProgramByNumberOrByNameIsTheSameProgram) {
     TempFolder folder;

@@ -43,8 +43,10 @@ constexpr const char* kUsage =
     "  --state-in FILE        a saved state loaded before the settings\n"
     "  --state-out FILE       the state saved after the render (444 bytes)\n"
     "  --help                 print this text\n"
-    "The job runs in this order: program, state-in, the settings, the envelopes,\n"
-    "the stream, the end of the stream, state-out.\n"
+    "The job runs in this order: the filter connected to the input's format (as a\n"
+    "host connects it before it plays, so envelope times fall on the frames of the\n"
+    "input's rate), program, state-in, the settings, the envelopes, the stream,\n"
+    "the end of the stream, state-out.\n"
     "Exit status: 0 done, 2 bad command line, input, state or filter, 1 an output\n"
     "could not be written.\n";
 
@@ -246,6 +248,16 @@ int runDxRender(int argc, const char* const* argv, const DxEffectFactory& makeEf
 
     std::unique_ptr<DxEffect> effect = makeEffect(error);
     if (!effect) return fail(kExitBadInput, error);
+    // Connected first, as a host does: segment starts are placed on the
+    // sample grid of the rate the filter knows when they arrive.
+    const uint16_t channels = audio.channels == 1 ? 1 : 2;
+    std::vector<float> input(audio.frames() * channels);
+    for (uint64_t i = 0; i < audio.frames(); ++i) {
+        input[i * channels] = audio.left[i];
+        if (channels == 2) input[i * 2 + 1] = audio.right[i];
+    }
+    if (!effect->connect(input, channels, audio.sampleRate, options.sampleFrames, error))
+        return fail(kExitBadInput, error);
     if (!options.program.empty()) {
         const int32_t program = findProgram(*effect, options.program);
         if (program < 0) return fail(kExitBadInput, "no program '" + options.program + "'");
@@ -273,15 +285,8 @@ int runDxRender(int argc, const char* const* argv, const DxEffectFactory& makeEf
         if (FAILED(hr)) return fail(kExitBadInput, "--envelope " + std::to_string(index) + " refused (" + hex(hr) + ")");
     }
 
-    const uint16_t channels = audio.channels == 1 ? 1 : 2;
-    std::vector<float> input(audio.frames() * channels);
-    for (uint64_t i = 0; i < audio.frames(); ++i) {
-        input[i * channels] = audio.left[i];
-        if (channels == 2) input[i * 2 + 1] = audio.right[i];
-    }
     std::vector<float> output;
-    if (!effect->render(input, channels, audio.sampleRate, options.sampleFrames, output, error))
-        return fail(kExitBadInput, error);
+    if (!effect->render(output, error)) return fail(kExitBadInput, error);
     std::vector<uint8_t> stateOut;
     if (!options.stateOut.empty()) {
         const HRESULT hr = effect->saveState(stateOut);

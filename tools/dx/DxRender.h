@@ -50,10 +50,14 @@ public:
     virtual HRESULT saveState(std::vector<uint8_t>& bytes) = 0;
     virtual HRESULT setParam(int32_t index, float value) = 0;
     virtual HRESULT addEnvelope(int32_t index, const std::vector<MP_ENVELOPE_SEGMENT>& segments) = 0;
-    // Streams interleaved float frames in media samples of the given sizes in
-    // turn, then the end of the stream; output receives what came out.
-    virtual bool render(const std::vector<float>& input, uint16_t channels, uint32_t sampleRate,
-                        const std::vector<int32_t>& sampleFrames, std::vector<float>& output, std::string& error) = 0;
+    // Connects the filter to a stream of interleaved float frames, to come in
+    // media samples of the given sizes in turn, as a host connects it before
+    // it plays: from here on the media parameters know the stream's rate.
+    virtual bool connect(const std::vector<float>& input, uint16_t channels, uint32_t sampleRate,
+                         const std::vector<int32_t>& sampleFrames, std::string& error) = 0;
+    // Plays the connected stream, once, and its end; output receives what
+    // came out.
+    virtual bool render(std::vector<float>& output, std::string& error) = 0;
 };
 
 using DxEffectFactory = std::function<std::unique_ptr<DxEffect>(std::string& error)>;

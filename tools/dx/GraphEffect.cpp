@@ -1,6 +1,7 @@
 #include "GraphEffect.h"
 
 #include <cstring>
+#include <memory>
 
 #include <windows.h>
 #include <dshow.h>
@@ -47,6 +48,7 @@ std::wstring besideProgram(const wchar_t* fileName) {
 class GraphEffect final : public DxEffect {
 public:
     ~GraphEffect() override {
+        graph_.reset();
         programs_.reset();
         params_.reset();
         persist_.reset();
@@ -127,10 +129,16 @@ public:
         return params_->AddEnvelope(static_cast<DWORD>(index), static_cast<DWORD>(copy.size()), copy.data());
     }
 
-    bool render(const std::vector<float>& input, uint16_t channels, uint32_t sampleRate,
-                const std::vector<int32_t>& sampleFrames, std::vector<float>& output, std::string& error) override {
-        RenderGraph graph(filter_.get(), input, floatFormat(sampleRate, channels), sampleFrames);
-        if (!graph.build(error)) return false;
+    // The filter stores the input pin's format, and with it the media
+    // parameters' rate, as the graph connects it.
+    bool connect(const std::vector<float>& input, uint16_t channels, uint32_t sampleRate,
+                 const std::vector<int32_t>& sampleFrames, std::string& error) override {
+        graph_ = std::make_unique<RenderGraph>(filter_.get(), input, floatFormat(sampleRate, channels), sampleFrames);
+        return graph_->build(error);
+    }
+
+    bool render(std::vector<float>& output, std::string& error) override {
+        RenderGraph& graph = *graph_;
         HRESULT hr = graph.control()->Run();
         if (FAILED(hr)) {
             error = "the graph does not run (" + hexResult(hr) + ")";
@@ -157,6 +165,7 @@ private:
     ComPtr<IMediaParams> params_;
     ComPtr<IProgramList> programs_;
     ComPtr<IPersistStream> persist_;
+    std::unique_ptr<RenderGraph> graph_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "NativeEffect.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "DxPrograms.h"
 #include "DxRunner.h"
@@ -38,22 +39,31 @@ public:
         return params_->AddEnvelope(static_cast<DWORD>(index), static_cast<DWORD>(copy.size()), copy.data());
     }
 
+    // The input pin's format reaches the media parameters when it connects.
+    bool connect(const std::vector<float>& input, uint16_t channels, uint32_t sampleRate,
+                 const std::vector<int32_t>& sampleFrames, std::string&) override {
+        params_->setSampleRate(static_cast<int32_t>(sampleRate));
+        stream_ = input;
+        channels_ = channels;
+        sampleRate_ = sampleRate;
+        sampleFrames_ = sampleFrames;
+        return true;
+    }
+
     // The filter's streaming path: the stream starts at position 0, each
     // media sample is cut at the change points and rendered in place.
-    bool render(const std::vector<float>& input, uint16_t channels, uint32_t sampleRate,
-                const std::vector<int32_t>& sampleFrames, std::vector<float>& output, std::string&) override {
-        params_->setSampleRate(static_cast<int32_t>(sampleRate));
+    bool render(std::vector<float>& output, std::string&) override {
         DxRunner runner(*params_);
-        runner.allocate(static_cast<int32_t>(sampleRate));
+        runner.allocate(static_cast<int32_t>(sampleRate_));
         SampleRuns runs(*params_);
-        output = input;
-        const int64_t totalFrames = static_cast<int64_t>(input.size() / channels);
+        output = std::move(stream_);
+        const int64_t totalFrames = static_cast<int64_t>(output.size() / channels_);
         int64_t position = 0;
-        for (size_t turn = 0; position < totalFrames; turn = (turn + 1) % sampleFrames.size()) {
-            const auto frames = static_cast<int32_t>(std::min<int64_t>(sampleFrames[turn], totalFrames - position));
-            float* sample = output.data() + position * channels;
+        for (size_t turn = 0; position < totalFrames; turn = (turn + 1) % sampleFrames_.size()) {
+            const auto frames = static_cast<int32_t>(std::min<int64_t>(sampleFrames_[turn], totalFrames - position));
+            float* sample = output.data() + position * channels_;
             runs.cut(position, frames, [&](int32_t offset, int32_t count) {
-                runner.render(sample + static_cast<int64_t>(offset) * channels, count, channels, false);
+                runner.render(sample + static_cast<int64_t>(offset) * channels_, count, channels_, false);
                 return S_OK;
             });
             position += frames;
@@ -63,6 +73,10 @@ public:
 
 private:
     MediaParams* params_;
+    std::vector<float> stream_;
+    uint16_t channels_ = 2;
+    uint32_t sampleRate_ = 44100;
+    std::vector<int32_t> sampleFrames_;
 };
 
 }  // namespace
