@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
 
-packages="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev libx11-dev libxtst-dev sox lame mpg123 ffmpeg pkg-config libcairo2-dev fonts-dejavu-core imagemagick"
+packages="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev libx11-dev libxtst-dev xvfb xauth sox lame mpg123 ffmpeg pkg-config libcairo2-dev fonts-dejavu-core imagemagick"
 . "$root/tools/ensure-packages.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
