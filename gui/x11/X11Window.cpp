@@ -16,8 +16,7 @@ namespace {
 // ends the process. While a trap lives, the errors of the editor's own
 // display connection are noted instead; errors of any other connection,
 // such as the host's, go on to the handler that was in place, which the
-// trap puts back when it ends. A trap ends with sync() or closeDisplay(),
-// so that the replies to its requests have arrived.
+// trap puts back when it ends, after the replies to its requests.
 class ErrorTrap {
 public:
     explicit ErrorTrap(Display* display) : lock_(traps()), display_(display) {
@@ -26,7 +25,7 @@ public:
         previousHandler() = XSetErrorHandler(&ErrorTrap::handle);
     }
     ~ErrorTrap() {
-        if (display_) sync();
+        if (display_ && LastKnownRequestProcessed(display_) + 1 != NextRequest(display_)) sync();
         // A handler someone else installed meanwhile stays.
         const XErrorHandler current = XSetErrorHandler(previousHandler());
         if (current != &ErrorTrap::handle) XSetErrorHandler(current);
