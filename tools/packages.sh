@@ -1,17 +1,18 @@
 # Sourced by the set-up scripts and by the test that checks them: the Debian
 # packages each command installs. Every system file that the build or the
 # tests read outside the build tree comes from one of these (or from what a
-# new machine already has); tests/setup/packages-test.sh holds them to it.
+# new machine already has); tests/setup/packages-test.py holds them to it.
 
 # Building the plug-in and the render tool.
 render_packages="g++ cmake make libx11-dev"
 
 # Building everything and running the tests: the libraries the other targets
-# link, the tools the tests compare against (sox, lame, mpg123, ffmpeg,
-# ImageMagick's convert), python3 for the check of this list, and cairo with the DejaVu Condensed faces
-# (fonts-dejavu-extra), which redraw the editor's artwork.
+# link, an X server for the editor's window (xvfb, xauth), the tools the
+# tests compare against (sox, lame, mpg123, ffmpeg, ImageMagick's convert),
+# python3 for the check of this list, and cairo with the DejaVu Condensed
+# faces (fonts-dejavu-extra), which redraw the editor's artwork.
 test_packages="$render_packages libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev libxtst-dev python3
-  pkg-config libcairo2-dev fonts-dejavu-extra sox lame mpg123 ffmpeg imagemagick"
+  xvfb xauth pkg-config libcairo2-dev fonts-dejavu-extra sox lame mpg123 ffmpeg imagemagick"
 
 # Redrawing the artwork alone.
 artwork_packages="pkg-config libcairo2-dev fonts-dejavu-extra"

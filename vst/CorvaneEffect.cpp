@@ -238,6 +238,10 @@ bool CorvaneEffect::canParameterBeAutomated(int32_t index) { return isParam(inde
 
 bool CorvaneEffect::getParameterProperties(int32_t index, vst::VstParameterProperties* p) {
     const ParameterProperties properties = parameterProperties(index);
+    if (properties.kind == ParameterProperties::Kind::None) return false;
+    // Hosts need not clear the record: labels left as they were would be
+    // read as unterminated text.
+    *p = {};
     switch (properties.kind) {
         case ParameterProperties::Kind::None: return false;
         case ParameterProperties::Kind::FloatSteps:

@@ -1,9 +1,8 @@
 // The library's entry for hosts: VSTPluginMain, also exported as main.
 #include <new>
 
-#include "Bitmap.h"
 #include "CorvaneEffect.h"
-#include "EditorArtwork.h"
+#include "EditorBitmaps.h"
 #if defined(CORVANE_X11_EDITOR)
 #include "X11Window.h"
 #elif defined(CORVANE_WIN32_EDITOR)
@@ -21,11 +20,6 @@ constexpr gui::WindowFactory kEditorWindows = &gui::openWin32Window;
 constexpr gui::WindowFactory kEditorWindows = nullptr;
 #endif
 
-gui::BitmapRef editorBitmaps(int32_t id) {
-    const corvane::BitmapBytes bytes = corvane::editorBitmap(id);
-    return gui::Bitmap::decode(bytes.data, bytes.size);
-}
-
 }  // namespace
 
 // Host thread: creates one effect for the host. The version is asked before
@@ -33,6 +27,6 @@ gui::BitmapRef editorBitmaps(int32_t id) {
 // through Corvane.def on Windows and exports.map elsewhere.
 extern "C" vst::AEffect* VSTCALLBACK VSTPluginMain(vst::HostCallback host) {
     if (!host || host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host, kEditorWindows, editorBitmaps);
+    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host, kEditorWindows, corvane::sharedEditorBitmap);
     return effect ? effect->getAeffect() : nullptr;
 }

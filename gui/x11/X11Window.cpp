@@ -3,11 +3,78 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace gui {
 
 namespace {
+
+// Xlib has one error handler for the whole process, and its default one
+// ends the process. While a trap lives, the errors of the editor's own
+// display connection are noted instead; errors of any other connection,
+// such as the host's, go on to the handler that was in place, which the
+// trap puts back when it ends, after the replies to its requests.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : lock_(traps()), display_(display) {
+        trappedDisplay() = display;
+        trapFailed() = false;
+        previousHandler() = XSetErrorHandler(&ErrorTrap::handle);
+    }
+    ~ErrorTrap() {
+        if (display_ && LastKnownRequestProcessed(display_) + 1 != NextRequest(display_)) sync();
+        // A handler someone else installed meanwhile stays.
+        const XErrorHandler current = XSetErrorHandler(previousHandler());
+        if (current != &ErrorTrap::handle) XSetErrorHandler(current);
+        trappedDisplay() = nullptr;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Waits for the replies to every request so far; false when one failed.
+    bool sync() {
+        XSync(display_, False);
+        return !trapFailed();
+    }
+    // Closes the display; what the closing reports is caught too.
+    void closeDisplay() {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+private:
+    // One trap at a time in the process: the handler is the process's.
+    static std::mutex& traps() {
+        static std::mutex m;
+        return m;
+    }
+    static std::atomic<Display*>& trappedDisplay() {
+        static std::atomic<Display*> d{nullptr};
+        return d;
+    }
+    static std::atomic<bool>& trapFailed() {
+        static std::atomic<bool> f{false};
+        return f;
+    }
+    static std::atomic<XErrorHandler>& previousHandler() {
+        static std::atomic<XErrorHandler> h{nullptr};
+        return h;
+    }
+    static int handle(Display* display, XErrorEvent* error) {
+        if (display == trappedDisplay()) {
+            trapFailed() = true;
+            return 0;
+        }
+        const XErrorHandler next = previousHandler();
+        return next ? next(display, error) : 0;
+    }
+
+    std::lock_guard<std::mutex> lock_;
+    Display* display_;
+};
 
 int32_t buttonsOf(unsigned int state) {
     int32_t buttons = 0;
@@ -35,24 +102,31 @@ public:
         : display_(display), window_(window), gc_(gc), image_(image), frame_(frame) {}
 
     ~X11Window() override {
+        ErrorTrap trap(display_);
         image_->data = nullptr;  // the frame's pixels
         XDestroyImage(image_);
         XFreeGC(display_, gc_);
-        XDestroyWindow(display_, window_);
-        XCloseDisplay(display_);
+        if (!lost_) XDestroyWindow(display_, window_);
+        trap.closeDisplay();
     }
 
     void handleEvents() override {
-        while (XPending(display_) > 0) {
+        if (lost_) return;
+        ErrorTrap trap(display_);
+        while (!lost_ && XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
             handle(event);
         }
+        if (!trap.sync()) lost_ = true;
     }
 
     void present() override {
-        for (const Rect& r : frame_.takeDamage()) put(r);
-        XFlush(display_);
+        const std::vector<Rect> damage = frame_.takeDamage();
+        if (lost_ || damage.empty()) return;
+        ErrorTrap trap(display_);
+        for (const Rect& r : damage) put(r);
+        if (!trap.sync()) lost_ = true;
     }
 
 private:
@@ -65,6 +139,8 @@ private:
 
     void handle(const XEvent& event) {
         switch (event.type) {
+            // The host destroyed its window, and with it this one.
+            case DestroyNotify: lost_ = true; break;
             case Expose: {
                 const XExposeEvent& e = event.xexpose;
                 put({e.x, e.y, e.x + e.width, e.y + e.height});
@@ -99,6 +175,8 @@ private:
     GC gc_;
     XImage* image_;
     Frame& frame_;
+    // The window is gone, or a request for it failed: nothing more is drawn.
+    bool lost_ = false;
 };
 
 }  // namespace
@@ -118,8 +196,10 @@ std::unique_ptr<Window> openX11Window(void* parent, Frame& frame) {
     const auto parentWindow = static_cast<::Window>(reinterpret_cast<uintptr_t>(parent));
     const auto width = static_cast<unsigned>(frame.size().width());
     const auto height = static_cast<unsigned>(frame.size().height());
+    // A parent id that names no window fails here, not the host.
+    ErrorTrap trap(display);
     XSetWindowAttributes attributes{};
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
     attributes.colormap = DefaultColormap(display, screen);
     attributes.border_pixel = 0;
     const ::Window window = XCreateWindow(display, parentWindow, 0, 0, width, height, 0, depth, InputOutput, visual,
@@ -128,18 +208,23 @@ std::unique_ptr<Window> openX11Window(void* parent, Frame& frame) {
     auto* data = const_cast<char*>(reinterpret_cast<const char*>(frame.pixels().row(0)));
     XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data, width, height, 32,
                                  static_cast<int>(width * 4));
-    if (!image) {
+    if (image) {
+        // The words as this processor stores them; Xlib reorders them for a
+        // server of the other order.
+        const uint32_t probe = 1;
+        image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
+        XMapWindow(display, window);
+    }
+    if (!trap.sync() || !image) {
+        if (image) {
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
         XFreeGC(display, gc);
         XDestroyWindow(display, window);
-        XCloseDisplay(display);
+        trap.closeDisplay();
         return nullptr;
     }
-    // The words as this processor stores them; Xlib reorders them for a
-    // server of the other order.
-    const uint32_t probe = 1;
-    image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
-    XMapWindow(display, window);
-    XFlush(display);
     return std::make_unique<X11Window>(display, window, gc, image, frame);
 }
 

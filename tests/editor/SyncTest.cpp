@@ -221,7 +221,7 @@ TEST_F(EditorSync, ChannelLabelsAndSelection) {
     EXPECT_EQ(editor().channelSelection(), kTagRightDelayLabel);
 }
 
-TEST_F(EditorSync, ReopeningStartsFromTheEffectAndKeepsTheLink) {
+TEST_F(EditorSync, ReopeningStartsFromTheEffect) {
     link(false);
     editor().close();
     EXPECT_EQ(editor().control(kMainIn), nullptr);
@@ -236,6 +236,67 @@ TEST_F(EditorSync, ReopeningStartsFromTheEffectAndKeepsTheLink) {
     EXPECT_FLOAT_EQ(control(kDlyRTime).value(), 0.6f);
     EXPECT_EQ(control(kTagMainLabel).value(), 0.0f);
 }
+
+// The first factory program after the current one (0) whose Dly Link is value.
+int32_t factoryProgramWithLink(float value) {
+    for (int32_t n = 1; n < kNumFactoryPrograms; ++n)
+        if (factoryProgram(n).values[kDlyLink] == value) return n;
+    return -1;
+}
+
+struct LinkAtOpenCase {
+    const char* name;
+    float linkBeforeClose;
+    // What changes the link while the editor is closed: the host's
+    // automation, or a factory program chosen by the host.
+    bool byProgram;
+    float linkAtOpen;
+};
+
+class LinkAtOpen : public EditorSync, public ::testing::WithParamInterface<LinkAtOpenCase> {};
+
+TEST_P(LinkAtOpen, LampAndLinkedEditingFollowTheEffect) {
+    const LinkAtOpenCase& c = GetParam();
+    link(c.linkBeforeClose == 1.0f);
+    editor().close();
+    if (c.byProgram) {
+        const int32_t program = factoryProgramWithLink(c.linkAtOpen);
+        ASSERT_GE(program, 0);
+        effect.setProgram(program);
+    } else {
+        effect.setParameter(kDlyLink, c.linkAtOpen);
+    }
+    ASSERT_EQ(parameter(kDlyLink), c.linkAtOpen);
+    effect.setParameter(kDlyLFb, 0.4f);
+    effect.setParameter(kDlyRFb, 0.4f);
+    editor().open(nullptr);
+    idle();
+    const bool linked = c.linkAtOpen == 1.0f;
+    EXPECT_EQ(editor().linkActive(), linked);
+    EXPECT_EQ(control(kDlyLink).value(), c.linkAtOpen);
+    // With the left line selected, the right label lights only when linked.
+    EXPECT_EQ(control(kTagRightDelayLabel).value(), linked ? 1.0f : 0.0f);
+
+    const gui::Point p = centre(kDlyLFb);
+    frame().mouseDown(p, kLButton);
+    frame().mouseMoved({p.x, p.y - 10}, kLButton);
+    frame().mouseUp({p.x, p.y - 10}, 0);
+    idle();
+    EXPECT_GT(parameter(kDlyLFb), 0.4f);
+    EXPECT_EQ(parameter(kDlyRFb), linked ? parameter(kDlyLFb) : 0.4f);
+    EXPECT_EQ(control(kDlyRFb).value(), parameter(kDlyRFb));
+    EXPECT_EQ(automated(kDlyRFb).empty(), !linked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkAtOpen,
+    ::testing::Values(LinkAtOpenCase{"hostUnlinksWhileClosed", 1, false, 0},
+                      LinkAtOpenCase{"hostLinksWhileClosed", 0, false, 1},
+                      LinkAtOpenCase{"programWithoutLinkWhileClosed", 1, true, 0},
+                      LinkAtOpenCase{"programWithLinkWhileClosed", 0, true, 1},
+                      LinkAtOpenCase{"unlinkedThroughout", 0, false, 0},
+                      LinkAtOpenCase{"linkedThroughout", 1, false, 1}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(EditorSync, RearPanelShowsUntilTheNextClickAndBlocksThePanel) {
     click(kTagRearPanel);

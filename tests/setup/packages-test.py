@@ -14,7 +14,7 @@ import sys
 
 # The programs the build and the tests run, and the files they read, outside
 # the build tree; the test sources add the programs they look for.
-COMMANDS = ["sox", "soxi", "lame", "mpg123", "ffmpeg", "convert", "pkg-config"]
+COMMANDS = ["sox", "soxi", "lame", "mpg123", "ffmpeg", "convert", "pkg-config", "xvfb-run", "Xvfb", "xauth"]
 FONT_FILES = ["DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf"]
 
 # How the test sources look for a program or start one.

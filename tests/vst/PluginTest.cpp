@@ -289,6 +289,28 @@ TEST_F(LoadedEffect, ParameterPropertiesByKind) {
     }
 }
 
+// A host that hands over a record full of old bytes gets the same answer as
+// one that cleared it: every label empty, nothing of the old bytes left.
+TEST_F(LoadedEffect, ParameterPropertiesDoNotKeepWhatTheRecordHeld) {
+    for (int32_t index = 0; index < kNumParams; ++index) {
+        auto cleared = blankProperties();
+        vst::VstParameterProperties used;
+        std::memset(&used, 0x5a, sizeof used);
+        const auto before = used;
+        const intptr_t answer = effect->dispatch(vst::effGetParameterProperties, index, 0, &cleared);
+        ASSERT_EQ(effect->dispatch(vst::effGetParameterProperties, index, 0, &used), answer) << index;
+        if (answer == 0) {
+            EXPECT_EQ(std::memcmp(&used, &before, sizeof used), 0) << index;
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(&used, &cleared, sizeof used), 0) << index;
+        EXPECT_EQ(used.label[0], '\0') << index;
+        EXPECT_EQ(used.shortLabel[0], '\0') << index;
+        EXPECT_EQ(used.categoryLabel[0], '\0') << index;
+        EXPECT_EQ(used.category, 0) << index;
+    }
+}
+
 // Runs one block of silence so that smoothed values settle.
 void settle(vst::HostedEffect& effect) {
     float silence[2][1] = {};

@@ -93,6 +93,8 @@ gui::Control* OrvoEditor::makeControl(const EditorControl& row, const gui::Bitma
 
 bool OrvoEditor::open(void* parent) {
     Editor::open(parent);
+    // Changes of the link while closed were not seen; the effect's value rules.
+    linkActive_ = parameter(kDlyLink) == 1.0f;
     std::map<int32_t, gui::BitmapRef> bitmaps;
     for (const EditorBitmap& b : kEditorBitmaps) bitmaps[b.id] = bitmaps_ ? bitmaps_(b.id) : nullptr;
     const gui::BitmapRef& background = bitmaps[kFrontPanelBitmap];

@@ -1,0 +1,14 @@
+// The editor's bitmaps decoded, shared read-only by every editor of the
+// process while any of them shows them.
+#pragma once
+
+#include <cstdint>
+
+#include "Bitmap.h"
+
+namespace corvane {
+
+// Null for an unknown id. Any thread.
+gui::BitmapRef sharedEditorBitmap(int32_t resourceId);
+
+}  // namespace corvane
