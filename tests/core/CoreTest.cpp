@@ -32,8 +32,8 @@ HostTime tempo(float bpm) {
 TEST(ChangeFlags, StartUpMarksEveryParameter) {
     CorvaneCore core;
     core.start();
-    EXPECT_EQ(core.takeChangedParameters(), kEveryParameter);
-    EXPECT_EQ(core.takeChangedParameters(), 0u);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), kEveryParameter);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), 0u);
 }
 
 struct ChangeCase {
@@ -50,10 +50,10 @@ TEST_P(ChangeFlags, FlagWhatWasAppliedAndClear) {
     CorvaneCore core;
     core.start();
     if (c.setUp) c.setUp(core);
-    core.takeChangedParameters();
+    core.takeChangedParameters(ChangeReader::Editor);
     c.change(core);
-    EXPECT_EQ(core.takeChangedParameters(), c.flagged) << c.what;
-    EXPECT_EQ(core.takeChangedParameters(), 0u) << c.what;
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), c.flagged) << c.what;
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), 0u) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,6 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"a program change writes what its modes use", nullptr, [](CorvaneCore& c) { c.setProgram(0); },
                    kEveryParameter & ~(bit(kDlyLNum) | bit(kDlyRNum) | bit(kDlyLDen) | bit(kDlyRDen) |
                                        bit(kModLfoNum) | bit(kModLfoDen))}));
+
+// The editor and the host's reports each take every change once, whichever
+// takes first.
+TEST(ChangeFlags, ReadersDoNotTakeEachOthersFlags) {
+    CorvaneCore core;
+    core.start();
+    core.takeChangedParameters(ChangeReader::Editor);
+    core.takeChangedParameters(ChangeReader::Host);
+    core.setParameter(kDlyLMode, 1.0f);
+    const uint64_t noteMode = bit(kDlyLMode) | bit(kDlyLRange) | bit(kDlyLTime);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), noteMode);
+    render(core, 0.0f, 0.0f, tempo(90.0f));
+    const uint64_t tempoMoves = bit(kTempo) | bit(kDlyLRange) | bit(kDlyLTime);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Host), noteMode | tempoMoves);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Host), 0u);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), tempoMoves);
+}
 
 TEST(OutOfRange, EachTargetReportsItsOwnChanges) {
     CorvaneCore core;
