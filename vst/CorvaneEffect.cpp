@@ -206,7 +206,7 @@ void CorvaneEffect::resume() {
     core_.engine().resume(getSampleRate(), getOutputLatency(), time);
     // Ardour calls effIdle and effEditIdle only while the editor is open
     // (and headless never).
-    idleOnlyWithEditor_.store(hostTakesValuesOnlyAsAutomation(), std::memory_order_relaxed);
+    idleOnlyWithEditor_.store(hostIsArdour(), std::memory_order_relaxed);
     needIdle();
 }
 
@@ -245,13 +245,13 @@ void CorvaneEffect::setProgram(int32_t program) {
     // parameters again after a display update; Ardour only marks its session
     // changed then and takes values from automation reports alone.
     updateDisplay();
-    if (hostTakesValuesOnlyAsAutomation())
+    if (hostIsArdour())
         reportUntoldValues();
     else
         takeValuesAsTold();
 }
 
-bool CorvaneEffect::hostTakesValuesOnlyAsAutomation() {
+bool CorvaneEffect::hostIsArdour() {
     char product[vst::kMaxProductLength];
     return getHostProductString(product) && std::strcmp(product, "Ardour") == 0;
 }

@@ -90,7 +90,7 @@ private:
     // engine; parts the host does not mark valid stay absent.
     HostTime fetchHostTime(bool withPosition);
     void applyController(int32_t controller, int32_t value);
-    bool hostTakesValuesOnlyAsAutomation();
+    bool hostIsArdour();
 
     // Follows the editor's window and reports at its idle calls.
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
