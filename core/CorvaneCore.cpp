@@ -74,12 +74,13 @@ void CorvaneCore::getParameterDisplay(int32_t index, char* text) const {
 
 void CorvaneCore::parameterApplied(int32_t index, float) {
     if (!isParam(index)) return;
-    changed_[index / 32].fetch_or(uint32_t{1} << (index % 32), std::memory_order_release);
+    for (auto& reader : changed_) reader[index / 32].fetch_or(uint32_t{1} << (index % 32), std::memory_order_release);
 }
 
-uint64_t CorvaneCore::takeChangedParameters() {
-    const uint64_t low = changed_[0].exchange(0, std::memory_order_acquire);
-    const uint64_t high = changed_[1].exchange(0, std::memory_order_acquire);
+uint64_t CorvaneCore::takeChangedParameters(ChangeReader reader) {
+    auto& own = changed_[static_cast<int32_t>(reader)];
+    const uint64_t low = own[0].exchange(0, std::memory_order_acquire);
+    const uint64_t high = own[1].exchange(0, std::memory_order_acquire);
     return low | high << 32;
 }
 

@@ -19,6 +19,11 @@ namespace corvane {
 enum class PeakReader : int32_t { Editor = 0, Host = 1, Page = 2 };
 constexpr int32_t kNumPeakReaders = 3;
 
+// Who takes the change flags; each reader sees every change since its own
+// last take.
+enum class ChangeReader : int32_t { Editor = 0, Host = 1 };
+constexpr int32_t kNumChangeReaders = 2;
+
 // How a host may step a parameter; `kind` None for the continuous ones,
 // which have nothing to tell.
 struct ParameterProperties {
@@ -58,9 +63,9 @@ public:
     void getParameterDisplay(int32_t index, char* text) const;
 
     // Interface channel, read on the interface's thread.
-    // Bit i: parameter i was applied since the last call, from any source,
-    // the engine's own writes included; clears.
-    uint64_t takeChangedParameters();
+    // Bit i: parameter i was applied since this reader's last call, from any
+    // source, the engine's own writes included; clears the reader's bits.
+    uint64_t takeChangedParameters(ChangeReader reader);
     // True when that target's out-of-range state changed, or a value was
     // clamped again, since the last call; `on` is its state now.
     bool takeOutOfRange(TempoTarget target, bool& on);
@@ -74,9 +79,9 @@ private:
 
     DelayEngine engine_;
     ProgramBank bank_;
-    // Change bits of parameters 0..31 and 32..49: single words, set by
-    // whichever thread applies a parameter.
-    std::atomic<uint32_t> changed_[2] = {{0}, {0}};
+    // Each reader's change bits of parameters 0..31 and 32..49: single
+    // words, set by whichever thread applies a parameter.
+    std::atomic<uint32_t> changed_[kNumChangeReaders][2] = {};
     std::atomic<bool> outOfRange_[3] = {{false}, {false}, {false}};
     std::atomic<bool> outOfRangeChanged_[3] = {{false}, {false}, {false}};
     // What each reader has not yet taken, left then right.

@@ -1,7 +1,6 @@
 #include "CorvaneEffect.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -80,6 +79,8 @@ CorvaneEffect::CorvaneEffect(vst::HostCallback host, gui::WindowFactory windows,
     canProcessReplacing(true);
     if (windows) setEditor(&pluginEditor_);
     core_.start();
+    // The host reads the values it starts from.
+    takeValuesAsTold();
 }
 
 CorvaneEffect::~CorvaneEffect() {
@@ -131,7 +132,12 @@ DisplayReadout CorvaneEffect::getDisplayReadout(int32_t index) const {
     }
 }
 
-void CorvaneEffect::setParameter(int32_t index, float value) { core_.setParameter(index, value); }
+void CorvaneEffect::setParameter(int32_t index, float value) {
+    core_.setParameter(index, value);
+    // The host knows what it set (or what the automated set tells it), as
+    // the parameter keeps it.
+    if (isParam(index)) hostValues_[index].store(getParameter(index), std::memory_order_relaxed);
+}
 
 float CorvaneEffect::getParameter(int32_t index) const { return core_.getParameter(index); }
 
@@ -158,10 +164,12 @@ HostTime CorvaneEffect::fetchHostTime(bool withPosition) {
 
 void CorvaneEffect::process(float** inputs, float** outputs, int32_t frames) {
     core_.engine().process(inputs, outputs, frames, fetchHostTime(true));
+    reportFromTheAudioThread();
 }
 
 void CorvaneEffect::processReplacing(float** inputs, float** outputs, int32_t frames) {
     core_.engine().processReplacing(inputs, outputs, frames, fetchHostTime(true));
+    reportFromTheAudioThread();
 }
 
 int32_t CorvaneEffect::processEvents(vst::VstEvents* events) {
@@ -196,24 +204,54 @@ void CorvaneEffect::resume() {
     wantEvents(1);
     const HostTime time = fetchHostTime(false);
     core_.engine().resume(getSampleRate(), getOutputLatency(), time);
+    // Ardour calls effIdle and effEditIdle only while the editor is open
+    // (and headless never).
+    idleOnlyWithEditor_.store(hostIsArdour(), std::memory_order_relaxed);
+    needIdle();
+}
+
+int32_t CorvaneEffect::fxIdle() {
+    reportUntoldValues();
+    return 1;
+}
+
+intptr_t CorvaneEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    const intptr_t result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    switch (opcode) {
+        case vst::effEditOpen: editorShown_.store(result != 0, std::memory_order_relaxed); break;
+        case vst::effEditClose: editorShown_.store(false, std::memory_order_relaxed); break;
+        case vst::effEditIdle: reportUntoldValues(); break;
+        default: break;
+    }
+    return result;
+}
+
+void CorvaneEffect::reportUntoldValues() {
+    const uint64_t changed = core_.takeChangedParameters(ChangeReader::Host);
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!(changed & (uint64_t{1} << i))) continue;
+        const float value = getParameter(i);
+        if (hostValues_[i].exchange(value, std::memory_order_relaxed) != value) reportAutomation(i, value);
+    }
+}
+
+void CorvaneEffect::takeValuesAsTold() {
+    for (int32_t i = 0; i < kNumParams; ++i) hostValues_[i].store(getParameter(i), std::memory_order_relaxed);
 }
 
 void CorvaneEffect::setProgram(int32_t program) {
-    std::array<float, kNumParams> before;
-    for (int32_t i = 0; i < kNumParams; ++i) before[i] = getParameter(i);
     core_.setProgram(program);
     // The program's values are set without automation. Hosts read the
     // parameters again after a display update; Ardour only marks its session
     // changed then and takes values from automation reports alone.
     updateDisplay();
-    if (!hostTakesValuesOnlyAsAutomation()) return;
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        const float value = getParameter(i);
-        if (value != before[i]) reportAutomation(i, value);
-    }
+    if (hostIsArdour())
+        reportUntoldValues();
+    else
+        takeValuesAsTold();
 }
 
-bool CorvaneEffect::hostTakesValuesOnlyAsAutomation() {
+bool CorvaneEffect::hostIsArdour() {
     char product[vst::kMaxProductLength];
     return getHostProductString(product) && std::strcmp(product, "Ardour") == 0;
 }

@@ -6,8 +6,15 @@
 // The effect never calls into its editor: what the engine applies, on
 // whichever thread, raises the core's change flags, and the editor takes
 // them at idle on the host's user-interface thread.
+//
+// The host learns the values the engine derives itself (the host's tempo,
+// note values, the ranges they choose) the same way: they raise a second
+// set of change flags, which the effect takes at the host's idle calls and
+// reports as automation. A host that gives no idle call while the editor is
+// closed (Ardour) hears them from the audio thread after the block instead.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "CorvaneCore.h"
@@ -62,6 +69,7 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     int32_t canDo(const char* text) override;
+    int32_t fxIdle() override;
 
     // The LED readout of one parameter, from its value and the engine's state.
     DisplayReadout getDisplayReadout(int32_t index) const override;
@@ -72,7 +80,7 @@ private:
     void setParameterQuietly(int32_t index, float value) override { setParameter(index, value); }
     void beginEdit(int32_t index) override { AudioEffect::beginEdit(index); }
     void endEdit(int32_t index) override { AudioEffect::endEdit(index); }
-    uint64_t takeChangedParameters() override { return core_.takeChangedParameters(); }
+    uint64_t takeChangedParameters() override { return core_.takeChangedParameters(ChangeReader::Editor); }
     bool takeOutOfRange(TempoTarget target, bool& on) override { return core_.takeOutOfRange(target, on); }
     void takeInputPeaks(float& left, float& right) override {
         core_.takeInputPeaks(PeakReader::Editor, left, right);
@@ -82,11 +90,28 @@ private:
     // engine; parts the host does not mark valid stay absent.
     HostTime fetchHostTime(bool withPosition);
     void applyController(int32_t controller, int32_t value);
-    bool hostTakesValuesOnlyAsAutomation();
+    bool hostIsArdour();
+
+    // Follows the editor's window and reports at its idle calls.
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
+    // Reports as automation every value applied since the last call that
+    // differs from what the host set or was told; any thread, each change
+    // reported once whichever thread takes it.
+    void reportUntoldValues();
+    // After the host learnt every value another way.
+    void takeValuesAsTold();
+    void reportFromTheAudioThread() {
+        if (idleOnlyWithEditor_.load(std::memory_order_relaxed) && !editorShown_.load(std::memory_order_relaxed))
+            reportUntoldValues();
+    }
 
     CorvaneCore core_;
     OrvoEditor orvoEditor_;
     PluginEditor pluginEditor_;
+    // What the host holds for each parameter, as far as the effect knows.
+    std::atomic<float> hostValues_[kNumParams];
+    std::atomic<bool> idleOnlyWithEditor_{false};
+    std::atomic<bool> editorShown_{false};
 };
 
 }  // namespace corvane

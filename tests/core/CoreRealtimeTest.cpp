@@ -15,14 +15,15 @@ namespace {
 constexpr uint64_t bit(int32_t index) { return uint64_t{1} << index; }
 
 // Every parameter the automation writes once, the audio thread's one tempo
-// change and the engine's own writes after it reach the interface, and the
-// peaks reach each reader.
+// change and the engine's own writes after it reach the interface's two
+// readers of change flags, and the peaks reach each reader.
 TEST(CoreConcurrency, ChangeFlagsSeeEveryWriteWhileBlocksRender) {
     CorvaneCore core;
     core.start();
     core.setParameter(kDlyLMode, 1.0f);  // the tempo then sets the left range and time
     core.engine().resume(44100.0f, 64);
-    core.takeChangedParameters();
+    core.takeChangedParameters(ChangeReader::Editor);
+    core.takeChangedParameters(ChangeReader::Host);
     const std::vector<int32_t> written = {kMainMix, kDlyRFb, kFltCutoff, kModLfoRate, kRvbAmt, kVcoMod, kDrvOn};
     std::atomic<bool> rendering{true};
 
@@ -45,17 +46,19 @@ TEST(CoreConcurrency, ChangeFlagsSeeEveryWriteWhileBlocksRender) {
         }
     });
 
-    uint64_t seen = 0;
+    uint64_t seen = 0, hostSeen = 0;
     float left = 0.0f, right = 0.0f, editorPeak = 0.0f, hostPeak = 0.0f;
     while (rendering) {
-        seen |= core.takeChangedParameters();
+        seen |= core.takeChangedParameters(ChangeReader::Editor);
+        hostSeen |= core.takeChangedParameters(ChangeReader::Host);
         core.takeInputPeaks(PeakReader::Editor, left, right);
         editorPeak = std::max(editorPeak, left);
         std::this_thread::yield();
     }
     audio.join();
     automation.join();
-    seen |= core.takeChangedParameters();
+    seen |= core.takeChangedParameters(ChangeReader::Editor);
+    hostSeen |= core.takeChangedParameters(ChangeReader::Host);
     core.takeInputPeaks(PeakReader::Editor, left, right);
     editorPeak = std::max(editorPeak, left);
     core.takeInputPeaks(PeakReader::Host, hostPeak, right);
@@ -63,6 +66,7 @@ TEST(CoreConcurrency, ChangeFlagsSeeEveryWriteWhileBlocksRender) {
     uint64_t expected = bit(kTempo) | bit(kDlyLRange) | bit(kDlyLTime);
     for (int32_t index : written) expected |= bit(index);
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(hostSeen, expected);
     EXPECT_EQ(editorPeak, 0.25f);
     EXPECT_EQ(hostPeak, 0.25f);
 }

@@ -33,8 +33,8 @@ HostTime tempo(float bpm) {
 TEST(ChangeFlags, StartUpMarksEveryParameter) {
     CorvaneCore core;
     core.start();
-    EXPECT_EQ(core.takeChangedParameters(), kEveryParameter);
-    EXPECT_EQ(core.takeChangedParameters(), 0u);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), kEveryParameter);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), 0u);
 }
 
 struct ChangeCase {
@@ -51,10 +51,10 @@ TEST_P(ChangeFlags, FlagWhatWasAppliedAndClear) {
     CorvaneCore core;
     core.start();
     if (c.setUp) c.setUp(core);
-    core.takeChangedParameters();
+    core.takeChangedParameters(ChangeReader::Editor);
     c.change(core);
-    EXPECT_EQ(core.takeChangedParameters(), c.flagged) << c.what;
-    EXPECT_EQ(core.takeChangedParameters(), 0u) << c.what;
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), c.flagged) << c.what;
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), 0u) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,6 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
                    kEveryParameter & ~(bit(kDlyLNum) | bit(kDlyRNum) | bit(kDlyLDen) | bit(kDlyRDen) |
                                        bit(kModLfoNum) | bit(kModLfoDen))}),
     [](const auto& info) { return test::caseName(info.param.what); });
+
+// The editor and the host's reports each take every change once, whichever
+// takes first.
+TEST(ChangeFlags, ReadersDoNotTakeEachOthersFlags) {
+    CorvaneCore core;
+    core.start();
+    core.takeChangedParameters(ChangeReader::Editor);
+    core.takeChangedParameters(ChangeReader::Host);
+    core.setParameter(kDlyLMode, 1.0f);
+    const uint64_t noteMode = bit(kDlyLMode) | bit(kDlyLRange) | bit(kDlyLTime);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), noteMode);
+    render(core, 0.0f, 0.0f, tempo(90.0f));
+    const uint64_t tempoMoves = bit(kTempo) | bit(kDlyLRange) | bit(kDlyLTime);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Host), noteMode | tempoMoves);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Host), 0u);
+    EXPECT_EQ(core.takeChangedParameters(ChangeReader::Editor), tempoMoves);
+}
 
 TEST(OutOfRange, EachTargetReportsItsOwnChanges) {
     CorvaneCore core;

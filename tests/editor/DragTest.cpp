@@ -55,6 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"hundredRightAtOnce", kLButton, {{100, 0, kLButton}}, 0.315f},
         DragCase{"hundredRightInHalves", kLButton, {{50, 0, kLButton}, {50, 0, kLButton}}, 0.239f},
         DragCase{"upAndRightCancel", kLButton, {{10, 5, kLButton}}, 0.0f},
+        // A slow drag, one pixel an event: up k = 2, 2.64 pixels kept as 2;
+        // down -2.64 kept as -3, as the position truncates toward zero; right
+        // and left one each. Up counts twice right, down three times left.
+        DragCase{"tenUpOnePixelAtATime", kLButton, std::vector<Motion>(10, {0, -1, kLButton}), 0.01f},
+        DragCase{"tenDownOnePixelAtATime", kLButton, std::vector<Motion>(10, {0, 1, kLButton}), -0.015f},
+        DragCase{"tenRightOnePixelAtATime", kLButton, std::vector<Motion>(10, {1, 0, kLButton}), 0.005f},
+        DragCase{"tenLeftOnePixelAtATime", kLButton, std::vector<Motion>(10, {-1, 0, kLButton}), -0.005f},
         // A drag that starts with Shift spans 4000 pixels.
         DragCase{"startedWithShift", kLButton | kShift, {{0, -10, kLButton | kShift}}, 0.033f / 4.0f},
         // Pressing Shift keeps the value and continues at 5000 pixels.

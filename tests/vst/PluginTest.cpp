@@ -368,6 +368,110 @@ TEST_F(LoadedEffect, NoteDelaysFollowTheHostTempo) {
     EXPECT_EQ(effect->parameterDisplay(kDlyRTime), "250.000000");
 }
 
+// Values the effect derives from the host's tempo reach the host as
+// automation at its idle calls; Ardour, which makes none while the editor
+// is closed, hears them from the block that derived them.
+struct TempoReportHost {
+    const char* name;
+    const char* product;
+    bool fromBlocks;
+};
+
+class TempoReports : public LoadedEffect, public ::testing::WithParamInterface<TempoReportHost> {
+protected:
+    vst::HostedEffect::Settings settings() const override {
+        vst::HostedEffect::Settings s;
+        s.productString = GetParam().product;
+        return s;
+    }
+    // The host's idle call where it has one, then what the host was told.
+    std::vector<AutomateCall> told() {
+        if (!GetParam().fromBlocks) {
+            EXPECT_EQ(effect->automationFromBlocks(), 0);
+            EXPECT_EQ(effect->idle(), 1);
+        } else {
+            EXPECT_EQ(effect->automationFromBlocks(), static_cast<int32_t>(effect->automation().size()));
+        }
+        std::vector<AutomateCall> calls = effect->automation();
+        effect->clearAutomation();
+        return calls;
+    }
+    // The effect's own value of each index, as the host must now hold it.
+    std::vector<AutomateCall> current(std::vector<int32_t> indices) {
+        std::vector<AutomateCall> calls;
+        for (int32_t i : indices) calls.push_back({i, effect->getParameter(i)});
+        return calls;
+    }
+};
+
+TEST_P(TempoReports, TellTheHostWhatTheTempoChanged) {
+    // Quarter notes on both lines: 500 ms at 120 BPM, in the 1000 ms range.
+    effect->setProgram(1);
+    effect->clearAutomation();  // what Ardour is told of the program
+    effect->setTempo(90.0);
+    effect->resume();
+    EXPECT_EQ(effect->idleRequests(), 1);
+    settle(*effect);
+    // 90 BPM: Tempo (90 - 50) x 0.005; a quarter note lasts 666.7 ms, and
+    // the range stays, so Range is not told again.
+    const std::vector<AutomateCall> at90 = told();
+    EXPECT_EQ(at90, current({kTempo, kDlyLTime, kDlyRTime}));
+    EXPECT_FLOAT_EQ(effect->getParameter(kTempo), 0.2f);
+    EXPECT_NEAR(effect->getParameter(kDlyLTime), 0.6667f, 0.0005f);
+
+    // Told once: nothing is new at the next idle or block.
+    settle(*effect);
+    EXPECT_TRUE(told().empty());
+
+    // 250 BPM: 240 ms, in the 1000 ms range again.
+    effect->setTempo(250.0);
+    settle(*effect);
+    EXPECT_EQ(told(), current({kTempo, kDlyLTime, kDlyRTime}));
+    EXPECT_FLOAT_EQ(effect->getParameter(kTempo), 1.0f);
+    EXPECT_NEAR(effect->getParameter(kDlyRTime), 0.24f, 0.0005f);
+
+    // 55 BPM: 1090.9 ms moves both lines into the 5000 ms range. Reports
+    // come in index order.
+    effect->setTempo(55.0);
+    settle(*effect);
+    EXPECT_EQ(told(), current({kTempo, kDlyLRange, kDlyRRange, kDlyLTime, kDlyRTime}));
+    EXPECT_FLOAT_EQ(effect->getParameter(kDlyLRange), 1.0f);
+    EXPECT_NEAR(effect->getParameter(kDlyLTime), 0.2182f, 0.0005f);
+}
+
+TEST_P(TempoReports, WhatTheHostSetIsNotToldBack) {
+    effect->setProgram(1);
+    effect->setTempo(120.0);
+    effect->resume();
+    settle(*effect);
+    effect->clearAutomation();
+    // The host's own writes, a stepped one kept as its step among them, and
+    // a program change, whose values the host reads again or, in Ardour, is
+    // told at once.
+    effect->setParameter(kMainMix, 0.8f);
+    effect->setParameter(kFltType, 0.4f);
+    EXPECT_FLOAT_EQ(effect->getParameter(kFltType), 0.5f);
+    effect->setProgram(3);
+    effect->clearAutomation();
+    settle(*effect);
+    settle(*effect);
+    EXPECT_TRUE(told().empty());
+    // A half note the host sets lasts 1000 ms: the host hears of the time
+    // that moves, not of the note value it set nor of the range that stays.
+    effect->setProgram(1);
+    effect->clearAutomation();
+    effect->setParameter(kDlyLDen, 1.0f / 13.0f);
+    settle(*effect);
+    EXPECT_EQ(told(), current({kDlyLTime}));
+    EXPECT_FLOAT_EQ(effect->getParameter(kDlyLTime), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, TempoReports,
+                         ::testing::Values(TempoReportHost{"Unnamed", "", false},
+                                           TempoReportHost{"SomeHost", "SomeHost", false},
+                                           TempoReportHost{"Ardour", "Ardour", true}),
+                         [](const ::testing::TestParamInfo<TempoReportHost>& info) { return info.param.name; });
+
 struct RateCase {
     float hostRate;
     int32_t echoAt;  // 100 ms at the rate the engine runs

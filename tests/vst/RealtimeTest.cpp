@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -59,12 +60,18 @@ namespace corvane {
 namespace {
 
 vst::VstTimeInfo hostTime;
+const char* hostProduct = "";
+std::atomic<long> automateCalls{0};
 
-intptr_t VSTCALLBACK host(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+intptr_t VSTCALLBACK host(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
     switch (opcode) {
         case vst::audioMasterVersion: return 2400;
         case vst::audioMasterGetTime: return reinterpret_cast<intptr_t>(&hostTime);
         case vst::audioMasterCanDo: return 1;
+        case vst::audioMasterGetProductString:
+            std::strcpy(static_cast<char*>(ptr), hostProduct);
+            return 1;
+        case vst::audioMasterAutomate: automateCalls.fetch_add(1, std::memory_order_relaxed); return 0;
         default: return 0;
     }
 }
@@ -159,6 +166,37 @@ TEST(EffectRealtime, EditorOnTheInterfaceThreadAddsNothingToTheAudioThread) {
     onAudioThread = false;
     rendering = false;
     interface.join();
+    EXPECT_EQ(audioThreadAllocations.load(), 0);
+#if !defined(__SANITIZE_THREAD__)
+    EXPECT_EQ(audioThreadLocks.load(), 0);
+#endif
+}
+
+// Ardour makes no idle call while the editor is closed: the values the host
+// tempo derives are reported from the block, still without allocating or
+// locking.
+TEST(EffectRealtime, ReportsFromTheAudioThreadAllocateAndLockNothing) {
+    hostProduct = "Ardour";
+    hostTime.tempo = 120.0;
+    hostTime.flags = vst::kVstTempoValid;
+    CorvaneEffect effect(host);
+    effect.setProgram(1);  // note values on both lines
+    effect.resume();
+    std::vector<float> left(128, 0.2f), right(128, -0.2f), outLeft(128), outRight(128);
+    float* in[2] = {left.data(), right.data()};
+    float* out[2] = {outLeft.data(), outRight.data()};
+    automateCalls = 0;
+    audioThreadAllocations = 0;
+    audioThreadLocks = 0;
+    onAudioThread = true;
+    for (int block = 0; block < 300; ++block) {
+        hostTime.tempo = 60.0 + block % 100;
+        effect.processReplacing(in, out, 128);
+    }
+    onAudioThread = false;
+    hostProduct = "";
+    // Every block brings a new tempo: Tempo and both times each time.
+    EXPECT_EQ(automateCalls.load(), 3 * 300);
     EXPECT_EQ(audioThreadAllocations.load(), 0);
 #if !defined(__SANITIZE_THREAD__)
     EXPECT_EQ(audioThreadLocks.load(), 0);

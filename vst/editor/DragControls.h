@@ -6,10 +6,12 @@
 
 namespace corvane {
 
-// One gesture of the accelerated drag: motion in either axis counts, a pixel
-// up as two to the right, and larger single moves more than in proportion.
-// Each motion event is one pass; Shift gives the finer resolution, and
-// pressing or releasing it mid-drag continues from the value reached.
+// One gesture of the accelerated drag: motion in either axis counts, k =
+// dx + 2 dy (dy upwards) to the power 1.4, so larger single moves count more
+// than in proportion; the position keeps whole pixels, so one pixel up
+// counts two and one down three. Each motion event is one pass; Shift gives
+// the finer resolution, and pressing or releasing it mid-drag continues
+// from the value reached.
 class AcceleratedDrag {
 public:
     void start(const gui::Control& control, gui::Point where, int32_t buttons);

@@ -97,7 +97,11 @@ intptr_t VSTCALLBACK HostedEffect::callback(AEffect* effect, int32_t opcode, int
 
 intptr_t HostedEffect::answer(int32_t opcode, int32_t index, intptr_t, void* ptr, float opt) {
     switch (opcode) {
-        case audioMasterAutomate: automation_.push_back({index, opt}); return 0;
+        case audioMasterAutomate:
+            automation_.push_back({index, opt});
+            if (inBlock_) ++automationFromBlocks_;
+            return 0;
+        case audioMasterNeedIdle: ++idleRequests_; return 1;
         case audioMasterBeginEdit:
         case audioMasterEndEdit: edits_.push_back({opcode, index}); return 1;
         case audioMasterVersion: return settings_.hostVersion;
@@ -224,12 +228,16 @@ void HostedEffect::sendMidi(const std::vector<std::array<uint8_t, 3>>& messages)
 void HostedEffect::sendEvents(VstEvents* events) { dispatch(effProcessEvents, 0, 0, events); }
 
 void HostedEffect::processReplacing(float** inputs, float** outputs, int32_t frames) {
+    inBlock_ = true;
     effect_->processReplacing(effect_, inputs, outputs, frames);
+    inBlock_ = false;
     samplePosition_ += frames;
 }
 
 void HostedEffect::process(float** inputs, float** outputs, int32_t frames) {
+    inBlock_ = true;
     effect_->process(effect_, inputs, outputs, frames);
+    inBlock_ = false;
     samplePosition_ += frames;
 }
 

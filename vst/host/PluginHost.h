@@ -108,18 +108,25 @@ public:
 
     void processReplacing(float** inputs, float** outputs, int32_t frames);
     void process(float** inputs, float** outputs, int32_t frames);
+    // The idle call the effect may ask for (effIdle); its answer.
+    intptr_t idle() { return dispatch(effIdle); }
 
     // Every audioMasterAutomate the effect sent, in order.
     const std::vector<AutomateCall>& automation() const { return automation_; }
+    // How many of them came from inside a block, on the audio thread.
+    int32_t automationFromBlocks() const { return automationFromBlocks_; }
     // Every begin and end of an edit gesture, in order.
     const std::vector<EditCall>& edits() const { return edits_; }
     void clearAutomation() {
         automation_.clear();
         edits_.clear();
+        automationFromBlocks_ = 0;
     }
     // How often the effect asked the host to read its values again.
     int32_t displayUpdates() const { return displayUpdates_; }
     bool wantsMidi() const { return wantsMidi_; }
+    // How often the effect asked for idle calls (audioMasterNeedIdle).
+    int32_t idleRequests() const { return idleRequests_; }
     int32_t timeRequests() const { return timeRequests_; }
 
 private:
@@ -140,6 +147,9 @@ private:
     double samplePosition_ = 0.0;
     std::vector<AutomateCall> automation_;
     std::vector<EditCall> edits_;
+    bool inBlock_ = false;
+    int32_t automationFromBlocks_ = 0;
+    int32_t idleRequests_ = 0;
     bool wantsMidi_ = false;
     int32_t timeRequests_ = 0;
     int32_t displayUpdates_ = 0;

@@ -123,6 +123,8 @@ float VSTCALLBACK AudioEffect::getParameterEntry(AEffect* effect, int32_t index)
 
 void AudioEffectX::wantEvents(int32_t filter) { callHost(audioMasterWantMidi, 0, filter); }
 
+bool AudioEffectX::needIdle() { return callHost(audioMasterNeedIdle) != 0; }
+
 const VstTimeInfo* AudioEffectX::getTimeInfo(int32_t mask) {
     return reinterpret_cast<const VstTimeInfo*>(callHost(audioMasterGetTime, 0, mask));
 }
@@ -157,6 +159,7 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         case effCanDo: return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
         case effGetParameterProperties:
             return ptr && getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
+        case effIdle: return fxIdle();
         case effGetVstVersion: return kVstVersion;
         case effSetEditKnobMode:
             if (editor()) editor()->setKnobMode(static_cast<int32_t>(value));

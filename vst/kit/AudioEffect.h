@@ -123,10 +123,16 @@ public:
     virtual bool getProductString(char*) { return false; }
     virtual int32_t canDo(const char*) { return 0; }
     virtual bool getParameterProperties(int32_t, VstParameterProperties*) { return false; }
+    // The idle call asked for with needIdle, on the host's user-interface
+    // thread; 1 keeps the calls coming.
+    virtual int32_t fxIdle() { return 0; }
 
 protected:
     // Asks the host for MIDI events.
     void wantEvents(int32_t filter = 1);
+    // Asks the host for idle calls (effIdle) also while no editor is open.
+    // Some hosts make the first call inside this one.
+    bool needIdle();
     // The host's time information with at least the fields of mask, or null
     // when it has none. Valid until the next call into the host.
     const VstTimeInfo* getTimeInfo(int32_t mask);

@@ -102,6 +102,7 @@ enum EffectOpcode : int32_t {
     effGetVendorVersion = 49,
     effCanDo = 51,
     effGetTailSize = 52,
+    effIdle = 53,  // the idle calls an effect asks for with audioMasterNeedIdle
     effGetParameterProperties = 56,
     effGetVstVersion = 58,
     effSetEditKnobMode = 61,
@@ -116,6 +117,7 @@ enum HostOpcode : int32_t {
     audioMasterIdle = 3,
     audioMasterWantMidi = 6,
     audioMasterGetTime = 7,
+    audioMasterNeedIdle = 14,
     audioMasterGetSampleRate = 16,
     audioMasterGetBlockSize = 17,
     audioMasterGetOutputLatency = 19,

@@ -5,7 +5,7 @@
 -- when the transport starts). Corvane's program is loaded from Ardour's
 -- preset list; with an automation frame, a lane sets Main Mix to 1 there.
 -- Prints every Corvane control whose value in the saved session differs
--- from the effect's own value.
+-- from the effect's own value, and the saved Tempo control.
 -- Arguments: session folder, session name, tempo, program number, and the
 -- automation frame or "none".
 local dir, name, bpm, program, mix_frame = arg[1], arg[2], tonumber(arg[3]), arg[4], tonumber(arg[5])
@@ -107,6 +107,7 @@ for line in state:gmatch("<Controllable [^>]*>") do
   local control, value, index = line:match('name="([^"]*)".- value="([^"]*)".- parameter="(%d+)"')
   if index and effect[tonumber(index)] then
     compared = compared + 1
+    if control == "Tempo" then print("saved Tempo: " .. value) end
     if math.abs(tonumber(value) - effect[tonumber(index)]) > 1e-6 then
       print(string.format("control differs: %s %s against %.6g", control, value, effect[tonumber(index)]))
     end
