@@ -53,6 +53,9 @@ public:
     void setParameter(int32_t index, float value) override { engine_.setParameter(index, value); }
     float getParameter(int32_t index) const override { return engine_.getParameter(index); }
 
+    // The output latency to give resume for a host that tells none.
+    static constexpr int32_t kUnknownLatency = DelayEngine::kDefaultLatency;
+
     // Host thread, never while a block renders. The host's sample rate and
     // output latency, and its tempo if it has one.
     void resume(float sampleRate, int32_t outputLatency, const HostTime& time = {}) {

@@ -26,7 +26,7 @@ float startingPeak(float x) { return std::isfinite(x) ? x : 0.0f; }
 DxRunner::DxRunner(MediaParams& params) : params_(params), core_(filterEngine()) { core_.start(); }
 
 void DxRunner::allocate(int32_t sampleRate) {
-    core_.resume(static_cast<float>(sampleRate), DelayEngine::kDefaultLatency);
+    core_.resume(static_cast<float>(sampleRate), CorvaneCore::kUnknownLatency);
 }
 
 void DxRunner::release() { core_.suspend(); }
