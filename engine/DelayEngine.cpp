@@ -334,8 +334,8 @@ void DelayEngine::processInterleaved(float* interleavedStereo, int32_t frames, b
 
 // Delay times and the LFO rate from the values as they stand. A free time
 // is the range's share; a note value is used as it is, within the longest
-// delay, and changes no other parameter. A line jumps only when its delay in
-// samples changes.
+// delay, and changes no other parameter. Any thread: the audio thread takes
+// the new delays over, gliding only where one changed.
 void DelayEngine::placeTimesFromValues() {
     tempoBpm_ = corvane::tempoBpm(stored_[kTempo]);
     for (int32_t l = 0; l < 2; ++l) {
@@ -348,8 +348,7 @@ void DelayEngine::placeTimesFromValues() {
         const float noteMs =
             noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
         line.timeMs = line.mode == 1 ? std::min(noteMs, kMaxDelayMs) : line.rangeMs * line.timeFraction;
-        const int32_t samples = std::clamp(delaySamples(l), 0, std::max(line_[l].length() - 1, 0));
-        if (samples != line_[l].delay()) line_[l].requestDelay(samples);
+        line_[l].requestDelay(delaySamples(l));
     }
     lfo_.mode = static_cast<int32_t>(appliedValue(kModLfoMode, stored_[kModLfoMode]));
     lfo_.numerator = clampedStep(kModLfoNum, stored_[kModLfoNum]);
@@ -726,7 +725,13 @@ struct DelayEngine::Pass {
                     const float m = std::fabs(dryAt[c][i]);
                     runPeaks[c] = m > runPeaks[c] ? m : runPeaks[c];
                 }
-        if (e.line_[0].takeRequest(line[0]) | e.line_[1].takeRequest(line[1])) v.jumpCounter = e.jumpLength_;
+        bool glide = false;
+        for (int32_t l = 0; l < 2; ++l) {
+            const int32_t was = line[l].delay();
+            if (e.line_[l].takeRequest(line[l]))
+                glide = glide || !e.options_.timesFollowValues || line[l].delay() != was;
+        }
+        if (glide) v.jumpCounter = e.jumpLength_;
         if (antiAliasAhead<kClocked>()) v.antiAlias.process(dryAt[0], dryAt[1], filtered[0], filtered[1], n);
         lfoHeard = lfoReachesLines<kRamping, kClocked>();
         if (b.modulationOn && lfoHeard)
