@@ -1344,15 +1344,15 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
     }
 
     // Prologue. A pending feedback-sign change fades that line's feedback out
-    // over this block; the sign flips at its end.
-    // Signs that switch at once do so here.
+    // over this block; the sign flips at its end. Signs that switch at once
+    // take their new values here.
     bool fading[2];
     for (int32_t l = 0; l < 2; ++l) {
-        fading[l] = feedbackSignChange_[l].take();
+        const bool feedbackSignChange = feedbackSignChange_[l].take();
+        fading[l] = feedbackSignChange && !options_.signsSwitchAtOnce;
         if (!options_.signsSwitchAtOnce) continue;
-        if (fading[l]) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
+        if (feedbackSignChange) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
         if (outputSignChange_[l].take()) voice_.outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
-        fading[l] = false;
     }
     voice_.drive.beginBlock();
     applyHostTempo(time);
