@@ -54,7 +54,7 @@ ParameterProperties parameterProperties(int32_t index) {
     return p;
 }
 
-CorvaneCore::CorvaneCore() {
+CorvaneCore::CorvaneCore(const EngineOptions& options) : engine_(options) {
     engine_.setListener(this);
     bank_.applyAll(*this);
 }

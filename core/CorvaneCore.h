@@ -1,8 +1,13 @@
-// What every front end of Corvane shares: the engine and the program bank,
-// started in the order the effect needs, the parameters' properties and
-// display texts, and the channel through which a user interface learns what
-// changed. A front end (the VST effect, CorvaneDX) adds only its host's
-// protocol around it.
+// The one door to the engine for every front end: the engine and the program
+// bank, started in the order a front end needs, the parameters' properties
+// and display texts, the audio calls, and the channel through which a user
+// interface learns what changed. A front end adds its host's protocol
+// around it and touches the engine through nothing else.
+//
+// Two ways of driving it: parameters written one at a time with blocks
+// between (setParameter, process), or every value handed over with each run
+// of frames (processRun) by an owner that keeps the values itself; the
+// engine options say how such an engine differs.
 #pragma once
 
 #include <atomic>
@@ -16,8 +21,8 @@ namespace corvane {
 
 // Who reads the input peaks; each reader sees every peak since its own last
 // reading.
-enum class PeakReader : int32_t { Editor = 0, Host = 1, Page = 2 };
-constexpr int32_t kNumPeakReaders = 3;
+enum class PeakReader : int32_t { Editor = 0, Host = 1 };
+constexpr int32_t kNumPeakReaders = 2;
 
 // Who takes the change flags; each reader sees every change since its own
 // last take.
@@ -38,7 +43,7 @@ ParameterProperties parameterProperties(int32_t index);
 class CorvaneCore : public ParameterStore, private EngineListener {
 public:
     // The engine at its defaults with program 0 applied in index order.
-    CorvaneCore();
+    explicit CorvaneCore(const EngineOptions& options = {});
     CorvaneCore(const CorvaneCore&) = delete;
     CorvaneCore& operator=(const CorvaneCore&) = delete;
 
@@ -46,14 +51,46 @@ public:
     // program 0 and suspends the engine.
     void start();
 
-    DelayEngine& engine() { return engine_; }
-    const DelayEngine& engine() const { return engine_; }
     ProgramBank& bank() { return bank_; }
     const ProgramBank& bank() const { return bank_; }
 
     // Any thread; the change flag follows from the engine's notification.
     void setParameter(int32_t index, float value) override { engine_.setParameter(index, value); }
     float getParameter(int32_t index) const override { return engine_.getParameter(index); }
+
+    // The output latency to give resume for a host that tells none.
+    static constexpr int32_t kUnknownLatency = DelayEngine::kDefaultLatency;
+
+    // Host thread, never while a block renders. The host's sample rate and
+    // output latency, and its tempo if it has one.
+    void resume(float sampleRate, int32_t outputLatency, const HostTime& time = {}) {
+        engine_.resume(sampleRate, outputLatency, time);
+    }
+    void suspend() { engine_.suspend(); }
+
+    // Audio thread: one block of separate channels, with the host's time.
+    void processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,
+                          const HostTime& time = {}) {
+        engine_.processReplacing(inputs, outputs, frames, time);
+    }
+    void process(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time = {}) {
+        engine_.process(inputs, outputs, frames, time);
+    }
+    // Audio thread: one run of `frames` interleaved (left, right) pairs in
+    // place, with all 50 normalised values taken from values[0..49] at its
+    // start. peaks[0..1] are raised to the largest magnitude of each
+    // channel's signal after `Main In` in the run. inputSilent: the input is
+    // not read and counts as zeros.
+    void processRun(const float* values, float* interleavedStereo, int32_t frames, bool inputSilent,
+                    float peaks[2]) {
+        engine_.takeValues(values);
+        engine_.processInterleaved(interleavedStereo, frames, inputSilent, peaks);
+    }
+
+    // Any thread: what the displays show.
+    float sampleRate() const { return engine_.sampleRate(); }
+    // The time a line really uses, in ms.
+    float delayTimeMs(int32_t line) const { return engine_.delayTimeMs(line); }
 
     // The user-interface thread.
     void setProgram(int32_t number) { bank_.select(number, *this); }

@@ -1,5 +1,5 @@
 // The left/right pairs of the delay lines, which every controller that
-// changes parameters in pairs (MIDI, the editor, the property page) moves
+// changes parameters in pairs (MIDI control, each front panel) moves
 // together while `Dly Link` is on.
 #pragma once
 

@@ -1,5 +1,5 @@
-// The DirectX form of the engine driven by the media parameters: one run of
-// interleaved float frames rendered in place with the values every
+// CorvaneDX's engine, driven through the core by the media parameters: one
+// run of interleaved float frames rendered in place with the values every
 // parameter has at the run's start, and the run's input peaks written back
 // into the two meter slots. Used by the filter and by the render tool
 // alike, so both render the same samples.
@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "DelayEngine.h"
+#include "CorvaneCore.h"
 #include "MediaParams.h"
 #include "ParamInfo.h"
 
@@ -33,8 +33,8 @@ private:
     static constexpr int32_t kMonoPieceFrames = 512;
 
     MediaParams& params_;
-    DelayEngine engine_;
-    std::array<float, kNumMediaParams> values_{};
+    CorvaneCore core_;
+    std::array<float, kNumParams> values_{};
     std::array<float, 2 * kMonoPieceFrames> stereo_{};
 };
 

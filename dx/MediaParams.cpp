@@ -214,4 +214,10 @@ void MediaParams::currentValues(float* values) const {
     for (int32_t i = 0; i < kNumMediaParams; ++i) values[i] = envelopes_[i].current();
 }
 
+void MediaParams::runValues(float* normalised, float meters[2]) const {
+    for (int32_t i = 0; i < kNumParams; ++i) normalised[i] = normalisedValue(i, envelopes_[i].current());
+    meters[0] = envelopes_[kMeterLeft].current();
+    meters[1] = envelopes_[kMeterRight].current();
+}
+
 }  // namespace corvane::dx

@@ -75,6 +75,9 @@ public:
     // The values the engine reads at the start of a run, all 52, in the
     // published units (the linked reading does not apply).
     void currentValues(float* values) const;
+    // The same as a run hands them to the engine: parameters 0..49
+    // normalised, and the two meters.
+    void runValues(float* normalised, float meters[2]) const;
 
 private:
     double samplesPerUnit() const { return sampleRate_.load(std::memory_order_relaxed) * kSecondsPerUnit; }

@@ -66,4 +66,9 @@ float publishedValue(int32_t index, float normalised) {
     return normalised;
 }
 
+float normalisedValue(int32_t index, float published) {
+    const ParameterInfo& p = kParameters[index];
+    return isStepList(p) ? published / static_cast<float>(p.divisor) : published;
+}
+
 }  // namespace corvane::dx

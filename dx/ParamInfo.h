@@ -1,8 +1,8 @@
 // How the DirectX host sees the parameters: the 50 of the parameter table
 // and two hidden slots that carry the input peak meters. Choices (waves,
 // filter types, note values, ranges) are published as whole step numbers,
-// switches as 0 or 1, everything else as 0..1. The values the engine reads
-// are in these same units.
+// switches as 0 or 1, everything else as 0..1. The engine takes normalised
+// values; a run converts them as it hands them over.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +29,9 @@ float toInternal(const MP_PARAMINFO& info, float value);
 // A normalised value of the parameter table (as programs hold them) in the
 // published units of parameter 0..49.
 float publishedValue(int32_t index, float normalised);
+
+// A published value of parameter 0..49 as the engine takes it: a step number
+// as its share of the parameter's steps, the rest as it is; not clamped.
+float normalisedValue(int32_t index, float published);
 
 }  // namespace corvane::dx

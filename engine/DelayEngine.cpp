@@ -18,13 +18,35 @@ constexpr float kMinResonance = 0.05f;
 
 bool switchOn(float q) { return q == 1.0f; }
 
+// The parameters from which a line's delay time and the LFO's note rate
+// follow.
+bool placesTimes(int32_t index) {
+    switch (index) {
+        case kTempo:
+        case kDlyLMode:
+        case kDlyRMode:
+        case kDlyLNum:
+        case kDlyRNum:
+        case kDlyLDen:
+        case kDlyRDen:
+        case kDlyLRange:
+        case kDlyRRange:
+        case kModLfoMode:
+        case kModLfoNum:
+        case kModLfoDen:
+        case kDlyLTime:
+        case kDlyRTime: return true;
+        default: return false;
+    }
+}
+
 // min(x, limit) without the library call that std::fmin becomes.
 inline float atMost(float x, float limit) { return x < limit ? x : limit; }
 
 }  // namespace
 
-DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
-    : form_(form), wideVectors_(wideVectors), sineTable_(form == EngineForm::DirectX) {
+DelayEngine::DelayEngine(const EngineOptions& options, bool wideVectors)
+    : options_(options), wideVectors_(wideVectors), sineTable_(options.sineInverted) {
     for (int32_t i = 0; i < kNumParams; ++i) {
         given_[i] = 0.0f;
         stored_[i] = 0.0f;
@@ -62,10 +84,10 @@ DelayEngine::DelayEngine(EngineForm form, bool wideVectors)
 
 void DelayEngine::setParameter(int32_t index, float given) {
     if (!isParam(index) || !std::isfinite(given)) return;
-    given_[index] = storedValue(index, given);
+    given_[index] = keptValue(index, given);
     const float v = std::clamp(given, 0.0f, 1.0f);
     const float q = appliedValue(index, v);
-    const float kept = storedValue(index, v);
+    const float kept = keptValue(index, v);
     const bool changed = kept != stored_[index];
     stored_[index] = kept;
     applyParameter(index, v, q, changed);
@@ -73,7 +95,16 @@ void DelayEngine::setParameter(int32_t index, float given) {
     notify(index, appliedValue(index, given));
 }
 
+float DelayEngine::keptValue(int32_t index, float v) const {
+    if (options_.timesFollowValues && (index == kDlyLTime || index == kDlyRTime)) return v;
+    return storedValue(index, v);
+}
+
 void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) {
+    if (options_.timesFollowValues && placesTimes(index)) {
+        if (index != kTempo || changed) placeTimesFromValues();
+        return;
+    }
     switch (index) {
         case kMainIn: inputGain_.target = levelGain(v); break;
         case kMainOut: outputGain_.target = levelGain(v); break;
@@ -259,98 +290,53 @@ int32_t DelayEngine::delaySamples(int32_t line) const {
 }
 
 // ---------------------------------------------------------------------------
-// DirectX form
+// A whole set of values per run
 
-void DelayEngine::runDirectX(float* interleavedStereo, int32_t frames, float* values, bool inputSilent) {
+// As with setParameter, a value out of range counts as the nearest end of
+// it, and one that is not finite changes nothing.
+void DelayEngine::takeValues(const float* values) {
     keptValid_ = false;
-    takeDirectXValues(values);
-    // A meter slot that holds no number starts from nothing.
-    auto startingPeak = [](float x) { return std::isfinite(x) ? x : 0.0f; };
-    float peaks[2] = {startingPeak(values[kNumParams]), startingPeak(values[kNumParams + 1])};
-    render({{interleavedStereo, interleavedStereo + 1}, {interleavedStereo, interleavedStereo + 1}, 2, inputSilent,
-            false},
-           frames, HostTime{}, peaks);
-    values[kNumParams] = peaks[0];
-    values[kNumParams + 1] = peaks[1];
-}
-
-// Every value of a run, in the media parameters' units, through the handlers
-// of the VST form where the derived values are the same. The stepped
-// parameters of a few steps arrive as step numbers; times and speeds as 0..1.
-// As in the VST form, a value out of range counts as the nearest end of it,
-// and one that is not finite changes nothing.
-void DelayEngine::takeDirectXValues(const float* values) {
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (!std::isfinite(values[i])) continue;
-        const ParameterInfo& info = kParameters[i];
-        const bool stepNumber =
-            info.kind == ParamKind::Stepped && info.divisor <= static_cast<int32_t>(kNoteDenominators.size());
-        const float v = std::clamp(stepNumber ? values[i] / static_cast<float>(info.divisor) : values[i], 0.0f, 1.0f);
+        const float v = std::clamp(values[i], 0.0f, 1.0f);
         const float q = appliedValue(i, v);
-        const float kept = storedValue(i, v);
+        const float kept = keptValue(i, v);
         const bool changed = kept != stored_[i];
-        switch (i) {
-            case kModLfoInit: break;  // no phase-reset trigger
-            // Signs follow their switches from the start of the run.
-            case kDlyLFbInv:
-            case kDlyRFbInv:
-                stored_[i] = kept;
-                feedbackSignChange_[i - kDlyLFbInv].take();
-                feedbackSign_[i - kDlyLFbInv] = 1.0f - 2.0f * q;
-                break;
-            case kDlyLDlyInv:
-            case kDlyRDlyInv:
-                stored_[i] = kept;
-                outputSignChange_[i - kDlyLDlyInv].take();
-                voice_.outputSign[i - kDlyLDlyInv] = 1.0f - 2.0f * q;
-                break;
-            // The taps are placed again only for another type: placing them
-            // resets the write index and would tear the reverb at every run.
-            case kRvbType:
-                stored_[i] = kept;
-                if (const int32_t type = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1); type != reverbType_) {
-                    reverbType_ = type;
-                    reverbRetune_.raise();
-                }
-                break;
-            // Every run spreads the LFO phases around the main phase.
-            case kModLfoOffset:
-                stored_[i] = kept;
-                applyParameter(i, v, q, changed);
-                break;
-            // Read by placeDirectXTimes.
-            case kTempo:
-            case kDlyLMode:
-            case kDlyRMode:
-            case kDlyLNum:
-            case kDlyRNum:
-            case kDlyLDen:
-            case kDlyRDen:
-            case kDlyLRange:
-            case kDlyRRange:
-            case kModLfoMode:
-            case kModLfoNum:
-            case kModLfoDen:
-            case kModLfoRate: stored_[i] = kept; break;
-            case kDlyLTime:
-            case kDlyRTime: stored_[i] = v; break;
-            default:
-                if (changed) {
-                    stored_[i] = kept;
-                    applyParameter(i, v, q, true);
-                }
-                break;
+        if (i == kModLfoInit) {
+            continue;
+        } else if (i == kRvbType) {
+            // Placing the taps resets the write index and would tear the
+            // reverb at every run.
+            stored_[i] = kept;
+            if (const int32_t type = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1); type != reverbType_) {
+                reverbType_ = type;
+                reverbRetune_.raise();
+            }
+        } else if (i == kModLfoOffset) {
+            stored_[i] = kept;
+            applyParameter(i, v, q, changed);
+        } else if (options_.timesFollowValues && (placesTimes(i) || i == kModLfoRate)) {
+            stored_[i] = kept;  // placed once all are in
+        } else if (changed) {
+            stored_[i] = kept;
+            applyParameter(i, v, q, true);
         }
         given_[i] = static_cast<float>(stored_[i]);
     }
-    placeDirectXTimes();
+    if (options_.timesFollowValues) placeTimesFromValues();
 }
 
-// Delay times and the LFO rate from the values of a run. A free time is the
-// range's share as it stands; a note value is used as it is, within the
-// longest delay, and changes no other parameter. A line jumps only when its
-// delay in samples changes.
-void DelayEngine::placeDirectXTimes() {
+void DelayEngine::processInterleaved(float* interleavedStereo, int32_t frames, bool inputSilent, float peaks[2]) {
+    render({{interleavedStereo, interleavedStereo + 1}, {interleavedStereo, interleavedStereo + 1}, 2, inputSilent,
+            false},
+           frames, HostTime{}, peaks);
+}
+
+// Delay times and the LFO rate from the values as they stand. A free time
+// is the range's share; a note value is used as it is, within the longest
+// delay, and changes no other parameter. Any thread: the audio thread takes
+// the new delays over, gliding only where one changed.
+void DelayEngine::placeTimesFromValues() {
     tempoBpm_ = corvane::tempoBpm(stored_[kTempo]);
     for (int32_t l = 0; l < 2; ++l) {
         LineSettings& line = lines_[l];
@@ -362,8 +348,7 @@ void DelayEngine::placeDirectXTimes() {
         const float noteMs =
             noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
         line.timeMs = line.mode == 1 ? std::min(noteMs, kMaxDelayMs) : line.rangeMs * line.timeFraction;
-        const int32_t samples = std::clamp(delaySamples(l), 0, std::max(line_[l].length() - 1, 0));
-        if (samples != line_[l].delay()) line_[l].requestDelay(samples);
+        line_[l].requestDelay(delaySamples(l));
     }
     lfo_.mode = static_cast<int32_t>(appliedValue(kModLfoMode, stored_[kModLfoMode]));
     lfo_.numerator = clampedStep(kModLfoNum, stored_[kModLfoNum]);
@@ -740,7 +725,13 @@ struct DelayEngine::Pass {
                     const float m = std::fabs(dryAt[c][i]);
                     runPeaks[c] = m > runPeaks[c] ? m : runPeaks[c];
                 }
-        if (e.line_[0].takeRequest(line[0]) | e.line_[1].takeRequest(line[1])) v.jumpCounter = e.jumpLength_;
+        bool glide = false;
+        for (int32_t l = 0; l < 2; ++l) {
+            const int32_t was = line[l].delay();
+            if (e.line_[l].takeRequest(line[l]))
+                glide = glide || !e.options_.timesFollowValues || line[l].delay() != was;
+        }
+        if (glide) v.jumpCounter = e.jumpLength_;
         if (antiAliasAhead<kClocked>()) v.antiAlias.process(dryAt[0], dryAt[1], filtered[0], filtered[1], n);
         lfoHeard = lfoReachesLines<kRamping, kClocked>();
         if (b.modulationOn && lfoHeard)
@@ -1353,9 +1344,16 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
     }
 
     // Prologue. A pending feedback-sign change fades that line's feedback out
-    // over this block; the sign flips at its end.
+    // over this block; the sign flips at its end. Signs that switch at once
+    // take their new values here.
     bool fading[2];
-    for (int32_t l = 0; l < 2; ++l) fading[l] = feedbackSignChange_[l].take();
+    for (int32_t l = 0; l < 2; ++l) {
+        const bool feedbackSignChange = feedbackSignChange_[l].take();
+        fading[l] = feedbackSignChange && !options_.signsSwitchAtOnce;
+        if (!options_.signsSwitchAtOnce) continue;
+        if (feedbackSignChange) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
+        if (outputSignChange_[l].take()) voice_.outputSign[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+    }
     voice_.drive.beginBlock();
     applyHostTempo(time);
     voice_.lfo.armRestart(time.hasPosition ? sampleHoldCountdown(time.positionQuarters, lfo_.numerator, tempoBpm_,

@@ -36,11 +36,21 @@ struct HostTime {
     double positionQuarters = 0.0;
 };
 
-// The effect's two forms. The DirectX form renders interleaved runs that each
-// take every value at their start, in the units of the media parameters; it
-// has no host tempo, song position or pending sign changes, and its sine
-// wave has the other polarity.
-enum class EngineForm : int32_t { Vst, DirectX };
+// Where engines differ in behaviour; the defaults suit parameters written
+// one at a time.
+struct EngineOptions {
+    // The LFO's sine wave with the other polarity.
+    bool sineInverted = false;
+    // A sign switch acts from the next block's first sample: no fade of the
+    // feedback over a block, no wait for the output's zero crossing.
+    bool signsSwitchAtOnce = false;
+    // Delay times follow the values as they stand: a free time is the
+    // range's share without steps of 1/1000, a range does not rescale the
+    // time, a note value is used as it is (at most 5 s) and writes neither
+    // range nor time, and a line glides only when its delay in samples
+    // changes.
+    bool timesFollowValues = false;
+};
 
 class DelayEngine {
 public:
@@ -49,7 +59,7 @@ public:
 
     // Wide vectors: AVX2 for the loops over arrays, where the processor has
     // it; the output is the same without.
-    explicit DelayEngine(EngineForm form = EngineForm::Vst, bool wideVectors = hasWideVectors());
+    explicit DelayEngine(const EngineOptions& options = {}, bool wideVectors = hasWideVectors());
     static bool hasWideVectors();
     DelayEngine(const DelayEngine&) = delete;
     DelayEngine& operator=(const DelayEngine&) = delete;
@@ -74,14 +84,17 @@ public:
     void process(const float* const* inputs, float* const* outputs, int32_t frames,
                  const HostTime& time = {});
 
-    // DirectX form, audio thread: one run between change points. `frames`
-    // interleaved (left, right) pairs rendered in place; all 50 values taken
-    // from values[0..49] at the start (stepped parameters as step numbers,
-    // switches 0 or 1, the rest 0..1). values[50] and values[51] are the
-    // meter maxima: read as starting maxima, written back at the end.
-    // inputSilent: the input is not read and counts as zeros.
-    static constexpr int32_t kDirectXValues = kNumParams + 2;
-    void runDirectX(float* interleavedStereo, int32_t frames, float* values, bool inputSilent);
+    // Audio thread, before a run: all 50 normalised values at once, for an
+    // owner that holds every value for a whole run. What did not change
+    // since the last set is left alone, the LFO trigger is not read (it
+    // fires on a write), the LFO phases spread again, and the reverb is
+    // tuned again only for another type. No listener hears of it.
+    void takeValues(const float* values);
+    // Audio thread: `frames` interleaved (left, right) pairs rendered in
+    // place. peaks[0..1] are raised to the largest magnitude of each
+    // channel's dry signal. inputSilent: the input is not read and counts
+    // as zeros.
+    void processInterleaved(float* interleavedStereo, int32_t frames, bool inputSilent, float peaks[2]);
 
     // User-interface thread: peak magnitude per channel since the last call.
     void getInputPeaks(float& left, float& right) { meter_.takePeaks(left, right); }
@@ -167,8 +180,9 @@ private:
     void passThrough(const Frames& io, int32_t frames);
 
     void applyParameter(int32_t index, float v, float q, bool changed);
-    void takeDirectXValues(const float* values);
-    void placeDirectXTimes();
+    // The value kept for a write of v, which the options can leave unrounded.
+    float keptValue(int32_t index, float v) const;
+    void placeTimesFromValues();
     void recomputeTempoValues(int32_t which);
     void recomputeLine(int32_t line);
     void applyHostTempo(const HostTime& time);
@@ -188,7 +202,7 @@ private:
     }
 
     EngineListener* listener_ = nullptr;
-    const EngineForm form_;
+    const EngineOptions options_;
     const bool wideVectors_;
 
     // Parameter path: what getParameter gives back, and the same within 0..1,

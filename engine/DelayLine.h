@@ -34,6 +34,8 @@ public:
         int32_t write;
         int32_t read;
 
+        // The delay the indices make, in samples.
+        int32_t delay() const { return write >= read ? write - read : write - read + length; }
         void placeRead(int32_t delay) {
             if (length == 0) return;
             delay = delay < 0 ? 0 : delay >= length ? length - 1 : delay;
@@ -51,8 +53,6 @@ public:
     };
 
     Cursor cursor() { return {ring_.data(), ring_.size(), write_, read_}; }
-    // The delay the indices make now, in samples.
-    int32_t delay() const { return write_ >= read_ ? write_ - read_ : write_ - read_ + ring_.size(); }
     void keep(const Cursor& c) {
         write_ = c.write;
         read_ = c.read;

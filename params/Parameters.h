@@ -103,8 +103,8 @@ const char* choiceName(int32_t index, int32_t step);
 int32_t findParam(const char* name);
 
 // A stepped parameter with at most this many steps chooses from a short
-// list (waves, filter types, note values, ranges): MIDI and CorvaneDX set it
-// by step number. The finer ones (delay time, envelope speed) are set as
+// list (waves, filter types, note values, ranges): MIDI control and
+// automation that counts steps set it by step number. The finer ones (delay time, envelope speed) are set as
 // continuous values.
 constexpr int32_t kMostListSteps = 13;
 inline bool isStepList(const ParameterInfo& p) { return p.kind == ParamKind::Stepped && p.steps <= kMostListSteps; }

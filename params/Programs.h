@@ -23,7 +23,7 @@ struct OrvoProgram {
     char name[kProgramNameSize];
 };
 
-// Factory program 0..60 as the bank and CorvaneDX hold it.
+// Factory program 0..60, as every front end offers it.
 OrvoProgram factoryProgram(int32_t number);
 
 // Where program changes write and read parameter values.

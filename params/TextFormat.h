@@ -1,5 +1,5 @@
-// The three number formats of the VST kit, used for the texts shown to the
-// host. Each writes a zero-terminated text of at most 12 characters.
+// The three number formats of the parameters' display texts. Each writes a
+// zero-terminated text of at most 12 characters.
 #pragma once
 
 #include <cstdint>

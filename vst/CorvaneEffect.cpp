@@ -90,7 +90,6 @@ CorvaneEffect::~CorvaneEffect() {
 
 DisplayReadout CorvaneEffect::getDisplayReadout(int32_t index) const {
     if (!isParam(index)) return {};
-    const DelayEngine& engine = core_.engine();
     const float v = getParameter(index);
     auto step = [this](int32_t i) { return std::clamp(stepIndex(i, getParameter(i)), 0, kParameters[i].steps - 1); };
     auto ratio = [&](int32_t numerator, const auto& numerators, int32_t denominator) {
@@ -113,13 +112,13 @@ DisplayReadout CorvaneEffect::getDisplayReadout(int32_t index) const {
         case kFltMod:
         case kVcoMod: return numberReadout(bipolar(v) * 100.0f, true);
         case kModLfoRate: return numberReadout(lfoRateHz(v), false);
-        case kFltCutoff: return numberReadout(cutoffHz(v, engine.sampleRate()) * 0.001f, false);
+        case kFltCutoff: return numberReadout(cutoffHz(v, core_.sampleRate()) * 0.001f, false);
         case kFltRes: return numberReadout(100.0f * v, false);
         case kVcoManual: return numberReadout(vcoPitchRatio(v), false);
         case kModEnvSpeed: return numberReadout(std::floor(envelopeSpeedMs(v) + 0.5f), false);
         case kTempo: return numberReadout(tempoBpm(v), false);
-        case kDlyLTime: return numberReadout(engine.delayTimeMs(0), false);
-        case kDlyRTime: return numberReadout(engine.delayTimeMs(1), false);
+        case kDlyLTime: return numberReadout(core_.delayTimeMs(0), false);
+        case kDlyRTime: return numberReadout(core_.delayTimeMs(1), false);
         case kRvbDamp:
         case kRvbAmt: return numberReadout(100.0f * v, false);
         case kDlyLNum:
@@ -163,12 +162,12 @@ HostTime CorvaneEffect::fetchHostTime(bool withPosition) {
 }
 
 void CorvaneEffect::process(float** inputs, float** outputs, int32_t frames) {
-    core_.engine().process(inputs, outputs, frames, fetchHostTime(true));
+    core_.process(inputs, outputs, frames, fetchHostTime(true));
     reportFromTheAudioThread();
 }
 
 void CorvaneEffect::processReplacing(float** inputs, float** outputs, int32_t frames) {
-    core_.engine().processReplacing(inputs, outputs, frames, fetchHostTime(true));
+    core_.processReplacing(inputs, outputs, frames, fetchHostTime(true));
     reportFromTheAudioThread();
 }
 
@@ -198,12 +197,12 @@ void CorvaneEffect::applyController(int32_t controller, int32_t n) {
     if (partner >= 0 && core_.linked()) setParameterAutomated(partner, partnerValue(index, value));
 }
 
-void CorvaneEffect::suspend() { core_.engine().suspend(); }
+void CorvaneEffect::suspend() { core_.suspend(); }
 
 void CorvaneEffect::resume() {
     wantEvents(1);
     const HostTime time = fetchHostTime(false);
-    core_.engine().resume(getSampleRate(), getOutputLatency(), time);
+    core_.resume(getSampleRate(), getOutputLatency(), time);
     // Ardour calls effIdle and effEditIdle only while the editor is open
     // (and headless never).
     idleOnlyWithEditor_.store(hostIsArdour(), std::memory_order_relaxed);

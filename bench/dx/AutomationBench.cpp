@@ -20,23 +20,25 @@ constexpr int32_t kAutomatedMs = 60000;  // a minute of automation
 
 // One media sample's automation work, as the filter does it before and
 // between the runs it renders.
-void automate(MediaParams& params, int64_t start, std::vector<int64_t>& points, float* values) {
+void automate(MediaParams& params, int64_t start, std::vector<int64_t>& points, float* values, float* meters) {
     params.getChangePoints(start, start + kSampleFrames, points);
-    params.currentValues(values);
+    params.runValues(values, meters);
     for (int64_t t : points) {
         params.updateValuesForSample(t);
-        params.currentValues(values);
+        params.runValues(values, meters);
     }
     benchmark::DoNotOptimize(values);
+    benchmark::DoNotOptimize(meters);
 }
 
 void runAutomation(benchmark::State& state, MediaParams& params) {
     std::vector<int64_t> points;
     points.reserve(256);
-    float values[kNumMediaParams];
+    float values[kNumParams];
+    float meters[2];
     int64_t start = 0;
     for (auto _ : state) {
-        automate(params, start, points, values);
+        automate(params, start, points, values, meters);
         start = (start + kSampleFrames) % (44100 * 50);
     }
     reportNanosecondsPerFrame(state, kSampleFrames);

@@ -64,7 +64,7 @@ bool wideFor(benchmark::State& state) {
 }
 
 void BasicDelay(benchmark::State& state) {
-    DelayEngine engine(EngineForm::Vst, wideFor(state));
+    DelayEngine engine({}, wideFor(state));
     engine.setParameter(kVcoOn, 0.0f);
     engine.setParameter(kDlyLFb, 0.5f);
     engine.setParameter(kDlyRFb, 0.5f);
@@ -86,13 +86,13 @@ void SmallBlocks(benchmark::State& state) {
 BENCHMARK(SmallBlocks)->ArgName("default")->Arg(0)->Arg(1);
 
 void DefaultProgram(benchmark::State& state) {
-    DelayEngine engine(EngineForm::Vst, wideFor(state));
+    DelayEngine engine({}, wideFor(state));
     runEngine(state, engine);
 }
 BENCHMARK(DefaultProgram)->ArgName("avx2")->Arg(1)->Arg(0);
 
 void EveryStage(benchmark::State& state) {
-    DelayEngine engine(EngineForm::Vst, wideFor(state));
+    DelayEngine engine({}, wideFor(state));
     for (auto [index, value] : {std::pair{kVcoOn, 1.0f}, {kModOn, 1.0f}, {kModSource, 0.4f}, {kVcoMod, 0.7f},
                                 {kFltOn, 1.0f}, {kFltMode, 0.5f}, {kFltMod, 0.8f}, {kFltRes, 0.4f},
                                 {kDrvOn, 1.0f}, {kDrvGain, 0.4f}, {kRvbOn, 1.0f}, {kRvbType, 1.0f},
@@ -105,7 +105,7 @@ BENCHMARK(EveryStage)->ArgName("avx2")->Arg(1)->Arg(0);
 // Every stage on with the clock at rest: no modulation depth, so nothing
 // moves the clock or the cutoff from sample to sample.
 void EveryStageAtRest(benchmark::State& state) {
-    DelayEngine engine(EngineForm::Vst, wideFor(state));
+    DelayEngine engine({}, wideFor(state));
     for (auto [index, value] : {std::pair{kFltOn, 1.0f}, {kDrvOn, 1.0f}, {kModOn, 1.0f}, {kVcoOn, 1.0f},
                                 {kRvbOn, 1.0f}, {kRvbType, 1.0f}, {kFltMode, 0.5f}, {kDlyLFb, 0.8f}})
         engine.setParameter(index, value);

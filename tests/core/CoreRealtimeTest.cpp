@@ -21,7 +21,7 @@ TEST(CoreConcurrency, ChangeFlagsSeeEveryWriteWhileBlocksRender) {
     CorvaneCore core;
     core.start();
     core.setParameter(kDlyLMode, 1.0f);  // the tempo then sets the left range and time
-    core.engine().resume(44100.0f, 64);
+    core.resume(44100.0f, 64);
     core.takeChangedParameters(ChangeReader::Editor);
     core.takeChangedParameters(ChangeReader::Host);
     const std::vector<int32_t> written = {kMainMix, kDlyRFb, kFltCutoff, kModLfoRate, kRvbAmt, kVcoMod, kDrvOn};
@@ -35,7 +35,7 @@ TEST(CoreConcurrency, ChangeFlagsSeeEveryWriteWhileBlocksRender) {
             HostTime time;
             time.hasTempo = block == 1000;  // the host's tempo arrives once
             time.tempoBpm = 97.0f;
-            core.engine().processReplacing(ins, outs, 128, time);
+            core.processReplacing(ins, outs, 128, time);
         }
         rendering = false;
     });

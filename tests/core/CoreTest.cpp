@@ -15,12 +15,12 @@ namespace {
 constexpr uint64_t bit(int32_t index) { return uint64_t{1} << index; }
 constexpr uint64_t kEveryParameter = (uint64_t{1} << kNumParams) - 1;
 
-// A block of constant input, left and right, rendered through the core's engine.
+// A block of constant input, left and right, rendered through the core.
 void render(CorvaneCore& core, float left, float right, const HostTime& time = {}) {
     std::vector<float> l(256, left), r(256, right), outL(256), outR(256);
     const float* in[2] = {l.data(), r.data()};
     float* out[2] = {outL.data(), outR.data()};
-    core.engine().processReplacing(in, out, 256, time);
+    core.processReplacing(in, out, 256, time);
 }
 
 HostTime tempo(float bpm) {
@@ -146,7 +146,7 @@ TEST(OutOfRange, EachTargetReportsItsOwnChanges) {
 TEST(InputPeaks, ReadersDoNotTakeEachOthersPeaks) {
     CorvaneCore core;
     core.start();
-    core.engine().resume(44100.0f, 1);  // a history of one sample: the meter sees each block at once
+    core.resume(44100.0f, 1);  // a history of one sample: the meter sees each block at once
     float l = -1.0f, r = -1.0f;
 
     render(core, 0.5f, -0.75f);
@@ -162,11 +162,8 @@ TEST(InputPeaks, ReadersDoNotTakeEachOthersPeaks) {
     core.takeInputPeaks(PeakReader::Host, l, r);
     EXPECT_EQ(l, 0.9f);
     EXPECT_EQ(r, 0.75f);
-    core.takeInputPeaks(PeakReader::Page, l, r);
-    EXPECT_EQ(l, 0.9f);
-    EXPECT_EQ(r, 0.75f);
 
-    for (PeakReader reader : {PeakReader::Editor, PeakReader::Host, PeakReader::Page}) {
+    for (PeakReader reader : {PeakReader::Editor, PeakReader::Host}) {
         core.takeInputPeaks(reader, l, r);
         EXPECT_EQ(l, 0.0f);
         EXPECT_EQ(r, 0.0f);

@@ -53,6 +53,34 @@ TEST_F(MediaParamsTest, MeterSlotsAreHiddenButReadAndWritten) {
     EXPECT_EQ(values[kMeterRight], 0.8f);
 }
 
+// What a run hands to the engine: step numbers as their share of the steps,
+// everything else as published, and the meters apart.
+TEST_F(MediaParamsTest, RunValuesAreNormalised) {
+    float normalised[kNumParams];
+    float meters[2] = {-1.0f, -1.0f};
+    params->runValues(normalised, meters);
+    for (int32_t i = 0; i < kNumParams; ++i) EXPECT_EQ(normalised[i], kParameters[i].defaultValue) << i;
+    EXPECT_EQ(meters[0], 0.0f);
+    EXPECT_EQ(meters[1], 0.0f);
+
+    const struct {
+        int32_t index;
+        float published, normalised;
+    } cases[] = {{kFltType, 2, 1.0f},
+                 {kModLfoWave, 3, 0.75f},
+                 {kDlyLDen, 13, 1.0f},
+                 {kDlyRRange, 1, 0.5f},
+                 {kDlyLTime, 0.4567f, 0.4567f},
+                 {kModEnvSpeed, 0.25f, 0.25f},
+                 {kFltOn, 1, 1.0f},
+                 {kMainMix, 0.3f, 0.3f}};
+    for (const auto& c : cases) ASSERT_EQ(params->SetParam(c.index, c.published), S_OK);
+    ASSERT_EQ(params->SetParam(kMeterRight, 0.6f), S_OK);
+    params->runValues(normalised, meters);
+    for (const auto& c : cases) EXPECT_EQ(normalised[c.index], c.normalised) << kParameters[c.index].name;
+    EXPECT_EQ(meters[1], 0.6f);
+}
+
 TEST_F(MediaParamsTest, RefusesIndicesAndNullPointers) {
     MP_DATA value;
     MP_PARAMINFO info;

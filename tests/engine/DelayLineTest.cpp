@@ -506,7 +506,7 @@ TEST(WideVectors, RenderWhatTheBaselineRenders) {
     }
     for (int32_t number = 0; number < kNumFactoryPrograms; ++number) {
         auto run = [&](bool wide) {
-            DelayEngine engine(EngineForm::Vst, wide);
+            DelayEngine engine({}, wide);
             const OrvoProgram program = factoryProgram(number);
             for (int32_t i = 0; i < kNumParams; ++i) engine.setParameter(i, program.values[i]);
             engine.resume(44100, 1024);

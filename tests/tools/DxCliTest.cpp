@@ -1,5 +1,5 @@
 // corvane-dx-render run as a program: CorvaneDX's media parameters, state
-// stream and the DirectX form of the engine, as the filter drives them.
+// stream and its engine behind the core, as the filter drives them.
 #include <gtest/gtest.h>
 
 #include <cmath>

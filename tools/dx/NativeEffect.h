@@ -1,5 +1,5 @@
-// CorvaneDX's media parameters, programs, state stream and the DirectX form
-// of the engine, driven in-process the way the filter drives them.
+// CorvaneDX's media parameters, programs, state stream and its engine
+// behind the core, driven in-process the way the filter drives them.
 #pragma once
 
 #include <memory>

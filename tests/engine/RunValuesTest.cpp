@@ -1,5 +1,6 @@
-// The DirectX form of the engine against the VST form: the same stages and
-// loop, driven by runs that take every value at their start.
+// An engine that takes every value at the start of each run, with the
+// options of such an owner, against one whose parameters are written one at
+// a time: the same stages and loop.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,21 +16,28 @@ namespace {
 
 using Values = std::vector<std::pair<int32_t, float>>;
 
-// The stepped parameters that the media parameters carry as step numbers,
-// with their largest step.
-constexpr std::pair<int32_t, float> kStepNumbers[] = {
-    {kModLfoWave, 4}, {kFltType, 2},   {kFltMode, 2},   {kDlyLNum, 4},   {kDlyRNum, 4},     {kDlyLDen, 13},
-    {kDlyRDen, 13},   {kDlyLRange, 2}, {kDlyRRange, 2}, {kModLfoNum, 4}, {kModLfoDen, 13},
-};
+// What an owner that holds every value for a whole run asks of its engine.
+EngineOptions runOptions() {
+    EngineOptions options;
+    options.sineInverted = true;
+    options.signsSwitchAtOnce = true;
+    options.timesFollowValues = true;
+    return options;
+}
 
-// The defaults with `settings` (normalised, as the VST form takes them) in
-// the media parameters' units; the meter slots at 0.
-std::vector<float> directXValues(const Values& settings) {
-    std::vector<float> values(DelayEngine::kDirectXValues, 0.0f);
+// The defaults with `settings`, and after them the two peaks of a run, at 0.
+std::vector<float> runValues(const Values& settings) {
+    std::vector<float> values(kNumParams + 2, 0.0f);
     for (int32_t i = 0; i < kNumParams; ++i) values[i] = kParameters[i].defaultValue;
     for (auto [index, value] : settings) values[index] = value;
-    for (auto [index, largest] : kStepNumbers) values[index] = std::round(values[index] * largest);
     return values;
+}
+
+// One run: every value taken at its start, `frames` interleaved pairs in
+// place, the peaks after the values raised by it.
+void runOnce(DelayEngine& engine, float* frames, int32_t n, std::vector<float>& values, bool silent) {
+    engine.takeValues(values.data());
+    engine.processInterleaved(frames, n, silent, values.data() + kNumParams);
 }
 
 Stereo testSignal(size_t frames) {
@@ -45,22 +53,22 @@ Stereo testSignal(size_t frames) {
 
 constexpr float kRate = 44100.0f;
 
-// A DirectX engine that took `values` before the host started it, as the
-// VST engine takes its parameters before resume.
-void startDirectX(DelayEngine& engine, std::vector<float>& values) {
+// An engine that took `values` before the host started it, as the other
+// takes its parameters before resume.
+void startPerRun(DelayEngine& engine, std::vector<float>& values) {
     float none[2] = {0.0f, 0.0f};
-    engine.runDirectX(none, 0, values.data(), false);
+    runOnce(engine, none, 0, values, false);
     engine.resume(kRate, 1024);
 }
 
-void startVst(DelayEngine& engine, const Values& settings) {
+void startPerWrite(DelayEngine& engine, const Values& settings) {
     for (auto [index, value] : settings) engine.setParameter(index, value);
     engine.resume(kRate, 1024);
     settle(engine);
 }
 
 // Renders `input` in runs of `run` frames, interleaved and in place.
-Stereo renderDirectX(DelayEngine& engine, const Stereo& input, std::vector<float>& values, int32_t run,
+Stereo renderPerRun(DelayEngine& engine, const Stereo& input, std::vector<float>& values, int32_t run,
                      bool silent = false) {
     std::vector<float> frames(2 * input.size());
     for (size_t i = 0; i < input.size(); ++i) {
@@ -69,7 +77,7 @@ Stereo renderDirectX(DelayEngine& engine, const Stereo& input, std::vector<float
     }
     for (size_t start = 0; start < input.size(); start += run) {
         const int32_t n = static_cast<int32_t>(std::min<size_t>(run, input.size() - start));
-        engine.runDirectX(frames.data() + 2 * start, n, values.data(), silent);
+        runOnce(engine, frames.data() + 2 * start, n, values, silent);
     }
     Stereo out(input.size());
     for (size_t i = 0; i < input.size(); ++i) {
@@ -87,64 +95,64 @@ Values withShortLines(const Values& settings) {
     return all;
 }
 
-struct FormCase {
+struct WaysCase {
     const char* name;
     Values settings;
 };
 
-// Where the values mean the same in both forms and no sign changes, the two
-// render the same samples: the runs are the VST form's blocks.
-class BothForms : public ::testing::TestWithParam<FormCase> {};
+// Where the values mean the same either way and no sign changes, the two
+// render the same samples: the runs are the other engine's blocks.
+class BothWays : public ::testing::TestWithParam<WaysCase> {};
 
-TEST_P(BothForms, RenderTheSameSamples) {
+TEST_P(BothWays, RenderTheSameSamples) {
     const Values settings = withShortLines(GetParam().settings);
     const Stereo input = testSignal(9000);
-    DelayEngine vst;
-    startVst(vst, settings);
-    const Stereo expected = render(vst, input, 300);
+    DelayEngine perWrite;
+    startPerWrite(perWrite, settings);
+    const Stereo expected = render(perWrite, input, 300);
 
-    DelayEngine dx(EngineForm::DirectX);
-    std::vector<float> values = directXValues(settings);
-    startDirectX(dx, values);
-    const Stereo out = renderDirectX(dx, input, values, 300);
+    DelayEngine perRun(runOptions());
+    std::vector<float> values = runValues(settings);
+    startPerRun(perRun, values);
+    const Stereo out = renderPerRun(perRun, input, values, 300);
     EXPECT_EQ(out.left, expected.left);
     EXPECT_EQ(out.right, expected.right);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BothForms,
+    Cases, BothWays,
     ::testing::Values(
-        FormCase{"PlainDelay",
+        WaysCase{"PlainDelay",
                  {{kVcoOn, 0}, {kDlyLFb, 0.7f}, {kDlyRFb, 0.6f}, {kDlyLFbPan, 0.3f}, {kDlyRFbPan, 0.8f},
                   {kDlyLRange, 0}, {kDlyRRange, 0.5f}, {kDlyLTime, 0.37f}, {kDlyRTime, 0.091f}, {kMainMix, 0.8f}}},
-        FormCase{"ClockedFilterDrive",
+        WaysCase{"ClockedFilterDrive",
                  {{kVcoOn, 1}, {kVcoManual, 0.7f}, {kFltOn, 1}, {kFltMode, 0.5f}, {kFltType, 1}, {kFltCutoff, 0.6f},
                   {kFltRes, 0.5f}, {kDrvOn, 1}, {kDrvGain, 0.4f}, {kDlyLFb, 0.5f}, {kDlyLRange, 0},
                   {kDlyLTime, 0.2f}}},
-        FormCase{"Plate",
+        WaysCase{"Plate",
                  {{kRvbOn, 1}, {kRvbType, 1}, {kRvbDamp, 0.3f}, {kRvbAmt, 0.6f}, {kRvbMode, 1}, {kDlyLFb, 0.4f}}},
-        FormCase{"TriangleLfoOnClockAndFilter",
+        WaysCase{"TriangleLfoOnClockAndFilter",
                  {{kModOn, 1}, {kModLfoWave, 0.5f}, {kModLfoRate, 0.6f}, {kModSource, 0.7f}, {kVcoMod, 0.8f},
                   {kFltOn, 1}, {kFltMod, 0.9f}, {kFltCutoff, 0.5f}, {kDlyLRange, 0}, {kDlyLTime, 0.3f}}},
-        FormCase{"LfoAtTheTempo",
+        WaysCase{"LfoAtTheTempo",
                  {{kModOn, 1}, {kModLfoWave, 0.5f}, {kModLfoMode, 1}, {kModLfoNum, 0.25f}, {kModLfoDen, 4.0f / 13},
                   {kTempo, 0.6f}, {kVcoMod, 0.9f}}},
-        FormCase{"Bypass", {{kMainBypass, 1}, {kRvbOn, 1}, {kDlyLFb, 0.9f}}}),
+        WaysCase{"Bypass", {{kMainBypass, 1}, {kRvbOn, 1}, {kDlyLFb, 0.9f}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The sine wave has the other polarity in the DirectX form: where the
+// With its option the sine wave has the other polarity: where the
 // triangle agrees, the sine does not.
-TEST(DirectXForm, SineLfoHasTheOtherPolarity) {
+TEST(ValuesPerRun, SineLfoHasTheOtherPolarity) {
     const Values sine =
         withShortLines({{kModOn, 1}, {kModLfoWave, 0}, {kModLfoRate, 0.6f}, {kVcoMod, 0.8f}, {kModSource, 0}});
     const Stereo input = testSignal(6000);
-    DelayEngine vst;
-    startVst(vst, sine);
-    const Stereo expected = render(vst, input, 300);
-    DelayEngine dx(EngineForm::DirectX);
-    std::vector<float> values = directXValues(sine);
-    startDirectX(dx, values);
-    const Stereo out = renderDirectX(dx, input, values, 300);
+    DelayEngine perWrite;
+    startPerWrite(perWrite, sine);
+    const Stereo expected = render(perWrite, input, 300);
+    DelayEngine perRun(runOptions());
+    std::vector<float> values = runValues(sine);
+    startPerRun(perRun, values);
+    const Stereo out = renderPerRun(perRun, input, values, 300);
     EXPECT_NE(out.left, expected.left);
 }
 
@@ -157,19 +165,19 @@ struct SwitchCase {
     bool feedback;
 };
 
-class DirectXSwitch : public ::testing::TestWithParam<SwitchCase> {};
+class SignsAtOnce : public ::testing::TestWithParam<SwitchCase> {};
 
-TEST_P(DirectXSwitch, SignsFollowFromTheStartOfTheRun) {
+TEST_P(SignsAtOnce, SignsFollowFromTheStartOfTheRun) {
     const SwitchCase c = GetParam();
     // 10 kHz: both lines 10 samples long.
     const float fb = c.feedback ? 1.0f : 0.0f;
     const Values settings = {{kVcoOn, 0}, {kMainMix, 1}, {kMainIn, 0.5f}, {kMainOut, 0.5f}, {kDlyLRange, 0},
                              {kDlyRRange, 0}, {kDlyLTime, 0.01f}, {kDlyRTime, 0.01f}, {kDlyLFb, fb}, {kDlyRFb, fb}};
-    DelayEngine dx(EngineForm::DirectX);
-    std::vector<float> values = directXValues(settings);
+    DelayEngine perRun(runOptions());
+    std::vector<float> values = runValues(settings);
     float none[2] = {};
-    dx.runDirectX(none, 0, values.data(), false);
-    dx.resume(10000.0f, 64);
+    runOnce(perRun, none, 0, values, false);
+    perRun.resume(10000.0f, 64);
 
     Stereo in(128);
     std::vector<float>& x = c.line == 0 ? in.left : in.right;
@@ -178,7 +186,7 @@ TEST_P(DirectXSwitch, SignsFollowFromTheStartOfTheRun) {
     else
         for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.1f * static_cast<float>(i) + 0.3f);
     values[c.index] = 1.0f;
-    const Stereo out = renderDirectX(dx, in, values, 64);
+    const Stereo out = renderPerRun(perRun, in, values, 64);
     const std::vector<float>& y = c.line == 0 ? out.left : out.right;
     if (c.feedback) {
         EXPECT_NEAR(y[10], 1.0f, 1e-6f);
@@ -189,47 +197,47 @@ TEST_P(DirectXSwitch, SignsFollowFromTheStartOfTheRun) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FourSwitches, DirectXSwitch,
+INSTANTIATE_TEST_SUITE_P(FourSwitches, SignsAtOnce,
                          ::testing::Values(SwitchCase{"DlyLFbInv", kDlyLFbInv, 0, true},
                                            SwitchCase{"DlyRFbInv", kDlyRFbInv, 1, true},
                                            SwitchCase{"DlyLDlyInv", kDlyLDlyInv, 0, false},
                                            SwitchCase{"DlyRDlyInv", kDlyRDlyInv, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Delay times in the DirectX form: the range from its step number, the time
-// its share without the VST form's steps of 1/1000, a note value used as it
+// Delay times that follow the values: the range as its step gives it, the
+// time its share without steps of 1/1000, a note value used as it
 // is; a note value past 5 s is held there.
 struct TimeCase {
     const char* name;
     Values settings;
-    double directXMs;
-    double vstMs;
+    double perRunMs;
+    double perWriteMs;
 };
 
-class DirectXTimes : public ::testing::TestWithParam<TimeCase> {};
+class TimesFollowValues : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(DirectXTimes, FollowTheValuesOfTheRun) {
+TEST_P(TimesFollowValues, FollowTheValuesOfTheRun) {
     const TimeCase c = GetParam();
     Values settings = {{kVcoOn, 0}, {kMainMix, 1}, {kMainIn, 0.5f}, {kMainOut, 0.5f}};
     settings.insert(settings.end(), c.settings.begin(), c.settings.end());
-    DelayEngine dx(EngineForm::DirectX);
-    std::vector<float> values = directXValues(settings);
-    startDirectX(dx, values);
-    EXPECT_NEAR(dx.delayTimeMs(0), c.directXMs, 1e-3);
-    DelayEngine vst;
-    startVst(vst, settings);
-    EXPECT_NEAR(vst.delayTimeMs(0), c.vstMs, 1e-3);
+    DelayEngine perRun(runOptions());
+    std::vector<float> values = runValues(settings);
+    startPerRun(perRun, values);
+    EXPECT_NEAR(perRun.delayTimeMs(0), c.perRunMs, 1e-3);
+    DelayEngine perWrite;
+    startPerWrite(perWrite, settings);
+    EXPECT_NEAR(perWrite.delayTimeMs(0), c.perWriteMs, 1e-3);
 
-    // The echo of an impulse arrives after the DirectX time.
-    const auto expected = static_cast<size_t>(kRate * c.directXMs * 0.001);
-    const Stereo out = renderDirectX(dx, impulse(expected + 100), values, 512);
+    // The echo of an impulse arrives after the time of the values.
+    const auto expected = static_cast<size_t>(kRate * c.perRunMs * 0.001);
+    const Stereo out = renderPerRun(perRun, impulse(expected + 100), values, 512);
     EXPECT_EQ(peak(out.left).first, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DirectXTimes,
+    Cases, TimesFollowValues,
     ::testing::Values(
-        // 1/3 of a whole note at 120 BPM: 666.67 ms; the VST form rounds to
+        // 1/3 of a whole note at 120 BPM: 666.67 ms; the other engine rounds to
         // the 1/1000 steps of the 1000 ms range.
         TimeCase{"NoteValue", {{kDlyLMode, 1}, {kDlyLNum, 0}, {kDlyLDen, 2.0f / 13}}, 2000.0 / 3.0, 667.0},
         // 9 whole notes at 120 BPM are 18 s: held at 5 s.
@@ -237,9 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"FreeShareOfTheRange", {{kDlyLRange, 0}, {kDlyLTime, 0.4567f}}, 45.67, 45.7}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Slots 50 and 51: the larger of what they held and the largest magnitude of
-// the dry signal in the run, per channel; a silent input is not read.
-TEST(DirectXForm, MeterSlotsKeepTheLargerOfTheirValueAndTheRun) {
+// The peaks after the values: the larger of what they held and the largest
+// magnitude of the dry signal in the run, per channel; a silent input is
+// not read.
+TEST(ValuesPerRun, PeaksKeepTheLargerOfTheirValueAndTheRun) {
     struct Case {
         float startLeft, startRight;
         bool silent;
@@ -252,33 +261,33 @@ TEST(DirectXForm, MeterSlotsKeepTheLargerOfTheirValueAndTheRun) {
         {0.2f, 0.1f, true, 0.2f, 0.1f},
     };
     for (const Case& c : cases) {
-        DelayEngine dx(EngineForm::DirectX);
-        std::vector<float> values = directXValues({{kMainIn, 0.70710677f}});
-        startDirectX(dx, values);
+        DelayEngine perRun(runOptions());
+        std::vector<float> values = runValues({{kMainIn, 0.70710677f}});
+        startPerRun(perRun, values);
         values[kNumParams] = c.startLeft;
         values[kNumParams + 1] = c.startRight;
         std::vector<float> frames(2 * 100, 0.0f);
         frames[2 * 10] = 0.25f;
         frames[2 * 20 + 1] = -0.4f;
         if (c.silent) std::fill(frames.begin(), frames.end(), std::numeric_limits<float>::quiet_NaN());
-        dx.runDirectX(frames.data(), 100, values.data(), c.silent);
+        runOnce(perRun, frames.data(), 100, values, c.silent);
         EXPECT_NEAR(values[kNumParams], c.left, 1e-6f);
         EXPECT_NEAR(values[kNumParams + 1], c.right, 1e-6f);
         for (float x : frames) ASSERT_TRUE(std::isfinite(x));
     }
 }
 
-// Values that the DirectX form does not read change no sample.
-TEST(DirectXForm, IgnoresTheLfoTriggerAndTheLink) {
+// Values that a run does not read change no sample.
+TEST(ValuesPerRun, IgnoresTheLfoTriggerAndTheLink) {
     const Values settings = withShortLines({{kModOn, 1}, {kVcoMod, 0.8f}, {kDlyLFb, 0.5f}});
     const Stereo input = testSignal(4000);
     auto run = [&](float trigger, float link) {
-        DelayEngine dx(EngineForm::DirectX);
-        std::vector<float> values = directXValues(settings);
-        startDirectX(dx, values);
+        DelayEngine perRun(runOptions());
+        std::vector<float> values = runValues(settings);
+        startPerRun(perRun, values);
         values[kModLfoInit] = trigger;
         values[kDlyLink] = link;
-        return renderDirectX(dx, input, values, 256);
+        return renderPerRun(perRun, input, values, 256);
     };
     const Stereo plain = run(0, 1);
     for (auto [trigger, link] : {std::pair{1.0f, 1.0f}, std::pair{0.0f, 0.0f}}) {
@@ -288,17 +297,17 @@ TEST(DirectXForm, IgnoresTheLfoTriggerAndTheLink) {
     }
 }
 
-// As in the VST form, a value past its range works as the nearest end of
+// As with single writes, a value past its range works as the nearest end of
 // it, and one that is not a number keeps what the run before took.
-TEST(DirectXForm, ValuesOutOfRangeAreClampedAndNonFiniteOnesChangeNothing) {
+TEST(ValuesPerRun, ValuesOutOfRangeAreClampedAndNonFiniteOnesChangeNothing) {
     const Values settings = withShortLines({{kFltOn, 1}, {kRvbOn, 1}, {kDlyLFb, 0.6f}, {kMainIn, 1}, {kFltType, 1}});
     const Stereo input = testSignal(6000);
     auto run = [&](int32_t index, float value) {
-        DelayEngine dx(EngineForm::DirectX);
-        std::vector<float> values = directXValues(settings);
-        startDirectX(dx, values);
+        DelayEngine perRun(runOptions());
+        std::vector<float> values = runValues(settings);
+        startPerRun(perRun, values);
         values[index] = value;
-        return renderDirectX(dx, input, values, 256);
+        return renderPerRun(perRun, input, values, 256);
     };
     const Stereo plain = run(kMainIn, 1.0f);
     for (auto [index, value] : {std::pair{kMainIn, 5.0f}, std::pair{kFltType, 7.0f}, std::pair{kMainIn, NAN},
@@ -313,22 +322,22 @@ TEST(DirectXForm, ValuesOutOfRangeAreClampedAndNonFiniteOnesChangeNothing) {
 // again, which would set the reverb's write index back at every change
 // point: with unchanged values, runs of any length render what one long run
 // renders. A new type does place them.
-TEST(DirectXForm, RunsKeepTheReverbUntilItsTypeChanges) {
+TEST(ValuesPerRun, RunsKeepTheReverbUntilItsTypeChanges) {
     const Stereo input = testSignal(20000);
     for (float type : {0.0f, 1.0f}) {
         auto run = [&](int32_t frames, int32_t otherTypeFrom = -1) {
-            DelayEngine dx(EngineForm::DirectX);
+            DelayEngine perRun(runOptions());
             std::vector<float> values =
-                directXValues(withShortLines({{kRvbOn, 1}, {kRvbType, type}, {kRvbAmt, 0.8f}, {kRvbDamp, 0.2f},
+                runValues(withShortLines({{kRvbOn, 1}, {kRvbType, type}, {kRvbAmt, 0.8f}, {kRvbDamp, 0.2f},
                                               {kMainMix, 1}, {kDlyLFb, 0.5f}}));
-            startDirectX(dx, values);
-            if (otherTypeFrom < 0) return renderDirectX(dx, input, values, frames);
+            startPerRun(perRun, values);
+            if (otherTypeFrom < 0) return renderPerRun(perRun, input, values, frames);
             Stereo head(static_cast<size_t>(otherTypeFrom)), tail(input.size() - otherTypeFrom);
             std::copy(input.left.begin(), input.left.begin() + otherTypeFrom, head.left.begin());
             std::copy(input.right.begin(), input.right.begin() + otherTypeFrom, head.right.begin());
-            Stereo out = renderDirectX(dx, head, values, frames);
+            Stereo out = renderPerRun(perRun, head, values, frames);
             values[kRvbType] = 1.0f - type;
-            const Stereo rest = renderDirectX(dx, tail, values, frames);
+            const Stereo rest = renderPerRun(perRun, tail, values, frames);
             out.left.insert(out.left.end(), rest.left.begin(), rest.left.end());
             out.right.insert(out.right.end(), rest.right.begin(), rest.right.end());
             return out;
@@ -342,6 +351,40 @@ TEST(DirectXForm, RunsKeepTheReverbUntilItsTypeChanges) {
                   std::vector<float>(whole.left.begin(), whole.left.begin() + 8000));
         EXPECT_NE(retyped.left, whole.left);
     }
+}
+
+// The options hold for single writes as well: a sign written between blocks
+// has its full effect from the next block's first sample, and a note value
+// is used as it is, leaving range and time where they were.
+TEST(OptionsForSingleWrites, SignSwitchesAtTheNextBlock) {
+    DelayEngine engine(runOptions());
+    // 10 kHz: a line 10 samples long, its feedback at full strength.
+    for (auto [index, value] : Values{{kVcoOn, 0}, {kMainMix, 1}, {kMainIn, 0.5f}, {kMainOut, 0.5f}, {kDlyLRange, 0},
+                                      {kDlyLTime, 0.01f}, {kDlyLFb, 1}})
+        engine.setParameter(index, value);
+    engine.resume(10000.0f, 64);
+    settle(engine);
+    engine.setParameter(kDlyLFbInv, 1.0f);
+    engine.setParameter(kDlyLDlyInv, 1.0f);
+    const Stereo out = render(engine, impulse(64), 64);
+    // Both signs at once: the echo comes out inverted, its feedback again.
+    EXPECT_NEAR(out.left[10], -1.0f, 1e-6f);
+    EXPECT_NEAR(out.left[21], 1.0f, 1e-6f);
+}
+
+TEST(OptionsForSingleWrites, NoteValueMovesNeitherRangeNorTime) {
+    DelayEngine engine(runOptions());
+    engine.setParameter(kDlyLRange, 0.0f);
+    engine.setParameter(kDlyLTime, 0.4567f);
+    EXPECT_NEAR(engine.delayTimeMs(0), 45.67, 1e-3);
+    engine.setParameter(kDlyLDen, 2.0f / 13);
+    engine.setParameter(kDlyLMode, 1.0f);
+    // 1/3 of a whole note at 120 BPM.
+    EXPECT_NEAR(engine.delayTimeMs(0), 2000.0 / 3.0, 1e-3);
+    EXPECT_EQ(engine.getParameter(kDlyLRange), 0.0f);
+    EXPECT_EQ(engine.getParameter(kDlyLTime), 0.4567f);
+    engine.setParameter(kDlyLMode, 0.0f);
+    EXPECT_NEAR(engine.delayTimeMs(0), 45.67, 1e-3);
 }
 
 }  // namespace
