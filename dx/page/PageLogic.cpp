@@ -169,11 +169,11 @@ void PageLogic::refreshControls() {
                                     (c.kind == ControlKind::Lamp && c.tag < kNumParams);
         if (showsParameter) controls[i].integer = getStep(c.tag);
     }
-    byTag(kTagActiveLamp).integer = 1 - byTag(kMainBypass).integer;
+    byTag(kTagMainLabel).integer = 1 - byTag(kMainBypass).integer;
     const int32_t wave = getStep(kModLfoWave);
-    for (int32_t tag = kTagFirstWave; tag <= kTagLastWave; ++tag) byTag(tag).integer = tag - kTagFirstWave == wave;
-    ControlState& left = byTag(kTagLeftLamp);
-    ControlState& right = byTag(kTagRightLamp);
+    for (int32_t tag = kTagWaveSine; tag <= kTagWaveRandomSteps; ++tag) byTag(tag).integer = tag - kTagWaveSine == wave;
+    ControlState& left = byTag(kTagLeftDelayLabel);
+    ControlState& right = byTag(kTagRightDelayLabel);
     if (get(kDlyLink) != 0.0f) {
         left.integer = right.integer = 1;
     } else {
@@ -189,7 +189,7 @@ void PageLogic::refreshReadout() {
         else if (displayMode == kShowsLfo) overRange = lfoOverRange();
     } else {
         displayMode = kShowsTouched;
-        const int32_t channel = byTag(kTagLeftLamp).integer ? kLeft : kRight;
+        const int32_t channel = byTag(kTagLeftDelayLabel).integer ? kLeft : kRight;
         if (inNoteMode(channel)) {
             overRange = delayOverRange(channel);
             showNoteRatio(channel);
@@ -215,7 +215,7 @@ void PageLogic::refreshReadout() {
 void PageLogic::dragBegins(int32_t tag) {
     isDragging = true;
     if (capture_ != nullptr) {
-        DWORD index = static_cast<DWORD>(tag >= kTagFirstWave && tag <= kTagLastWave ? kModLfoWave : tag);
+        DWORD index = static_cast<DWORD>(tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag);
         if (tag < kNumParams || index == kModLfoWave) capture_->BeginCapture(1, &index);
     }
     if (params_ != nullptr && (tag == kDlyLTime || tag == kDlyRTime || tag == kTempo)) byTag(tag).value = get(tag);
@@ -224,7 +224,7 @@ void PageLogic::dragBegins(int32_t tag) {
 void PageLogic::dragEnds(int32_t tag) {
     isDragging = false;
     if (capture_ == nullptr) return;
-    DWORD index = static_cast<DWORD>(tag >= kTagFirstWave && tag <= kTagLastWave ? kModLfoWave : tag);
+    DWORD index = static_cast<DWORD>(tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag);
     if (tag < kNumParams || index == kModLfoWave) capture_->EndCapture(1, &index);
 }
 
@@ -329,14 +329,14 @@ void PageLogic::buttonValue(int32_t tag, int32_t v) {
         linkCopy();
         change(kDlyLink, x);
         return;
-    case kTagLeftLamp:
-    case kTagRightLamp:
-        byTag(kTagLeftLamp).integer = tag == kTagLeftLamp;
-        byTag(kTagRightLamp).integer = tag == kTagRightLamp;
+    case kTagLeftDelayLabel:
+    case kTagRightDelayLabel:
+        byTag(kTagLeftDelayLabel).integer = tag == kTagLeftDelayLabel;
+        byTag(kTagRightDelayLabel).integer = tag == kTagRightDelayLabel;
         holdTicks = 0;
         return;
     default:
-        if (tag >= kTagFirstWave && tag <= kTagLastWave) change(kModLfoWave, static_cast<float>(tag - kTagFirstWave));
+        if (tag >= kTagWaveSine && tag <= kTagWaveRandomSteps) change(kModLfoWave, static_cast<float>(tag - kTagWaveSine));
         else if (tag >= 0 && tag < kNumParams) change(tag, x);
         return;
     }
@@ -389,7 +389,7 @@ void PageLogic::changeRange(int32_t channel, int32_t v) {
 void PageLogic::linkCopy() {
     static constexpr int32_t kLeftOrder[] = {kDlyLFb,   kDlyLFbPan,  kDlyLRange, kDlyLMode, kDlyLFbInv,
                                              kDlyLDlyInv, kDlyLTime, kDlyLNum,   kDlyLDen};
-    const bool fromLeft = byTag(kTagLeftLamp).integer != 0;
+    const bool fromLeft = byTag(kTagLeftDelayLabel).integer != 0;
     for (const int32_t left : kLeftOrder) {
         const int32_t source = fromLeft ? left : linkPartner(left);
         const int32_t target = linkPartner(source);
@@ -409,11 +409,11 @@ void PageLogic::linkCopy() {
 void PageLogic::kick(int32_t tag, int32_t code) {
     if (code != 0) displayMode = kShowsTouched;
     overRange = false;
-    if (capture_ == nullptr || code == 0 || tag < kTagFirstKick || tag > kTagLastKick) return;
+    if (capture_ == nullptr || code == 0 || tag < kTagLeftDelayLeftStep || tag > kTagModulationRightStep) return;
     const float step = code == 1 ? 0.001f : code == 4 ? 0.01f : code == 8 ? 0.1f : 0.0f;
-    const bool first = (tag - kTagFirstKick) % 2 == 0;
-    if (tag <= 67) kickDelay(kLeft, first, code, step);
-    else if (tag <= 69) kickDelay(kRight, first, code, step);
+    const bool first = (tag - kTagLeftDelayLeftStep) % 2 == 0;
+    if (tag <= kTagLeftDelayRightStep) kickDelay(kLeft, first, code, step);
+    else if (tag <= kTagRightDelayRightStep) kickDelay(kRight, first, code, step);
     else kickLfo(first, code);
 }
 
@@ -458,7 +458,7 @@ void PageLogic::kickLfo(bool first, int32_t code) {
         showNoteRatio(kLfo);
         return;
     }
-    constexpr int32_t kLastWave = kTagLastWave - kTagFirstWave;
+    constexpr int32_t kLastWave = kTagWaveRandomSteps - kTagWaveSine;
     const int32_t wave = getStep(kModLfoWave);
     int32_t next = first ? wave + 1 : wave - 1;
     if (next > kLastWave) next = 0;

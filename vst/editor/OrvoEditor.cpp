@@ -5,6 +5,7 @@
 
 #include "LinkedPairs.h"
 #include "Maths.h"
+#include "PanelForm.h"
 #include "Parameters.h"
 
 namespace corvane {
@@ -43,7 +44,7 @@ float nextDenominator(float value, float multiplier) {
 OrvoEditor::OrvoEditor(EditorChannel& effect, BitmapLoader bitmaps, gui::TickSource ticks)
     : Editor(std::move(ticks)), effect_(effect), bitmaps_(std::move(bitmaps)) {
     setKnobMode(gui::kLinearKnobs);
-    rect_ = {0, 0, kEditorWidth, kEditorHeight};
+    rect_ = {0, 0, kPanelWidth, kPanelHeight};
     revertStart_ = blinkStart_ = meterStamp_ = now();
 }
 
@@ -55,7 +56,7 @@ void OrvoEditor::setControl(int32_t tag, float value) {
     if (gui::Control* c = control(tag)) c->setValue(value);
 }
 
-float OrvoEditor::startValue(const EditorControl& row) const {
+float OrvoEditor::startValue(const PanelControl& row) const {
     switch (row.start) {
         case StartValue::Parameter: return parameter(row.tag);
         case StartValue::ParameterSquareRoot: return std::sqrt(parameter(row.tag));
@@ -68,7 +69,7 @@ float OrvoEditor::startValue(const EditorControl& row) const {
     return 0.0f;
 }
 
-gui::Control* OrvoEditor::makeControl(const EditorControl& row, const gui::BitmapRef& bitmap) {
+gui::Control* OrvoEditor::makeControl(const PanelControl& row, const gui::BitmapRef& bitmap) {
     const gui::Rect r{row.rect.left, row.rect.top, row.rect.right, row.rect.bottom};
     std::unique_ptr<gui::Control> c;
     switch (row.kind) {
@@ -86,7 +87,8 @@ gui::Control* OrvoEditor::makeControl(const EditorControl& row, const gui::Bitma
             break;
         }
     }
-    if (row.hasDefault) c->setDefaultValue(row.defaultValue);
+    if (row.kind == ControlKind::DragKnob || row.kind == ControlKind::HorizontalSwitch)
+        c->setDefaultValue(kEditorForm.restoredValueOf(row));
     if (row.start != StartValue::Unset) c->setValue(startValue(row));
     return frame_->add(std::move(c));
 }
@@ -96,13 +98,13 @@ bool OrvoEditor::open(void* parent) {
     // Changes of the link while closed were not seen; the effect's value rules.
     linkActive_ = parameter(kDlyLink) == 1.0f;
     std::map<int32_t, gui::BitmapRef> bitmaps;
-    for (const EditorBitmap& b : kEditorBitmaps) bitmaps[b.id] = bitmaps_ ? bitmaps_(b.id) : nullptr;
-    const gui::BitmapRef& background = bitmaps[kFrontPanelBitmap];
+    for (const PanelBitmap& b : kPanelBitmaps) bitmaps[b.id] = bitmaps_ ? bitmaps_(b.id) : nullptr;
+    const gui::BitmapRef& background = bitmaps[art::kFrontPanel];
     rect_ = background ? gui::Rect{0, 0, background->width(), background->height()}
-                       : gui::Rect{0, 0, kEditorWidth, kEditorHeight};
+                       : gui::Rect{0, 0, kPanelWidth, kPanelHeight};
     frame_ = std::make_unique<gui::Frame>(rect_, this);
     frame_->setBackground(background);
-    for (const EditorControl& row : kEditorControls) {
+    for (const PanelControl& row : kPanelControls) {
         const auto found = bitmaps.find(row.bitmapId);
         controls_[row.tag] = makeControl(row, found == bitmaps.end() ? nullptr : found->second);
     }

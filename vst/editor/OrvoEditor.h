@@ -15,7 +15,7 @@
 #include "DragControls.h"
 #include "Editor.h"
 #include "EditorChannel.h"
-#include "EditorLayout.h"
+#include "PanelLayout.h"
 
 namespace corvane {
 
@@ -50,7 +50,7 @@ public:
 
 private:
     enum Section : int32_t { kModulation = 0, kLeftDelay = 1, kRightDelay = 2, kSections = 3 };
-    static constexpr int32_t kTagCount = kLastEditorOnlyTag + 1;
+    static constexpr int32_t kTagCount = kLastPanelOnlyTag + 1;
 
     // The per-parameter notification: moves the controls of index.
     void setParameter(int32_t index, float value);
@@ -72,8 +72,8 @@ private:
     void restartBlink() { blinkStart_ = now(); }
     void delayStepper(int32_t tag, float multiplier, bool pressed);
     void modulationStepper(int32_t tag, float multiplier);
-    gui::Control* makeControl(const EditorControl& row, const gui::BitmapRef& bitmap);
-    float startValue(const EditorControl& row) const;
+    gui::Control* makeControl(const PanelControl& row, const gui::BitmapRef& bitmap);
+    float startValue(const PanelControl& row) const;
 
     EditorChannel& effect_;
     BitmapLoader bitmaps_;
