@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "EditorReadout.h"
 #include "LinkedPairs.h"
 #include "Maths.h"
 #include "PanelForm.h"
@@ -41,7 +42,7 @@ float nextDenominator(float value, float multiplier) {
 
 }  // namespace
 
-OrvoEditor::OrvoEditor(EditorChannel& effect, BitmapLoader bitmaps, gui::TickSource ticks)
+OrvoEditor::OrvoEditor(PanelPort& effect, BitmapLoader bitmaps, gui::TickSource ticks)
     : Editor(std::move(ticks)), effect_(effect), bitmaps_(std::move(bitmaps)) {
     setKnobMode(gui::kLinearKnobs);
     rect_ = {0, 0, kPanelWidth, kPanelHeight};
@@ -449,31 +450,17 @@ void OrvoEditor::refreshDisplay() {
     int32_t target = displayIndex_;
     if (target == kLeft) target = control(kDlyLMode)->value() != 0.0f ? kDlyLNum : kDlyLTime;
     if (target == kRight) target = control(kDlyRMode)->value() != 0.0f ? kDlyRNum : kDlyRTime;
-    const DisplayReadout r = effect_.getDisplayReadout(target);
+    const DisplayReadout r = displayReadout(target, effect_);
+    Section section;
     switch (target) {
         case kDlyLNum:
-        case kDlyLDen: showRatio(r, kLeftDelay); break;
+        case kDlyLDen: section = kLeftDelay; break;
         case kDlyRNum:
-        case kDlyRDen: showRatio(r, kRightDelay); break;
+        case kDlyRDen: section = kRightDelay; break;
         case kModLfoNum:
-        case kModLfoDen: showRatio(r, kModulation); break;
-        default: showNumber(r); break;
+        case kModLfoDen: section = kModulation; break;
+        default: showReadout(numberReadout(r)); return;
     }
-}
-
-namespace {
-
-// Frame values of the readout's strips: the first digit's strip holds
-// blank, 0 to 9, minus and plus; the others blank and 0 to 9.
-float firstDigit(int32_t n) { return static_cast<float>(n + 1) / 12.0f; }
-float digit(int32_t n) { return static_cast<float>(n + 1) / 10.0f; }
-constexpr float kBlank = 0.0f;
-constexpr float kMinus = 11.0f / 12.0f;
-constexpr float kPlus = 1.0f;
-
-}  // namespace
-
-void OrvoEditor::showRatio(const DisplayReadout& r, Section section) {
     bool visible = true;
     if (outOfRange_[section]) {
         const uint32_t now = this->now();
@@ -483,36 +470,16 @@ void OrvoEditor::showRatio(const DisplayReadout& r, Section section) {
         }
         visible = blinkPhase_[section];
     }
-    for (int32_t tag = kTagDigit1; tag <= kTagColon3; ++tag) setControl(tag, 0.0f);
-    if (!visible) return;
-    setControl(kTagDigit1, firstDigit(r.numerator));
-    setControl(kTagColon2, 1.0f);
-    if (r.denominator < 10) {
-        setControl(kTagDigit4, digit(r.denominator));
-    } else {
-        setControl(kTagDigit3, digit(r.denominator / 10));
-        setControl(kTagDigit4, digit(r.denominator % 10));
-    }
+    showReadout(visible ? noteReadout(r.numerator, r.denominator) : LedReadout{});
 }
 
-void OrvoEditor::showNumber(const DisplayReadout& r) {
-    int32_t v = r.value;
-    int32_t d = r.decimalPosition;
-    if (r.isSigned) {
-        v /= 10;
-        d = d + 1 > 3 ? 0 : d + 1;
-        setControl(kTagDigit1, v < 0 ? kMinus : kPlus);
-        v = std::abs(v) % 1000;
-    } else {
-        setControl(kTagDigit1, firstDigit(v / 1000));
-        v %= 1000;
-    }
-    setControl(kTagDigit2, digit(v / 100));
-    setControl(kTagDigit3, digit(v % 100 / 10));
-    setControl(kTagDigit4, digit(v % 10));
-    for (int32_t i = 1; i <= 3; ++i) {
-        setControl(kTagColon1 + i - 1, r.colonPosition == i ? 1.0f : 0.0f);
-        setControl(kTagPoint1 + i - 1, d == i ? 1.0f : 0.0f);
+// Each strip's frame as the control's value: frame / (frames - 1).
+void OrvoEditor::showReadout(const LedReadout& led) {
+    for (int32_t i = 0; i < 4; ++i)
+        setControl(kTagDigit1 + i, static_cast<float>(led.digits[i]) / (i == 0 ? 12.0f : 10.0f));
+    for (int32_t i = 0; i < 3; ++i) {
+        setControl(kTagPoint1 + i, static_cast<float>(led.points[i]));
+        setControl(kTagColon1 + i, static_cast<float>(led.colons[i]));
     }
 }
 

@@ -14,8 +14,9 @@
 #include "Bitmap.h"
 #include "DragControls.h"
 #include "Editor.h"
-#include "EditorChannel.h"
+#include "LedReadout.h"
 #include "PanelLayout.h"
+#include "PanelPort.h"
 
 namespace corvane {
 
@@ -29,7 +30,7 @@ public:
     static constexpr float kMeterFloor = 0.0630957344f;  // 10^-1.2, -24 dB
     static constexpr float kMeterFallMs = 500.0f;         // full scale
 
-    OrvoEditor(EditorChannel& effect, BitmapLoader bitmaps, gui::TickSource ticks = gui::systemTicks());
+    OrvoEditor(PanelPort& effect, BitmapLoader bitmaps, gui::TickSource ticks = gui::systemTicks());
 
     bool open(void* parent) override;
     void close() override;
@@ -57,8 +58,7 @@ private:
     void applyChanges();
     void flagOutOfRange(Section section, bool on);
     void refreshDisplay();
-    void showRatio(const DisplayReadout& r, Section section);
-    void showNumber(const DisplayReadout& r);
+    void showReadout(const LedReadout& led);
     void updateMeters(uint32_t now);
     void updateChannelLabels();
     void updateWaveButtons();
@@ -75,7 +75,7 @@ private:
     gui::Control* makeControl(const PanelControl& row, const gui::BitmapRef& bitmap);
     float startValue(const PanelControl& row) const;
 
-    EditorChannel& effect_;
+    PanelPort& effect_;
     BitmapLoader bitmaps_;
     bool editorOpen_ = false;
     bool linkActive_ = true;
