@@ -31,6 +31,24 @@ struct PanelForm {
     const MovedControl* moved;
     int32_t movedCount;
 
+    // The link copy sends the other channel's parameters in this order (the
+    // left line's named). The editor goes through the pairs in the order of
+    // the parameters it moves, knobs, buttons, switches, then the note value
+    // and the time; the page sends the range before the mode and the time
+    // before its note value, so that each value it sends lands where the
+    // one before has already put the channel.
+    const int32_t* linkCopyOrder;
+
+    // The meters' scale, from the level of the lowest lamp (at and below
+    // the peak given, the meter is dark) to 0 dB, and the time a meter
+    // takes to fall from full scale. The editor's idle calls come at the
+    // host's pace, so its meters fall by the time passed; the page's come
+    // from its own 50 ms timer and fall one of their 20 steps a tick, over
+    // a deeper scale, as its lamps are set from the filter's own peaks.
+    float meterFloorDb;
+    float meterFloorPeak;
+    float meterFallMs;
+
     // Control + click restores the parameter's default (Parameters.cpp),
     // except on the knobs listed here: each form's own design sets these
     // restore values, and users of each know them.
@@ -65,7 +83,15 @@ inline constexpr RestoredValue kPageRestoredValues[] = {
     {kRvbDamp, 0.1f},
 };
 
-inline constexpr PanelForm kEditorForm{nullptr, 0, kEditorRestoredValues, 3};
-inline constexpr PanelForm kPageForm{kPageMovedControls, 2, kPageRestoredValues, 1};
+inline constexpr int32_t kEditorLinkCopyOrder[] = {kDlyLFb,    kDlyLFbPan, kDlyLFbInv, kDlyLDlyInv, kDlyLMode,
+                                                   kDlyLRange, kDlyLNum,   kDlyLDen,   kDlyLTime};
+inline constexpr int32_t kPageLinkCopyOrder[] = {kDlyLFb,     kDlyLFbPan, kDlyLRange, kDlyLMode, kDlyLFbInv,
+                                                 kDlyLDlyInv, kDlyLTime,  kDlyLNum,   kDlyLDen};
+constexpr int32_t kLinkCopyCount = 9;
+
+inline constexpr PanelForm kEditorForm{
+    nullptr, 0, kEditorLinkCopyOrder, -24.0f, 0.0630957344f /* 10^-1.2 */, 500.0f, kEditorRestoredValues, 3};
+inline constexpr PanelForm kPageForm{
+    kPageMovedControls, 2, kPageLinkCopyOrder, -36.0f, 0.0158489319f /* 10^-1.8 */, 1000.0f, kPageRestoredValues, 1};
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include "Maths.h"
 #include "ParamInfo.h"
 #include "PageReadout.h"
+#include "PanelForm.h"
 #include "Quantities.h"
 
 namespace corvane::dx {
@@ -39,12 +40,18 @@ int32_t stepped(int32_t step, int32_t code, int32_t last) {
 
 float thousandths(double t) { return static_cast<float>(std::floor(1000.0 * t + 0.5) * 0.001); }
 
-// The meter's frame for a peak: -36 dB and below is frame 0, 0 dB frame 20.
+constexpr int32_t kMeterSteps = 20;
+
+// The meter's frame for a peak: the floor and below is frame 0, 0 dB frame 20.
 int32_t meterFrame(float peak) {
-    const double db = peak > 0.0f ? 20.0 * math::log10(static_cast<double>(peak)) : -36.0;
-    const double level = db <= -36.0 ? -36.0 : std::min(db, 0.0);
-    return std::min(static_cast<int32_t>(level * 20.0 / 36.0 + 20.5), 20);
+    const double floor = kPageForm.meterFloorDb;
+    const double db = peak > 0.0f ? 20.0 * math::log10(static_cast<double>(peak)) : floor;
+    const double level = db <= floor ? floor : std::min(db, 0.0);
+    return std::min(static_cast<int32_t>(level * kMeterSteps / -floor + 20.5), kMeterSteps);
 }
+
+// Steps a meter falls each tick.
+constexpr int32_t kMeterFall = static_cast<int32_t>(kMeterSteps * PageLogic::kTickMs / kPageForm.meterFallMs);
 
 }  // namespace
 
@@ -157,7 +164,7 @@ void PageLogic::tick() {
 
 void PageLogic::refreshMeter(int32_t slot, int32_t id) {
     ControlState& meter = byId(id);
-    meter.integer = std::max(meterFrame(get(slot)), meter.integer - 1);
+    meter.integer = std::max(meterFrame(get(slot)), meter.integer - kMeterFall);
     params_->SetParam(static_cast<DWORD>(slot), 0.0f);
 }
 
@@ -387,10 +394,9 @@ void PageLogic::changeRange(int32_t channel, int32_t v) {
 // the left one is the source. Each side's own values are read, as the link
 // is sent afterwards.
 void PageLogic::linkCopy() {
-    static constexpr int32_t kLeftOrder[] = {kDlyLFb,   kDlyLFbPan,  kDlyLRange, kDlyLMode, kDlyLFbInv,
-                                             kDlyLDlyInv, kDlyLTime, kDlyLNum,   kDlyLDen};
     const bool fromLeft = byTag(kTagLeftDelayLabel).integer != 0;
-    for (const int32_t left : kLeftOrder) {
+    for (int32_t i = 0; i < kLinkCopyCount; ++i) {
+        const int32_t left = kPageForm.linkCopyOrder[i];
         const int32_t source = fromLeft ? left : linkPartner(left);
         const int32_t target = linkPartner(source);
         const float value = partnerValue(source, get(source));
