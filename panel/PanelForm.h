@@ -23,6 +23,9 @@ struct RestoredValue {
     float value;
 };
 
+// How long a touched value stays on the readout, in either form.
+constexpr uint32_t kReadoutHoldMs = 2000;
+
 struct PanelForm {
     // The page's dialog template places two knobs a pixel away from the
     // editor's layout, and clips them to its own sizes: the cutoff knob one
@@ -48,6 +51,11 @@ struct PanelForm {
     float meterFloorDb;
     float meterFloorPeak;
     float meterFallMs;
+
+    // Half a period of a clamped note value's blinking. The editor blinks
+    // at its idle calls, the page by its timer's ticks, in half-periods of
+    // ten of them.
+    uint32_t blinkHalfPeriodMs;
 
     // Control + click restores the parameter's default (Parameters.cpp),
     // except on the knobs listed here: each form's own design sets these
@@ -90,8 +98,8 @@ inline constexpr int32_t kPageLinkCopyOrder[] = {kDlyLFb,     kDlyLFbPan, kDlyLR
 constexpr int32_t kLinkCopyCount = 9;
 
 inline constexpr PanelForm kEditorForm{
-    nullptr, 0, kEditorLinkCopyOrder, -24.0f, 0.0630957344f /* 10^-1.2 */, 500.0f, kEditorRestoredValues, 3};
+    nullptr, 0, kEditorLinkCopyOrder, -24.0f, 0.0630957344f /* 10^-1.2 */, 500.0f, 250, kEditorRestoredValues, 3};
 inline constexpr PanelForm kPageForm{
-    kPageMovedControls, 2, kPageLinkCopyOrder, -36.0f, 0.0158489319f /* 10^-1.8 */, 1000.0f, kPageRestoredValues, 1};
+    kPageMovedControls, 2, kPageLinkCopyOrder, -36.0f, 0.0158489319f /* 10^-1.8 */, 1000.0f, 500, kPageRestoredValues, 1};
 
 }  // namespace corvane

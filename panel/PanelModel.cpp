@@ -58,7 +58,7 @@ void PanelModel::idle() {
     const uint32_t now = clock_();
     if (!open_) return;
     applyChanges();
-    if (revertPending_ && now - revertStart_ > kRevertMs) {
+    if (revertPending_ && now - revertStart_ > kReadoutHoldMs) {
         displayIndex_ = displayFallback_;
         revertPending_ = false;
     }
@@ -382,7 +382,7 @@ void PanelModel::refreshDisplay() {
     bool visible = true;
     if (outOfRange_[section]) {
         const uint32_t now = clock_();
-        if (now - blinkStart_ > kBlinkHalfPeriodMs) {
+        if (now - blinkStart_ > form_.blinkHalfPeriodMs) {
             blinkStart_ = now;
             blinkPhase_[section] = !blinkPhase_[section];
         }

@@ -33,9 +33,6 @@ protected:
 
 class PanelModel {
 public:
-    static constexpr uint32_t kRevertMs = 2000;
-    static constexpr uint32_t kBlinkHalfPeriodMs = 250;
-
     // clock: milliseconds, wrapping at 32 bits.
     PanelModel(PanelPort& port, PanelView& view, gui::TickSource clock, const PanelForm& form = kEditorForm);
 

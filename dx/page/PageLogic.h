@@ -13,6 +13,7 @@
 
 #include "ComTypes.h"
 #include "LedReadout.h"
+#include "PanelForm.h"
 #include "PageLayout.h"
 #include "Parameters.h"
 
@@ -28,8 +29,8 @@ struct ControlState {
 class PageLogic {
 public:
     static constexpr int32_t kTickMs = 50;
-    static constexpr int32_t kHoldTicks = 40;
-    static constexpr int32_t kBlinkTicks = 10;
+    static constexpr int32_t kHoldTicks = kReadoutHoldMs / kTickMs;
+    static constexpr int32_t kBlinkTicks = kPageForm.blinkHalfPeriodMs / kTickMs;
     static constexpr float kMinLfoValue = 0.0035888f;
     static constexpr float kMaxNoteDelayMs = 5000.0f;
 
