@@ -58,8 +58,9 @@ struct PanelForm {
     uint32_t blinkHalfPeriodMs;
 
     // Control + click restores the parameter's default (Parameters.cpp),
-    // except on the knobs listed here: each form's own design sets these
-    // restore values, and users of each know them.
+    // except on the knobs listed here, which restore the setting each
+    // form's panel was designed to come back to: a short envelope and half
+    // the damping on the editor, a little damping on the page.
     const RestoredValue* restored;
     int32_t restoredCount;
 
