@@ -1,7 +1,9 @@
 // The two forms the front panel takes: the plug-in's editor and the
-// DirectX filter's property page. They share the table, the artwork and
-// the behaviour; this record names each point where the page differs, and
-// why, so that no difference lives anywhere else.
+// DirectX filter's property page. Both build on the same table, artwork,
+// readout and drag; this record names the figures in which the page
+// differs, and why, and both forms read them from here. The page's
+// handling of its events and of its 50 ms refresh is still its own
+// (dx/page/PageLogic).
 #pragma once
 
 #include <cstdint>
@@ -35,19 +37,18 @@ struct PanelForm {
     int32_t movedCount;
 
     // The link copy sends the other channel's parameters in this order (the
-    // left line's named). The editor goes through the pairs in the order of
-    // the parameters it moves, knobs, buttons, switches, then the note value
-    // and the time; the page sends the range before the mode and the time
-    // before its note value, so that each value it sends lands where the
-    // one before has already put the channel.
+    // left line's named): the editor the buttons before the switches and
+    // the time last, the page the range and the mode before the buttons and
+    // the time before the note value. Hosts record the copy as it comes, so
+    // each form keeps the order its recordings hold.
     const int32_t* linkCopyOrder;
 
     // The meters' scale, from the level of the lowest lamp (at and below
     // the peak given, the meter is dark) to 0 dB, and the time a meter
-    // takes to fall from full scale. The editor's idle calls come at the
-    // host's pace, so its meters fall by the time passed; the page's come
-    // from its own 50 ms timer and fall one of their 20 steps a tick, over
-    // a deeper scale, as its lamps are set from the filter's own peaks.
+    // takes to fall from full scale. The editor's five lamps are marked 0
+    // to -24 dB and fall by the time passed between the host's idle calls;
+    // the page spreads its 20 steps over 36 dB and falls one step a tick of
+    // its own 50 ms timer.
     float meterFloorDb;
     float meterFloorPeak;
     float meterFallMs;
