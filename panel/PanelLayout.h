@@ -135,7 +135,7 @@ extern const std::array<PanelBitmap, kPanelBitmapCount> kPanelBitmaps;
 const PanelBitmap* findPanelBitmap(int32_t id);
 
 enum class ControlKind : uint8_t {
-    DragKnob,          // film-strip knob with the editor's drag rule
+    DragKnob,          // film-strip knob with the panel's drag rule
     OnOffButton,       // two frames, a click toggles 0/1
     HorizontalSwitch,  // the click's x position selects the frame
     MovieBitmap,       // display only
@@ -144,7 +144,7 @@ enum class ControlKind : uint8_t {
     SplashScreen,      // a click shows a bitmap over the whole window
 };
 
-// The value a control takes when the editor opens.
+// The value a control takes when the panel opens.
 enum class StartValue : uint8_t {
     Parameter,            // the effect's value of the tag's parameter
     ParameterSquareRoot,  // the square root of that value
