@@ -1,10 +1,12 @@
-# The layers below the front ends (params, engine, core, panel) build without
-# any front end: a target of theirs may see only their folders and link only
-# their targets. A front end's folder on an include path, a link to one of its
+# The layers below the front ends (params, engine, core, panel, and gui, the
+# kit the panel draws with) build without any front end or window system: a
+# target of theirs may see only their folders and link only their targets;
+# gui/x11 and gui/win32, the kit's windows, sit at the edge with the front ends. A front end's folder on an include path, a link to one of its
 # targets or an include that climbs out of the folder ("../") stops the
 # configuration with the reason.
 
-set(CORVANE_NEUTRAL_FOLDERS params engine core panel)
+set(CORVANE_NEUTRAL_FOLDERS params engine core panel gui)
+set(CORVANE_EDGE_FOLDERS gui/x11 gui/win32)
 
 # Whether `dir` lies inside the project but outside the neutral folders.
 function(_corvane_front_end_folder dir result)
@@ -18,6 +20,11 @@ function(_corvane_front_end_folder dir result)
   if(NOT top IN_LIST CORVANE_NEUTRAL_FOLDERS)
     set(${result} TRUE PARENT_SCOPE)
   endif()
+  foreach(edge ${CORVANE_EDGE_FOLDERS})
+    if(relative STREQUAL edge OR relative MATCHES "^${edge}/")
+      set(${result} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
 endfunction()
 
 function(_corvane_check_neutral target seen_var)

@@ -22,10 +22,9 @@ float lfoRateValue(float hz) { return math::log(hz + 1.0f) / math::log(16.0f); }
 
 float lfoOffsetRadians(float v) { return (v - 0.5f) * kPi; }
 
-float cutoffHz(float v, float sampleRate) {
-    const float hz = math::exp2(8.0f * v) * 64.0f - 14.0f;
-    return std::fmin(std::fmin(hz, kMaxCutoffHz), 0.5f * sampleRate);
-}
+float cutoffHz(float v) { return std::fmin(math::exp2(8.0f * v) * 64.0f - 14.0f, kMaxCutoffHz); }
+
+float cutoffHz(float v, float sampleRate) { return std::fmin(cutoffHz(v), 0.5f * sampleRate); }
 
 float vcoPitchRatio(float v) { return math::exp2(bipolar(v)); }
 

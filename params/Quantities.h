@@ -25,7 +25,9 @@ float lfoRateValue(float hz);
 // `Mod LfoOffset`: the phase between the channels, (v - 0.5) * pi.
 float lfoOffsetRadians(float v);
 
-// `Flt Cutoff`: 2^(8 v) * 64 - 14 Hz, at most 16000 Hz and half the rate.
+// `Flt Cutoff`: 2^(8 v) * 64 - 14 Hz, at most 16000 Hz, and at a sample
+// rate at most half the rate.
+float cutoffHz(float v);
 float cutoffHz(float v, float sampleRate);
 
 // `Vco Manual`: the clock ratio 2^bipolar(v), 0.5 .. 2.

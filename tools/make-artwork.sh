@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Redraws the editor's bitmaps into vst/resources/ and the panel preview
+# Redraws the editor's bitmaps into panel/artwork/ and the panel preview
 # into docs/panel.png with corvane-artwork (needs libcairo2-dev and
 # fonts-dejavu-extra). The plug-in builds from the committed files.
 # Usage: tools/make-artwork.sh [BUILD_DIR]
@@ -23,9 +23,9 @@ cmake --build "$build" --target corvane-artwork >/dev/null
 "$build/tools/artwork/corvane-artwork" "$work" --preview "$work/panel.png"
 # Each file is renamed within its folder, so that none is ever half written.
 for file in "$work"/bitmap*.bmp; do
-    cp "$file" "$root/vst/resources/$(basename "$file").tmp"
-    mv "$root/vst/resources/$(basename "$file").tmp" "$root/vst/resources/$(basename "$file")"
+    cp "$file" "$root/panel/artwork/$(basename "$file").tmp"
+    mv "$root/panel/artwork/$(basename "$file").tmp" "$root/panel/artwork/$(basename "$file")"
 done
 cp "$work/panel.png" "$root/docs/panel.png.tmp"
 mv "$root/docs/panel.png.tmp" "$root/docs/panel.png"
-echo "make-artwork: $(ls "$work"/bitmap*.bmp | wc -l) bitmaps in vst/resources, preview in docs/panel.png"
+echo "make-artwork: $(ls "$work"/bitmap*.bmp | wc -l) bitmaps in panel/artwork, preview in docs/panel.png"

@@ -21,50 +21,6 @@ void copyText(char* destination, const char* text, int32_t size) {
     destination[size - 1] = '\0';
 }
 
-// Gain in signed dB for the readout: -100 below 10^-4.9.
-float readoutDecibels(float gain) { return gain < 1.2589254e-5f ? -100.0f : 20.0f * math::log10(gain); }
-
-// A quantity in four digits, with the point where the magnitude leaves it.
-DisplayReadout numberReadout(float q, bool isSigned) {
-    DisplayReadout r;
-    r.isSigned = isSigned;
-    const float a = std::fabs(q);
-    float scaled;
-    if (a < 10.0f) {
-        scaled = a * 1000.0f;
-        r.decimalPosition = 1;
-    } else if (a < 100.0f) {
-        scaled = a * 100.0f;
-        r.decimalPosition = 2;
-    } else if (a < 1000.0f) {
-        scaled = a * 10.0f;
-        r.decimalPosition = 3;
-    } else {
-        scaled = a;
-    }
-    r.value = static_cast<int32_t>(std::fmin(scaled + 0.5f, 9999.0f));
-    if (q < 0.0f) r.value = -r.value;
-    return r;
-}
-
-// A pair such as dry:wet, 100 - x before the colon and x after it.
-DisplayReadout pairReadout(float q) {
-    DisplayReadout r;
-    int32_t x = static_cast<int32_t>(std::floor(static_cast<double>(q) * 101.0));
-    if (x > 100) x = 100;
-    if (x == 100) {
-        r.colonPosition = 1;
-        r.value = 100;
-    } else if (x <= 0) {
-        r.colonPosition = 3;
-        r.value = 1000;
-    } else {
-        r.colonPosition = 2;
-        r.value = x + 100 * (100 - x);
-    }
-    return r;
-}
-
 }  // namespace
 
 CorvaneEffect::CorvaneEffect(vst::HostCallback host, gui::WindowFactory windows, BitmapLoader bitmaps,
@@ -88,48 +44,6 @@ CorvaneEffect::~CorvaneEffect() {
     pluginEditor_.close();
 }
 
-DisplayReadout CorvaneEffect::getDisplayReadout(int32_t index) const {
-    if (!isParam(index)) return {};
-    const float v = getParameter(index);
-    auto step = [this](int32_t i) { return std::clamp(stepIndex(i, getParameter(i)), 0, kParameters[i].steps - 1); };
-    auto ratio = [&](int32_t numerator, const auto& numerators, int32_t denominator) {
-        DisplayReadout r;
-        r.numerator = numerators[static_cast<size_t>(step(numerator))];
-        r.denominator = kNoteDenominators[static_cast<size_t>(step(denominator))];
-        return r;
-    };
-    switch (index) {
-        case kMainIn:
-        case kMainOut: return numberReadout(readoutDecibels(levelGain(v)), true);
-        case kDlyLFb:
-        case kDlyRFb: return numberReadout(readoutDecibels(v), true);
-        case kDrvGain: return numberReadout(readoutDecibels(driveGain(v)), true);
-        case kMainMix:
-        case kModSource:
-        case kDlyLFbPan:
-        case kDlyRFbPan: return pairReadout(v);
-        case kModLfoOffset: return numberReadout(lfoOffsetRadians(v) * 90.0f / 1.5707964f, true);
-        case kFltMod:
-        case kVcoMod: return numberReadout(bipolar(v) * 100.0f, true);
-        case kModLfoRate: return numberReadout(lfoRateHz(v), false);
-        case kFltCutoff: return numberReadout(cutoffHz(v, core_.sampleRate()) * 0.001f, false);
-        case kFltRes: return numberReadout(100.0f * v, false);
-        case kVcoManual: return numberReadout(vcoPitchRatio(v), false);
-        case kModEnvSpeed: return numberReadout(std::floor(envelopeSpeedMs(v) + 0.5f), false);
-        case kTempo: return numberReadout(tempoBpm(v), false);
-        case kDlyLTime: return numberReadout(core_.delayTimeMs(0), false);
-        case kDlyRTime: return numberReadout(core_.delayTimeMs(1), false);
-        case kRvbDamp:
-        case kRvbAmt: return numberReadout(100.0f * v, false);
-        case kDlyLNum:
-        case kDlyLDen: return ratio(kDlyLNum, kDelayNumerators, kDlyLDen);
-        case kDlyRNum:
-        case kDlyRDen: return ratio(kDlyRNum, kDelayNumerators, kDlyRDen);
-        case kModLfoNum:
-        case kModLfoDen: return ratio(kModLfoNum, kLfoNumerators, kModLfoDen);
-        default: return {};
-    }
-}
 
 void CorvaneEffect::setParameter(int32_t index, float value) {
     core_.setParameter(index, value);

@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "CorvaneCore.h"
-#include "EditorChannel.h"
+#include "PanelPort.h"
 #include "OrvoEditor.h"
 #include "PluginEditor.h"
 #include "Window.h"
@@ -26,7 +26,7 @@
 
 namespace corvane {
 
-class CorvaneEffect : public vst::AudioEffectX, private EditorChannel {
+class CorvaneEffect : public vst::AudioEffectX, private PanelPort {
 public:
     static constexpr int32_t kUniqueId = vst::fourCharCode('C', 'R', 'V', 'N');
 
@@ -71,15 +71,14 @@ public:
     int32_t canDo(const char* text) override;
     int32_t fxIdle() override;
 
-    // The LED readout of one parameter, from its value and the engine's state.
-    DisplayReadout getDisplayReadout(int32_t index) const override;
-
 private:
-    // Editor channel: the editor's thread.
+    // The panel's port: the editor's thread.
     void setParameterAutomated(int32_t index, float value) override { AudioEffect::setParameterAutomated(index, value); }
     void setParameterQuietly(int32_t index, float value) override { setParameter(index, value); }
     void beginEdit(int32_t index) override { AudioEffect::beginEdit(index); }
     void endEdit(int32_t index) override { AudioEffect::endEdit(index); }
+    float sampleRate() const override { return core_.sampleRate(); }
+    float delayTimeMs(int32_t line) const override { return core_.delayTimeMs(line); }
     uint64_t takeChangedParameters() override { return core_.takeChangedParameters(ChangeReader::Editor); }
     bool takeOutOfRange(TempoTarget target, bool& on) override { return core_.takeOutOfRange(target, on); }
     void takeInputPeaks(float& left, float& right) override {

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "CorvaneEffect.h"
-#include "EditorBitmaps.h"
+#include "PanelBitmaps.h"
 #if defined(CORVANE_X11_EDITOR)
 #include "X11Window.h"
 #elif defined(CORVANE_WIN32_EDITOR)
@@ -27,6 +27,6 @@ constexpr gui::WindowFactory kEditorWindows = nullptr;
 // through Corvane.def on Windows and exports.map elsewhere.
 extern "C" vst::AEffect* VSTCALLBACK VSTPluginMain(vst::HostCallback host) {
     if (!host || host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host, kEditorWindows, corvane::sharedEditorBitmap);
+    auto* effect = new (std::nothrow) corvane::CorvaneEffect(host, kEditorWindows, corvane::sharedPanelBitmap);
     return effect ? effect->getAeffect() : nullptr;
 }

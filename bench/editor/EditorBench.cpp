@@ -10,8 +10,8 @@
 
 #include "Bitmap.h"
 #include "CorvaneEffect.h"
-#include "EditorArtwork.h"
-#include "EditorBitmaps.h"
+#include "PanelArtwork.h"
+#include "PanelBitmaps.h"
 
 namespace corvane {
 namespace {
@@ -22,7 +22,7 @@ intptr_t VSTCALLBACK quietHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t,
 
 struct OpenEditor {
     uint32_t clock = 1000;
-    CorvaneEffect effect{quietHost, nullptr, sharedEditorBitmap, [this] { return clock; }};
+    CorvaneEffect effect{quietHost, nullptr, sharedPanelBitmap, [this] { return clock; }};
     OpenEditor() {
         effect.orvoEditor().open(nullptr);
         effect.orvoEditor().idle();
@@ -75,7 +75,7 @@ double heapInUse() {
 
 // Each editor decoding the artwork for itself, as a measure to compare with.
 gui::BitmapRef ownCopy(int32_t id) {
-    const BitmapBytes bytes = editorBitmap(id);
+    const BitmapBytes bytes = panelBitmapBytes(id);
     return gui::Bitmap::decode(bytes.data, bytes.size);
 }
 
@@ -84,7 +84,7 @@ gui::BitmapRef ownCopy(int32_t id) {
 // the plug-in's shared artwork; 1: every editor with its own copy.
 void BM_EditorMemory(benchmark::State& state) {
     constexpr int kFurther = 8;
-    const BitmapLoader bitmaps = state.range(0) == 0 ? BitmapLoader(sharedEditorBitmap) : BitmapLoader(ownCopy);
+    const BitmapLoader bitmaps = state.range(0) == 0 ? BitmapLoader(sharedPanelBitmap) : BitmapLoader(ownCopy);
     for (auto _ : state) {
         std::vector<std::unique_ptr<CorvaneEffect>> effects;
         for (int i = 0; i <= kFurther; ++i) effects.push_back(std::make_unique<CorvaneEffect>(quietHost, nullptr, bitmaps));

@@ -1,11 +1,12 @@
-// The property page's controls: one row per control with its dialog id,
-// kind, tag and place in pixels on the 875 x 155 front panel. Tags below
-// 50 are parameter indices; the others name a role (channel lamps 53 and
-// 54, the active lamp 55, kick buttons 66 to 71, wave lamps 72 to 76).
+// The property page's controls: the panel's controls in the order of the
+// page's dialog, each with its dialog id and the kind of control the page
+// makes of it. Tags, bitmaps and places are the panel's (PanelLayout.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "PanelLayout.h"
 
 namespace corvane::dx {
 
@@ -14,18 +15,14 @@ enum class ControlKind : uint8_t { Knob, DragStrip, PushButton, Switch, Lamp, Ki
 struct PageControl {
     int32_t id;
     ControlKind kind;
-    int32_t tag;  // -1 for the film strips, which have none
+    int32_t tag;  // the panel's tag
     int32_t x, y, width, height;
+    int32_t bitmapId;    // art::kNone for the drag strips
+    int32_t frames;      // of the film strip, 1 for the drag strips
     float defaultValue;  // knobs only
 };
 
 constexpr int32_t kPageControlCount = 68;
-constexpr int32_t kPanelWidth = 875, kPanelHeight = 155;
-
-// Roles that are not parameters.
-constexpr int32_t kTagLeftLamp = 53, kTagRightLamp = 54, kTagActiveLamp = 55;
-constexpr int32_t kTagFirstKick = 66, kTagLastKick = 71;
-constexpr int32_t kTagFirstWave = 72, kTagLastWave = 76;
 
 // The film strips of the readout and the meters, by dialog id.
 constexpr int32_t kIdLeftMeter = 1054, kIdRightMeter = 1055;

@@ -6,6 +6,8 @@
 #include "LinkedPairs.h"
 #include "Maths.h"
 #include "ParamInfo.h"
+#include "PageReadout.h"
+#include "PanelForm.h"
 #include "Quantities.h"
 
 namespace corvane::dx {
@@ -38,12 +40,18 @@ int32_t stepped(int32_t step, int32_t code, int32_t last) {
 
 float thousandths(double t) { return static_cast<float>(std::floor(1000.0 * t + 0.5) * 0.001); }
 
-// The meter's frame for a peak: -36 dB and below is frame 0, 0 dB frame 20.
+constexpr int32_t kMeterSteps = 20;
+
+// The meter's frame for a peak: the floor and below is frame 0, 0 dB frame 20.
 int32_t meterFrame(float peak) {
-    const double db = peak > 0.0f ? 20.0 * math::log10(static_cast<double>(peak)) : -36.0;
-    const double level = db <= -36.0 ? -36.0 : std::min(db, 0.0);
-    return std::min(static_cast<int32_t>(level * 20.0 / 36.0 + 20.5), 20);
+    const double floor = kPageForm.meterFloorDb;
+    const double db = peak > 0.0f ? 20.0 * math::log10(static_cast<double>(peak)) : floor;
+    const double level = db <= floor ? floor : std::min(db, 0.0);
+    return std::min(static_cast<int32_t>(level * kMeterSteps / -floor + 20.5), kMeterSteps);
 }
+
+// Steps a meter falls each tick.
+constexpr int32_t kMeterFall = static_cast<int32_t>(kMeterSteps * PageLogic::kTickMs / kPageForm.meterFallMs);
 
 }  // namespace
 
@@ -59,7 +67,7 @@ void PageLogic::start() {
     blinkTicks = kBlinkTicks;
     blinkPhase = true;
     overRange = false;
-    savedReadout_.fill(0);
+    shown_ = savedReadout_ = {};
     for (int32_t i = 0; i < kPageControlCount; ++i)
         if (pageControls()[i].kind == ControlKind::Knob) controls[i].value = pageControls()[i].defaultValue;
 }
@@ -91,7 +99,7 @@ bool PageLogic::inNoteMode(int32_t section) { return byTag(kSections[section].mo
 // ---- Note values
 
 float PageLogic::pageTempo() const {
-    return 50.0f + 200.0f * (std::floor(2000.0f * get(kTempo) + 0.5f) * 0.0005f);
+    return tempoBpm(std::floor(2000.0f * get(kTempo) + 0.5f) * 0.0005f);
 }
 
 float PageLogic::noteDelayMs(int32_t channel) const {
@@ -115,7 +123,7 @@ float PageLogic::noteLfoValue() const {
     const float hz = noteRateHz(tableEntry(kLfoNumerators.data(), kMaxNumeratorStep, getStep(kModLfoNum)),
                                 tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(kModLfoDen)),
                                 pageTempo());
-    return math::log(hz + 1.0f) / math::log(16.0f);
+    return lfoRateValue(hz);
 }
 
 bool PageLogic::lfoOverRange() const {
@@ -156,7 +164,7 @@ void PageLogic::tick() {
 
 void PageLogic::refreshMeter(int32_t slot, int32_t id) {
     ControlState& meter = byId(id);
-    meter.integer = std::max(meterFrame(get(slot)), meter.integer - 1);
+    meter.integer = std::max(meterFrame(get(slot)), meter.integer - kMeterFall);
     params_->SetParam(static_cast<DWORD>(slot), 0.0f);
 }
 
@@ -169,11 +177,11 @@ void PageLogic::refreshControls() {
                                     (c.kind == ControlKind::Lamp && c.tag < kNumParams);
         if (showsParameter) controls[i].integer = getStep(c.tag);
     }
-    byTag(kTagActiveLamp).integer = 1 - byTag(kMainBypass).integer;
+    byTag(kTagMainLabel).integer = 1 - byTag(kMainBypass).integer;
     const int32_t wave = getStep(kModLfoWave);
-    for (int32_t tag = kTagFirstWave; tag <= kTagLastWave; ++tag) byTag(tag).integer = tag - kTagFirstWave == wave;
-    ControlState& left = byTag(kTagLeftLamp);
-    ControlState& right = byTag(kTagRightLamp);
+    for (int32_t tag = kTagWaveSine; tag <= kTagWaveRandomSteps; ++tag) byTag(tag).integer = tag - kTagWaveSine == wave;
+    ControlState& left = byTag(kTagLeftDelayLabel);
+    ControlState& right = byTag(kTagRightDelayLabel);
     if (get(kDlyLink) != 0.0f) {
         left.integer = right.integer = 1;
     } else {
@@ -189,7 +197,7 @@ void PageLogic::refreshReadout() {
         else if (displayMode == kShowsLfo) overRange = lfoOverRange();
     } else {
         displayMode = kShowsTouched;
-        const int32_t channel = byTag(kTagLeftLamp).integer ? kLeft : kRight;
+        const int32_t channel = byTag(kTagLeftDelayLabel).integer ? kLeft : kRight;
         if (inNoteMode(channel)) {
             overRange = delayOverRange(channel);
             showNoteRatio(channel);
@@ -215,7 +223,7 @@ void PageLogic::refreshReadout() {
 void PageLogic::dragBegins(int32_t tag) {
     isDragging = true;
     if (capture_ != nullptr) {
-        DWORD index = static_cast<DWORD>(tag >= kTagFirstWave && tag <= kTagLastWave ? kModLfoWave : tag);
+        DWORD index = static_cast<DWORD>(tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag);
         if (tag < kNumParams || index == kModLfoWave) capture_->BeginCapture(1, &index);
     }
     if (params_ != nullptr && (tag == kDlyLTime || tag == kDlyRTime || tag == kTempo)) byTag(tag).value = get(tag);
@@ -224,7 +232,7 @@ void PageLogic::dragBegins(int32_t tag) {
 void PageLogic::dragEnds(int32_t tag) {
     isDragging = false;
     if (capture_ == nullptr) return;
-    DWORD index = static_cast<DWORD>(tag >= kTagFirstWave && tag <= kTagLastWave ? kModLfoWave : tag);
+    DWORD index = static_cast<DWORD>(tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag);
     if (tag < kNumParams || index == kModLfoWave) capture_->EndCapture(1, &index);
 }
 
@@ -235,12 +243,12 @@ void PageLogic::knobValue(int32_t tag, float v) {
     case kMainIn:
     case kMainOut:
         change(tag, v);
-        showDecibels(4.0 * v * v);
+        show(decibelsReadout(levelGain(v)));
         return;
     case kMainMix:
     case kModSource:
         change(tag, v);
-        showPair(v);
+        show(pairReadout(v));
         return;
     case kDlyLFb:
     case kDlyRFb:
@@ -256,27 +264,26 @@ void PageLogic::knobValue(int32_t tag, float v) {
             byTag(partner).value = mirrored;
             shown = mirrored;
         }
-        if (pan) showPair(shown);
-        else showDecibels(v);
+        show(pan ? pairReadout(shown) : decibelsReadout(v));
         return;
     }
     case kModLfoRate:
         if (get(kModLfoMode) != 0.0f) return;
         change(tag, v);
-        showLfoRate(v);
+        show(lfoRateReadout(v));
         return;
-    case kModLfoOffset: change(tag, v); showDegrees(v); return;
+    case kModLfoOffset: change(tag, v); show(degreesReadout(v)); return;
     case kFltMod:
-    case kVcoMod: change(tag, v); showPercent(v); return;
-    case kFltCutoff: change(tag, v); showCutoff(v); return;
-    case kFltRes: change(tag, v); showResonance(v); return;
-    case kVcoManual: change(tag, v); showVcoManual(v); return;
-    case kDrvGain: change(tag, v); showDecibels(math::exp2(4.0 * v)); return;
-    case kModEnvSpeed: change(tag, v); showEnvSpeed(v); return;
+    case kVcoMod: change(tag, v); show(percentReadout(v)); return;
+    case kFltCutoff: change(tag, v); show(cutoffReadout(v)); return;
+    case kFltRes: change(tag, v); show(resonanceReadout(v)); return;
+    case kVcoManual: change(tag, v); show(vcoManualReadout(v)); return;
+    case kDrvGain: change(tag, v); show(decibelsReadout(driveGain(v))); return;
+    case kModEnvSpeed: change(tag, v); show(envSpeedReadout(v)); return;
     case kTempo: {
-        const float tempo = static_cast<float>(std::floor(2000.0 * v + 0.5) * 0.0005);
+        const float tempo = tempoSteps(v);
         change(kTempo, tempo);
-        showTempo(tempo);
+        show(tempoReadout(tempo));
         followTempo();
         return;
     }
@@ -291,7 +298,7 @@ void PageLogic::knobValue(int32_t tag, float v) {
         return;
     }
     case kRvbDamp:
-    case kRvbAmt: change(tag, v); showWhole(v); return;
+    case kRvbAmt: change(tag, v); show(wholeReadout(v)); return;
     default: change(tag, v); return;
     }
 }
@@ -329,14 +336,14 @@ void PageLogic::buttonValue(int32_t tag, int32_t v) {
         linkCopy();
         change(kDlyLink, x);
         return;
-    case kTagLeftLamp:
-    case kTagRightLamp:
-        byTag(kTagLeftLamp).integer = tag == kTagLeftLamp;
-        byTag(kTagRightLamp).integer = tag == kTagRightLamp;
+    case kTagLeftDelayLabel:
+    case kTagRightDelayLabel:
+        byTag(kTagLeftDelayLabel).integer = tag == kTagLeftDelayLabel;
+        byTag(kTagRightDelayLabel).integer = tag == kTagRightDelayLabel;
         holdTicks = 0;
         return;
     default:
-        if (tag >= kTagFirstWave && tag <= kTagLastWave) change(kModLfoWave, static_cast<float>(tag - kTagFirstWave));
+        if (tag >= kTagWaveSine && tag <= kTagWaveRandomSteps) change(kModLfoWave, static_cast<float>(tag - kTagWaveSine));
         else if (tag >= 0 && tag < kNumParams) change(tag, x);
         return;
     }
@@ -387,10 +394,9 @@ void PageLogic::changeRange(int32_t channel, int32_t v) {
 // the left one is the source. Each side's own values are read, as the link
 // is sent afterwards.
 void PageLogic::linkCopy() {
-    static constexpr int32_t kLeftOrder[] = {kDlyLFb,   kDlyLFbPan,  kDlyLRange, kDlyLMode, kDlyLFbInv,
-                                             kDlyLDlyInv, kDlyLTime, kDlyLNum,   kDlyLDen};
-    const bool fromLeft = byTag(kTagLeftLamp).integer != 0;
-    for (const int32_t left : kLeftOrder) {
+    const bool fromLeft = byTag(kTagLeftDelayLabel).integer != 0;
+    for (int32_t i = 0; i < kLinkCopyCount; ++i) {
+        const int32_t left = kPageForm.linkCopyOrder[i];
         const int32_t source = fromLeft ? left : linkPartner(left);
         const int32_t target = linkPartner(source);
         const float value = partnerValue(source, get(source));
@@ -409,11 +415,11 @@ void PageLogic::linkCopy() {
 void PageLogic::kick(int32_t tag, int32_t code) {
     if (code != 0) displayMode = kShowsTouched;
     overRange = false;
-    if (capture_ == nullptr || code == 0 || tag < kTagFirstKick || tag > kTagLastKick) return;
+    if (capture_ == nullptr || code == 0 || tag < kTagLeftDelayLeftStep || tag > kTagModulationRightStep) return;
     const float step = code == 1 ? 0.001f : code == 4 ? 0.01f : code == 8 ? 0.1f : 0.0f;
-    const bool first = (tag - kTagFirstKick) % 2 == 0;
-    if (tag <= 67) kickDelay(kLeft, first, code, step);
-    else if (tag <= 69) kickDelay(kRight, first, code, step);
+    const bool first = (tag - kTagLeftDelayLeftStep) % 2 == 0;
+    if (tag <= kTagLeftDelayRightStep) kickDelay(kLeft, first, code, step);
+    else if (tag <= kTagRightDelayRightStep) kickDelay(kRight, first, code, step);
     else kickLfo(first, code);
 }
 
@@ -458,7 +464,7 @@ void PageLogic::kickLfo(bool first, int32_t code) {
         showNoteRatio(kLfo);
         return;
     }
-    constexpr int32_t kLastWave = kTagLastWave - kTagFirstWave;
+    constexpr int32_t kLastWave = kTagWaveRandomSteps - kTagWaveSine;
     const int32_t wave = getStep(kModLfoWave);
     int32_t next = first ? wave + 1 : wave - 1;
     if (next > kLastWave) next = 0;
@@ -468,198 +474,30 @@ void PageLogic::kickLfo(bool first, int32_t code) {
 
 // ---- Readout
 
-void PageLogic::clearReadout() {
-    for (int32_t i = 0; i < kReadoutControls; ++i) byId(kIdFirstDigit + i).integer = 0;
+void PageLogic::display(const LedReadout& led) {
+    shown_ = led;
+    for (int32_t i = 0; i < 4; ++i) byId(kIdFirstDigit + i).integer = led.digits[i];
+    for (int32_t i = 0; i < 3; ++i) {
+        byId(kIdFirstPoint + i).integer = led.points[i];
+        byId(kIdFirstColon + i).integer = led.colons[i];
+    }
 }
 
-void PageLogic::startReadout() {
-    clearReadout();
+void PageLogic::show(const LedReadout& led) {
+    display(led);
     holdTicks = kHoldTicks;
 }
 
-void PageLogic::saveReadout() {
-    for (int32_t i = 0; i < kReadoutControls; ++i) savedReadout_[i] = byId(kIdFirstDigit + i).integer;
-}
-
-void PageLogic::restoreReadout() {
-    for (int32_t i = 0; i < kReadoutControls; ++i) byId(kIdFirstDigit + i).integer = savedReadout_[i];
-}
-
-void PageLogic::fourDigits(int32_t n) {
-    digit(0, n / 1000);
-    threeDigits(n);
-}
-
-void PageLogic::threeDigits(int32_t n) {
-    digit(1, (n / 100) % 10);
-    digit(2, (n / 10) % 10);
-    digit(3, n % 10);
-}
-
-void PageLogic::shortNumber(int32_t n) {
-    if (n / 10 != 0) digit(2, n / 10);
-    digit(3, n % 10);
-}
-
-void PageLogic::showDecibels(double g) {
-    startReadout();
-    if (g == 1.0) {
-        threeDigits(0);
-        point(1);
-        return;
-    }
-    if (g <= 0.00001) {
-        sign(false);
-        threeDigits(100);
-        return;
-    }
-    sign(g >= 1.0);
-    const double a = std::fabs(20.0 * math::log10(g));
-    if (a >= 10.0) {
-        point(2);
-        threeDigits(static_cast<int32_t>(10.0 * a));
-    } else {
-        point(1);
-        threeDigits(static_cast<int32_t>(100.0 * a));
-    }
-}
-
-void PageLogic::showPair(double v) {
-    startReadout();
-    const int32_t x = static_cast<int32_t>(std::fabs(100.0 * v + 0.5));
-    if (x >= 100) {
-        colon(0);
-        fourDigits(100);
-    } else if (x == 0) {
-        colon(2);
-        fourDigits(1000);
-    } else {
-        colon(1);
-        fourDigits((100 - x) * 100 + x);
-    }
-}
-
-void PageLogic::showPercent(double v) {
-    startReadout();
-    const int32_t n = std::abs(100 - static_cast<int32_t>(std::floor(200.0 * v + 0.5)));
-    if (n == 0) {
-        digit(3, 0);
-        return;
-    }
-    sign(v >= 0.5);
-    if (n == 100) threeDigits(100);
-    else shortNumber(n);
-}
-
-void PageLogic::showDegrees(double v) {
-    startReadout();
-    const int32_t n = std::abs(90 - static_cast<int32_t>(std::floor(180.0 * v + 0.5)));
-    if (n == 0) {
-        digit(3, 0);
-        return;
-    }
-    sign(v >= 0.5);
-    shortNumber(n);
-}
-
-void PageLogic::showWhole(double v) {
-    startReadout();
-    const int32_t n = static_cast<int32_t>(100.0 * v + 0.5);
-    if (n == 0) digit(3, 0);
-    else if (n == 100) threeDigits(100);
-    else shortNumber(n);
-}
-
-void PageLogic::showLfoRate(double v) {
-    startReadout();
-    const int32_t n = std::max(static_cast<int32_t>((math::exp2(4.0 * v) - 1.0) * 1000.0), 10);
-    if (n < 10000) {
-        point(0);
-        fourDigits(n);
-    } else {
-        point(1);
-        fourDigits(n / 10);
-    }
-}
-
-void PageLogic::showCutoff(double v) {
-    startReadout();
-    const int32_t f = std::min(static_cast<int32_t>(64.0 * math::exp2(8.0 * v) - 14.0), 16000);
-    if (f < 10000) {
-        point(0);
-        fourDigits(f);
-    } else {
-        point(1);
-        fourDigits(f / 10);
-    }
-}
-
-void PageLogic::showResonance(double v) {
-    startReadout();
-    const int32_t n = static_cast<int32_t>(10000.0 * v);
-    if (n == 10000) {
-        point(1);
-        fourDigits(1000);
-    } else {
-        point(0);
-        fourDigits(n);
-    }
-}
-
-void PageLogic::showVcoManual(double v) {
-    startReadout();
-    point(0);
-    fourDigits(static_cast<int32_t>(math::exp2(2.0 * (v - 0.5)) * 1000.0));
-}
-
-void PageLogic::showEnvSpeed(double v) {
-    startReadout();
-    const int32_t n = static_cast<int32_t>(900.0 * v + 0.5) + 100;
-    if (n >= 1000) digit(0, 1);
-    threeDigits(n % 1000);
-}
-
-void PageLogic::showTempo(double v) {
-    startReadout();
-    const int32_t b = static_cast<int32_t>(10.0 * (50.0 + 200.0 * std::floor(2000.0 * v + 0.5) * 0.0005));
-    if (b < 1000) {
-        point(1);
-        fourDigits(10 * b);
-    } else {
-        point(2);
-        fourDigits(b);
-    }
-}
-
 void PageLogic::showDelayTime(double t, int32_t channel) {
-    startReadout();
-    const int32_t range = getStep(kSections[channel].range);
-    const double f = range == 0 ? 0.1 : range == 2 ? 5.0 : 1.0;
-    const double ms = std::floor(1000.0 * t + 0.5) * f;
-    if (ms < 10.0) {
-        point(0);
-        fourDigits(static_cast<int32_t>(1000.0 * ms));
-    } else if (ms < 100.0) {
-        point(1);
-        fourDigits(static_cast<int32_t>(100.0 * ms));
-    } else if (ms < 1000.0) {
-        point(2);
-        fourDigits(static_cast<int32_t>(10.0 * ms));
-    } else {
-        fourDigits(static_cast<int32_t>(ms));
-    }
+    show(delayTimeReadout(t, getStep(kSections[channel].range)));
 }
 
 void PageLogic::showNoteRatio(int32_t section) {
-    clearReadout();
     const SectionParams& s = kSections[section];
     const int32_t* numerators = section == kLfo ? kLfoNumerators.data() : kDelayNumerators.data();
     const int32_t n = tableEntry(numerators, kMaxNumeratorStep, getStep(s.numerator));
     const int32_t d = tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(s.denominator));
-    colon(1);
-    digit(0, n);
-    if (d >= 10) digit(2, d / 10);
-    digit(3, d % 10);
+    display(noteReadout(n, d));
     if (!overRange) holdTicks = kHoldTicks;
     saveReadout();
 }

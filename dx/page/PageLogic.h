@@ -12,6 +12,8 @@
 #include <cstdint>
 
 #include "ComTypes.h"
+#include "LedReadout.h"
+#include "PanelForm.h"
 #include "PageLayout.h"
 #include "Parameters.h"
 
@@ -27,8 +29,8 @@ struct ControlState {
 class PageLogic {
 public:
     static constexpr int32_t kTickMs = 50;
-    static constexpr int32_t kHoldTicks = 40;
-    static constexpr int32_t kBlinkTicks = 10;
+    static constexpr int32_t kHoldTicks = kReadoutHoldMs / kTickMs;
+    static constexpr int32_t kBlinkTicks = kPageForm.blinkHalfPeriodMs / kTickMs;
     static constexpr float kMinLfoValue = 0.0035888f;
     static constexpr float kMaxNoteDelayMs = 5000.0f;
 
@@ -97,35 +99,19 @@ private:
     void kickDelay(int32_t channel, bool first, int32_t code, float step);
     void kickLfo(bool first, int32_t code);
 
-    // The readout: four digits, three points after digits 1 to 3, three colons.
-    void clearReadout();
-    void startReadout();  // clears and holds for kHoldTicks
-    void saveReadout();
-    void restoreReadout();
-    void digit(int32_t place, int32_t n) { byId(kIdFirstDigit + place).integer = n + 1; }
-    void sign(bool plus) { byId(kIdFirstDigit).integer = plus ? 12 : 11; }
-    void point(int32_t after) { byId(kIdFirstPoint + after).integer = 1; }
-    void colon(int32_t after) { byId(kIdFirstColon + after).integer = 1; }
-    void fourDigits(int32_t n);
-    void threeDigits(int32_t n);
-    void shortNumber(int32_t n);
-    void showDecibels(double g);
-    void showPair(double v);
-    void showPercent(double v);
-    void showDegrees(double v);
-    void showWhole(double v);
-    void showLfoRate(double v);
-    void showCutoff(double v);
-    void showResonance(double v);
-    void showVcoManual(double v);
-    void showEnvSpeed(double v);
-    void showTempo(double v);
+    // The readout: shown on its ten film strips, and kept for the blinking.
+    void show(const LedReadout& led);  // held for kHoldTicks
+    void display(const LedReadout& led);
+    void clearReadout() { display({}); }
+    void saveReadout() { savedReadout_ = shown_; }
+    void restoreReadout() { display(savedReadout_); }
     void showDelayTime(double t, int32_t channel);
     void showNoteRatio(int32_t section);
 
     IMediaParams* params_ = nullptr;
     IParamCaptureCallback* capture_ = nullptr;
-    std::array<int32_t, kReadoutControls> savedReadout_{};
+    LedReadout shown_;
+    LedReadout savedReadout_;
 };
 
 }  // namespace corvane::dx

@@ -2,30 +2,12 @@
 
 #include <algorithm>
 
-#include "Bitmap.h"
 #include "Controls.h"
 #include "DragControls.h"
-#include "EditorArtwork.h"
-#include "EditorLayout.h"
+#include "PanelBitmaps.h"
 
 namespace corvane::dx {
 namespace {
-
-// The editor's control drawn where this page control sits: its bitmap and
-// frame count are the page control's film strip.
-const EditorControl* editorControlAt(const PageControl& c) {
-    const int32_t x = c.x + c.width / 2, y = c.y + c.height / 2;
-    for (const EditorControl& e : kEditorControls)
-        if (e.kind != corvane::ControlKind::SplashScreen && x >= e.rect.left && x < e.rect.right &&
-            y >= e.rect.top && y < e.rect.bottom)
-            return &e;
-    return nullptr;
-}
-
-gui::BitmapRef decoded(int32_t id) {
-    const BitmapBytes bytes = editorBitmap(id);
-    return bytes.data ? gui::Bitmap::decode(bytes.data, bytes.size) : nullptr;
-}
 
 // Knobs and the invisible drag strips: the editor's accelerated drag,
 // which tells the page of the drag's begin before the first value and of
@@ -81,15 +63,14 @@ private:
 PagePanel::PagePanel() {
     rect_ = {0, 0, kPanelWidth, kPanelHeight};
     frame_ = std::make_unique<gui::Frame>(rect_, this);
-    frame_->setBackground(decoded(kFrontPanelBitmap));
+    frame_->setBackground(sharedPanelBitmap(art::kFrontPanel));
     logic_.start();
     const auto& layout = pageControls();
     for (int32_t row = 0; row < kPageControlCount; ++row) {
         const PageControl& c = layout[row];
         const gui::Rect rect{c.x, c.y, c.x + c.width, c.y + c.height};
-        const EditorControl* art = editorControlAt(c);
-        gui::BitmapRef bitmap = art && art->bitmapId != kNoBitmap ? decoded(art->bitmapId) : nullptr;
-        frames_[row] = art && art->frames > 0 ? art->frames : 2;
+        gui::BitmapRef bitmap = c.bitmapId != art::kNone ? sharedPanelBitmap(c.bitmapId) : nullptr;
+        frames_[row] = c.frames;
         std::unique_ptr<gui::Control> control;
         switch (c.kind) {
         case ControlKind::Knob:
@@ -107,7 +88,7 @@ PagePanel::PagePanel() {
             break;
         case ControlKind::PushButton:
         case ControlKind::Lamp:
-            if (c.tag != kTagActiveLamp) {
+            if (c.tag != kTagMainLabel) {
                 control = std::make_unique<gui::OnOffButton>(rect, this, c.tag, bitmap);
                 break;
             }

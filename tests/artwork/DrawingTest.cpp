@@ -46,7 +46,7 @@ double pointerAngle(const Image& frame) {
 // the 101 frames, for every size of knob.
 TEST(KnobStrips, ThePointerTurnsEvenlyFromTheLeftEnd) {
     for (int32_t id : {104, 108, 109, 114}) {
-        const EditorBitmap& bitmap = *findEditorBitmap(id);
+        const PanelBitmap& bitmap = *findPanelBitmap(id);
         const Image strip = drawBitmap(bitmap);
         ASSERT_EQ(strip.width(), bitmap.width);
         ASSERT_EQ(strip.height(), bitmap.height);
@@ -63,7 +63,7 @@ TEST(KnobStrips, ThePointerTurnsEvenlyFromTheLeftEnd) {
 // Each lamp brightens frame by frame, a lamp is never ahead of the one
 // below it, frame 0 is dark and frame 20 fully lit.
 TEST(LevelMeter, LampsLightFromTheBottomFrameByFrame) {
-    const EditorBitmap& bitmap = *findEditorBitmap(167);
+    const PanelBitmap& bitmap = *findPanelBitmap(167);
     const Image strip = drawBitmap(bitmap);
     const int32_t lampHeight = bitmap.frameHeight() / 5;
     auto lamp = [&](int32_t frame, int32_t fromBottom) {
@@ -90,7 +90,7 @@ TEST(LevelMeter, LampsLightFromTheBottomFrameByFrame) {
 // and no two frames look alike.
 TEST(LedDigits, BlankIsUnlitAndEveryOtherFrameDiffers) {
     for (int32_t id : {150, 151}) {
-        const EditorBitmap& bitmap = *findEditorBitmap(id);
+        const PanelBitmap& bitmap = *findPanelBitmap(id);
         const Image strip = drawBitmap(bitmap);
         auto litPixels = [&](int32_t frame) {
             const Image f = frameOf(strip, bitmap.frames, frame);
@@ -118,7 +118,7 @@ TEST(LedDigits, BlankIsUnlitAndEveryOtherFrameDiffers) {
 // The second frame of lamps, labels and LED dots is the lit one; a pressed
 // stepper is darker than one at rest.
 TEST(TwoFrameBitmaps, TheSecondFrameIsLitOrPressed) {
-    for (const EditorBitmap& bitmap : kEditorBitmaps) {
+    for (const PanelBitmap& bitmap : kPanelBitmaps) {
         if (bitmap.frames != 2) continue;
         const Image strip = drawBitmap(bitmap);
         const float first = meanLuminance(frameOf(strip, 2, 0)), second = meanLuminance(frameOf(strip, 2, 1));
@@ -134,7 +134,7 @@ TEST(TwoFrameBitmaps, TheSecondFrameIsLitOrPressed) {
 // A slide switch's toggle sits over position i in frame i, left to right.
 TEST(SlideSwitches, TheToggleMovesLeftToRight) {
     for (int32_t id : {134, 137, 138, 139, 140}) {
-        const EditorBitmap& bitmap = *findEditorBitmap(id);
+        const PanelBitmap& bitmap = *findPanelBitmap(id);
         const Image strip = drawBitmap(bitmap);
         for (int32_t position = 0; position < bitmap.frames; ++position) {
             const Image f = frameOf(strip, bitmap.frames, position);
@@ -179,7 +179,7 @@ TEST(Palettes, RampsDoNotBandAndPinnedColoursStayExact) {
     EXPECT_LE(worst, 3);
     EXPECT_EQ(colour8(shown, 0, 7), colour8(pinned));
     // Few colours come through exactly.
-    const Image lamp = drawBitmap(*findEditorBitmap(149));
+    const Image lamp = drawBitmap(*findPanelBitmap(149));
     const Image lampShown = expand(quantise(lamp, 16));
     for (int32_t y = 0; y < lamp.height(); ++y) {
         for (int32_t x = 0; x < lamp.width(); ++x) EXPECT_EQ(colour8(lampShown, x, y), colour8(lamp, x, y));
@@ -194,7 +194,7 @@ bool overlap(double l0, double t0, double r0, double b0, double l1, double t1, d
 // names, inside the window and inside a section.
 TEST(FrontPanelLayout, LetteringTouchesNoControlAndNoOtherLettering) {
     std::vector<Lettering> all;
-    for (const EditorControl& c : kEditorControls) {
+    for (const PanelControl& c : kPanelControls) {
         for (const Lettering& l : letteringOf(c)) all.push_back(l);
     }
     ASSERT_GT(all.size(), 40u);
@@ -202,7 +202,7 @@ TEST(FrontPanelLayout, LetteringTouchesNoControlAndNoOtherLettering) {
     for (size_t i = 0; i < all.size(); ++i) {
         const Lettering& l = all[i];
         const double right = l.left + l.width;
-        for (const EditorControl& c : kEditorControls) {
+        for (const PanelControl& c : kPanelControls) {
             if (c.kind == ControlKind::SplashScreen) continue;  // the logo is lettering of its own
             const ControlRect& r = c.rect;
             EXPECT_FALSE(overlap(l.left, l.top(), right, l.baseline, r.left, r.top, r.right, r.bottom))
@@ -228,16 +228,16 @@ TEST(FrontPanelLayout, SectionsHoldTheirControlsAndDoNotTouch) {
     for (size_t i = 0; i < frames.size(); ++i) {
         const Box& a = frames[i];
         EXPECT_GE(a.left, 30) << i;  // clear of the rack screws
-        EXPECT_LE(a.right, kEditorWidth - 30) << i;
+        EXPECT_LE(a.right, kPanelWidth - 30) << i;
         EXPECT_GE(a.top, 2) << i;
-        EXPECT_LE(a.bottom, kEditorHeight - 2) << i;
+        EXPECT_LE(a.bottom, kPanelHeight - 2) << i;
         for (size_t j = i + 1; j < frames.size(); ++j) {
             const Box& b = frames[j];
             EXPECT_FALSE(overlap(a.left - 2, a.top - 2, a.right + 2, a.bottom + 2, b.left, b.top, b.right, b.bottom))
                 << "sections " << i << " and " << j;
         }
     }
-    for (const EditorControl& c : kEditorControls) {
+    for (const PanelControl& c : kPanelControls) {
         const ControlRect& r = c.rect;
         int32_t holders = 0;
         for (const Box& b : frames) {

@@ -1,5 +1,5 @@
 #include "DibCheck.h"
-#include "EditorLayout.h"
+#include "PanelLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@ namespace corvane {
 namespace {
 
 TEST(EditorArtwork, EveryBitmapOfTheTableIsADibOfItsSize) {
-    for (const EditorBitmap& bitmap : kEditorBitmaps) {
-        EXPECT_EQ(checkDib(editorBitmap(bitmap.id), bitmap.width, bitmap.height, bitsPerPixel(bitmap.format)), "")
+    for (const PanelBitmap& bitmap : kPanelBitmaps) {
+        EXPECT_EQ(checkDib(panelBitmapBytes(bitmap.id), bitmap.width, bitmap.height, bitsPerPixel(bitmap.format)), "")
             << bitmap.id;
     }
 }
 
 // The check itself tells a truncated or resized bitmap from a whole one.
 TEST(EditorArtwork, TheDibCheckFindsWhatIsWrong) {
-    const BitmapBytes whole = editorBitmap(149);  // 3 x 4, 4 bits
+    const BitmapBytes whole = panelBitmapBytes(149);  // 3 x 4, 4 bits
     ASSERT_EQ(checkDib(whole, 3, 4, 4), "");
     EXPECT_NE(checkDib({whole.data, whole.size - 1}, 3, 4, 4), "");
     EXPECT_NE(checkDib(whole, 3, 2, 4), "");
@@ -26,7 +26,7 @@ TEST(EditorArtwork, TheDibCheckFindsWhatIsWrong) {
 
 TEST(EditorArtwork, UnknownIdsGiveNothing) {
     for (int32_t id : {0, -1, 50, 103, 152, 172, 65536 + 133}) {
-        const BitmapBytes bytes = editorBitmap(id);
+        const BitmapBytes bytes = panelBitmapBytes(id);
         EXPECT_EQ(bytes.data, nullptr) << id;
         EXPECT_EQ(bytes.size, 0u) << id;
     }

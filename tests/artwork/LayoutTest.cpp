@@ -1,4 +1,4 @@
-#include "EditorLayout.h"
+#include "PanelLayout.h"
 #include "Parameters.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(EditorBitmaps, SizesFramesAndFormatsAreTheDesignedOnes) {
     std::set<int32_t> seen;
     for (const BitmapFigures& figures : kDesignedBitmaps) {
         for (int32_t id : figures.ids) {
-            const EditorBitmap* bitmap = findEditorBitmap(id);
+            const PanelBitmap* bitmap = findPanelBitmap(id);
             ASSERT_NE(bitmap, nullptr) << id;
             EXPECT_EQ(bitmap->width, figures.width) << id;
             EXPECT_EQ(bitmap->frames, figures.frames) << id;
@@ -59,7 +59,7 @@ TEST(EditorBitmaps, SizesFramesAndFormatsAreTheDesignedOnes) {
     }
     // The section labels: two frames, 6 to 8 wide, 50 to 80 high.
     for (int32_t id = 141; id <= 148; ++id) {
-        const EditorBitmap* bitmap = findEditorBitmap(id);
+        const PanelBitmap* bitmap = findPanelBitmap(id);
         ASSERT_NE(bitmap, nullptr) << id;
         EXPECT_EQ(bitmap->kind, BitmapKind::SectionLabel) << id;
         EXPECT_EQ(bitmap->frames, 2) << id;
@@ -72,34 +72,34 @@ TEST(EditorBitmaps, SizesFramesAndFormatsAreTheDesignedOnes) {
     }
     EXPECT_EQ(seen.size(), 51u);
     std::set<int32_t> listed;
-    for (const EditorBitmap& bitmap : kEditorBitmaps) listed.insert(bitmap.id);
+    for (const PanelBitmap& bitmap : kPanelBitmaps) listed.insert(bitmap.id);
     EXPECT_EQ(listed, seen);
-    EXPECT_EQ(findEditorBitmap(152), nullptr);
+    EXPECT_EQ(findPanelBitmap(152), nullptr);
 }
 
 TEST(EditorBitmaps, TheWindowIsTheBackgroundsSize) {
-    const EditorBitmap* background = findEditorBitmap(kFrontPanelBitmap);
+    const PanelBitmap* background = findPanelBitmap(art::kFrontPanel);
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->width, 875);
     EXPECT_EQ(background->height, 155);
-    EXPECT_EQ(kEditorWidth, 875);
-    EXPECT_EQ(kEditorHeight, 155);
+    EXPECT_EQ(kPanelWidth, 875);
+    EXPECT_EQ(kPanelHeight, 155);
 }
 
 TEST(EditorControls, EachRectangleIsOneFrameOfItsBitmapInsideTheWindow) {
-    for (const EditorControl& control : kEditorControls) {
+    for (const PanelControl& control : kPanelControls) {
         const ControlRect& r = control.rect;
         EXPECT_GE(r.left, 0) << control.tag;
         EXPECT_GE(r.top, 0) << control.tag;
-        EXPECT_LE(r.right, kEditorWidth) << control.tag;
-        EXPECT_LE(r.bottom, kEditorHeight) << control.tag;
+        EXPECT_LE(r.right, kPanelWidth) << control.tag;
+        EXPECT_LE(r.bottom, kPanelHeight) << control.tag;
         EXPECT_GT(r.width(), 0) << control.tag;
         EXPECT_GT(r.height(), 0) << control.tag;
         if (control.kind == ControlKind::DragField) {
-            EXPECT_EQ(control.bitmapId, kNoBitmap) << control.tag;
+            EXPECT_EQ(control.bitmapId, art::kNone) << control.tag;
             continue;
         }
-        const EditorBitmap* bitmap = findEditorBitmap(control.bitmapId);
+        const PanelBitmap* bitmap = findPanelBitmap(control.bitmapId);
         ASSERT_NE(bitmap, nullptr) << control.tag;
         EXPECT_EQ(control.frames, bitmap->frames) << control.tag;
         if (control.kind == ControlKind::SplashScreen) {
@@ -115,21 +115,21 @@ TEST(EditorControls, EachRectangleIsOneFrameOfItsBitmapInsideTheWindow) {
 
 TEST(EditorControls, TagsAreUniqueParametersOrEditorOnly) {
     std::set<int32_t> tags;
-    for (const EditorControl& control : kEditorControls) {
+    for (const PanelControl& control : kPanelControls) {
         EXPECT_TRUE(tags.insert(control.tag).second) << "tag " << control.tag << " twice";
-        EXPECT_TRUE(isParam(control.tag) || (control.tag >= kFirstEditorOnlyTag && control.tag <= kLastEditorOnlyTag))
+        EXPECT_TRUE(isParam(control.tag) || (control.tag >= kFirstPanelOnlyTag && control.tag <= kLastPanelOnlyTag))
             << control.tag;
     }
-    for (int32_t tag = kFirstEditorOnlyTag; tag <= kLastEditorOnlyTag; ++tag) EXPECT_EQ(tags.count(tag), 1u) << tag;
+    for (int32_t tag = kFirstPanelOnlyTag; tag <= kLastPanelOnlyTag; ++tag) EXPECT_EQ(tags.count(tag), 1u) << tag;
     EXPECT_EQ(tags.count(50), 0u);
-    EXPECT_EQ(findEditorControl(50), -1);
+    EXPECT_EQ(findPanelControl(50), -1);
 }
 
 // A control can only show what its parameter can take: switches sit on
 // buttons or two-position slides, three-step parameters on three-position
 // slides, continuous and finely stepped ones on knobs or drag fields.
 TEST(EditorControls, EachParameterControlFitsItsParameter) {
-    for (const EditorControl& control : kEditorControls) {
+    for (const PanelControl& control : kPanelControls) {
         if (!isParam(control.tag)) continue;
         const ParameterInfo& info = kParameters[control.tag];
         switch (control.kind) {
@@ -151,7 +151,7 @@ TEST(EditorControls, EachParameterControlFitsItsParameter) {
 
 // The panel letters each switch position, left to right.
 TEST(EditorControls, SwitchCaptionsNameEveryPosition) {
-    for (const EditorControl& control : kEditorControls) {
+    for (const PanelControl& control : kPanelControls) {
         if (control.kind != ControlKind::HorizontalSwitch) continue;
         ASSERT_NE(control.caption, nullptr) << control.tag;
         int32_t names = 1;

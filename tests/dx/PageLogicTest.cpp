@@ -59,7 +59,7 @@ TEST_F(PageTest, NothingHappensBeforeTheObjectsArrive) {
     EXPECT_EQ(waiting.byTag(kMainIn).value, 0.5f);  // its default, not the filter's value
     EXPECT_EQ(get(kMeterLeft), 1.0f);                // the peak is left for a page that reads it
     waiting.knobValue(kMainMix, 0.3f);
-    waiting.kick(66, 1);
+    waiting.kick(kTagLeftDelayLeftStep, 1);
     EXPECT_EQ(host.take(), "");
 }
 
@@ -104,29 +104,29 @@ TEST_F(PageTest, ControlsFollowTheFilterOnEveryTick) {
     EXPECT_EQ(lit(kFltType), 2);
     EXPECT_EQ(lit(kDlyLFbInv), 1);
     EXPECT_EQ(lit(kRvbOn), 1);
-    EXPECT_EQ(lit(kTagActiveLamp), 0);
-    for (int32_t tag = kTagFirstWave; tag <= kTagLastWave; ++tag) EXPECT_EQ(lit(tag), tag == 74) << tag;
+    EXPECT_EQ(lit(kTagMainLabel), 0);
+    for (int32_t tag = kTagWaveSine; tag <= kTagWaveRandomSteps; ++tag) EXPECT_EQ(lit(tag), tag == kTagWaveTriangle) << tag;
     set(kMainBypass, 0.0f);
     set(kModLfoWave, 4.0f);
     page.tick();
-    EXPECT_EQ(lit(kTagActiveLamp), 1);
-    EXPECT_EQ(lit(76), 1);
-    EXPECT_EQ(lit(74), 0);
+    EXPECT_EQ(lit(kTagMainLabel), 1);
+    EXPECT_EQ(lit(kTagWaveRandomSteps), 1);
+    EXPECT_EQ(lit(kTagWaveTriangle), 0);
 }
 
 TEST_F(PageTest, ChannelLampsShowBothWhileLinkedAndOneOtherwise) {
     set(kDlyLink, 1.0f);
     page.tick();
-    EXPECT_EQ(lit(kTagLeftLamp), 1);
-    EXPECT_EQ(lit(kTagRightLamp), 1);
+    EXPECT_EQ(lit(kTagLeftDelayLabel), 1);
+    EXPECT_EQ(lit(kTagRightDelayLabel), 1);
     set(kDlyLink, 0.0f);
     page.tick();
-    EXPECT_EQ(lit(kTagLeftLamp), 1);
-    EXPECT_EQ(lit(kTagRightLamp), 0);
-    page.buttonValue(kTagRightLamp, 0);  // a click lights it, whatever the lamp reports
+    EXPECT_EQ(lit(kTagLeftDelayLabel), 1);
+    EXPECT_EQ(lit(kTagRightDelayLabel), 0);
+    page.buttonValue(kTagRightDelayLabel, 0);  // a click lights it, whatever the lamp reports
     page.tick();
-    EXPECT_EQ(lit(kTagLeftLamp), 0);
-    EXPECT_EQ(lit(kTagRightLamp), 1);
+    EXPECT_EQ(lit(kTagLeftDelayLabel), 0);
+    EXPECT_EQ(lit(kTagRightDelayLabel), 1);
     EXPECT_EQ(host.take(), "") << "selecting a channel sends nothing";
 }
 
@@ -167,7 +167,7 @@ TEST_F(PageTest, DelayTimeReadoutTakesTheChannelsRange) {
 TEST_F(PageTest, TouchedValueHoldsWhileDraggedAndForFortyTicksAfter) {
     set(kDlyLRange, 1.0f);
     set(kDlyLTime, 0.25f);
-    page.buttonValue(kTagLeftLamp, 1);
+    page.buttonValue(kTagLeftDelayLabel, 1);
     page.dragBegins(kMainMix);
     page.knobValue(kMainMix, 0.3f);
     ticks(100);
@@ -185,7 +185,7 @@ TEST_F(PageTest, NoteRatioOutOfReachBlinksInHalfSecondPhases) {
     set(kDlyLMode, 1.0f);
     set(kDlyLNum, 4.0f);
     set(kDlyLDen, 0.0f);
-    page.buttonValue(kTagLeftLamp, 1);
+    page.buttonValue(kTagLeftDelayLabel, 1);
     std::string phases;
     for (int32_t i = 0; i < 40; ++i) {
         page.tick();
@@ -204,11 +204,11 @@ TEST_F(PageTest, DragsAreBracketedForTheHost) {
     page.dragBegins(kFltRes);
     page.knobValue(kFltRes, 0.25f);
     page.dragEnds(kFltRes);
-    page.dragBegins(73);
-    page.buttonValue(73, 1);
-    page.dragEnds(73);
-    page.dragBegins(kTagLeftLamp);
-    page.dragEnds(kTagLeftLamp);
+    page.dragBegins(kTagWaveSquare);
+    page.buttonValue(kTagWaveSquare, 1);
+    page.dragEnds(kTagWaveSquare);
+    page.dragBegins(kTagLeftDelayLabel);
+    page.dragEnds(kTagLeftDelayLabel);
     EXPECT_EQ(host.take(), "b17 v17=0.25 e17 b9 v9=1 e9");
     EXPECT_EQ(get(kModLfoWave), 1.0f);
 }
@@ -231,10 +231,10 @@ TEST_F(PageTest, TimeStripInNoteModeChangesNothing) {
 }
 
 TEST_F(PageTest, ControlsWithoutAParameterSendNothing) {
-    page.buttonValue(kTagActiveLamp, 1);
+    page.buttonValue(kTagMainLabel, 1);
     page.knobValue(60, 0.5f);
-    page.dragBegins(kTagActiveLamp);
-    page.dragEnds(kTagActiveLamp);
+    page.dragBegins(kTagMainLabel);
+    page.dragEnds(kTagMainLabel);
     EXPECT_EQ(host.take(), "");
 }
 
@@ -252,7 +252,7 @@ TEST_F(PageTest, LinkCopiesTheSelectedChannelToTheOther) {
     const int32_t left[] = {kDlyLFb, kDlyLFbPan, kDlyLRange, kDlyLMode, kDlyLFbInv, kDlyLDlyInv, kDlyLTime, kDlyLNum, kDlyLDen};
     const float values[] = {0.7f, 0.2f, 2.0f, 1.0f, 1.0f, 1.0f, 0.3f, 3.0f, 5.0f};
     for (int32_t i = 0; i < 9; ++i) set(linkPartner(left[i]), values[i]);
-    page.buttonValue(kTagRightLamp, 1);
+    page.buttonValue(kTagRightDelayLabel, 1);
     page.buttonValue(kDlyLink, 1);
     EXPECT_EQ(host.take(),
               "b3 v3=0.7 e3 b5 v5=0.8 e5 b32 v32=2 e32 b26 v26=1 e26 b7 v7=1 e7 b20 v20=1 e20 "
@@ -289,16 +289,16 @@ TEST_F(PageTest, KicksStepClampAndWrap) {
         const char* sent;  // the first full send
     };
     const Case cases[] = {
-        {"time down by 0.1 stops at 0", {{kDlyLTime, 0.05f}}, 66, 8, "b37 v37=0 e37"},
-        {"time up stops at 1", {{kDlyLTime, 1.0f}}, 67, 1, "b37 v37=1 e37"},
-        {"time up by 0.01", {{kDlyRTime, 0.5f}}, 69, 4, "b38 v38=0.51 e38"},
-        {"time down by 0.001", {{kDlyRTime, 0.5f}}, 68, 1, "b38 v38=0.499 e38"},
-        {"denominator up wraps to 1", {{kDlyLMode, 1.0f}, {kDlyLDen, 12.0f}}, 67, 1, "b30 v30=0 e30"},
-        {"denominator down wraps to 96", {{kDlyLMode, 1.0f}, {kDlyLDen, 0.0f}}, 67, 2, "b30 v30=12 e30"},
-        {"numerator up wraps to 1", {{kDlyRMode, 1.0f}, {kDlyRNum, 4.0f}}, 68, 1, "b29 v29=0 e29"},
-        {"wave up wraps", {{kModLfoWave, 4.0f}}, 70, 1, "b9 v9=0 e9"},
-        {"wave down wraps", {{kModLfoWave, 0.0f}}, 71, 8, "b9 v9=4 e9"},
-        {"LFO denominator up wraps", {{kModLfoMode, 1.0f}, {kModLfoDen, 12.0f}}, 71, 1, "b36 v36=0 e36"},
+        {"time down by 0.1 stops at 0", {{kDlyLTime, 0.05f}}, kTagLeftDelayLeftStep, 8, "b37 v37=0 e37"},
+        {"time up stops at 1", {{kDlyLTime, 1.0f}}, kTagLeftDelayRightStep, 1, "b37 v37=1 e37"},
+        {"time up by 0.01", {{kDlyRTime, 0.5f}}, kTagRightDelayRightStep, 4, "b38 v38=0.51 e38"},
+        {"time down by 0.001", {{kDlyRTime, 0.5f}}, kTagRightDelayLeftStep, 1, "b38 v38=0.499 e38"},
+        {"denominator up wraps to 1", {{kDlyLMode, 1.0f}, {kDlyLDen, 12.0f}}, kTagLeftDelayRightStep, 1, "b30 v30=0 e30"},
+        {"denominator down wraps to 96", {{kDlyLMode, 1.0f}, {kDlyLDen, 0.0f}}, kTagLeftDelayRightStep, 2, "b30 v30=12 e30"},
+        {"numerator up wraps to 1", {{kDlyRMode, 1.0f}, {kDlyRNum, 4.0f}}, kTagRightDelayLeftStep, 1, "b29 v29=0 e29"},
+        {"wave up wraps", {{kModLfoWave, 4.0f}}, kTagModulationLeftStep, 1, "b9 v9=0 e9"},
+        {"wave down wraps", {{kModLfoWave, 0.0f}}, kTagModulationRightStep, 8, "b9 v9=4 e9"},
+        {"LFO denominator up wraps", {{kModLfoMode, 1.0f}, {kModLfoDen, 12.0f}}, kTagModulationRightStep, 1, "b36 v36=0 e36"},
     };
     for (const Case& c : cases) {
         for (const auto& [index, value] : c.setup) set(index, value);
@@ -316,10 +316,10 @@ TEST_F(PageTest, NoteModeKickWritesTheNoteValue) {
     set(kDlyLMode, 1.0f);
     set(kDlyLNum, 0.0f);
     set(kDlyLDen, 2.0f);
-    page.kick(67, 1);
+    page.kick(kTagLeftDelayRightStep, 1);
     EXPECT_EQ(host.take(), "b30 v30=3 e30 b32 v32=1 e32 b37 v37=0.5 e37");
     EXPECT_EQ(readout(), "1 : 4");
-    page.kick(67, 0);
+    page.kick(kTagLeftDelayRightStep, 0);
     EXPECT_EQ(host.take(), "") << "code 0 sends nothing";
 }
 

@@ -43,7 +43,7 @@ TEST_F(PagePanelTest, ButtonsAndSwitchesSendWithTheirBracket) {
     const PageControl& type = pageControls()[rowOfTag(kFltType)];
     click({type.x + type.width - 2, type.y + 5});  // the right position of three
     EXPECT_EQ(host.take(), "b15 v15=2 e15");
-    click(centre(73));
+    click(centre(kTagWaveSquare));
     EXPECT_EQ(host.take(), "b9 v9=1 e9");
     EXPECT_EQ(get(kModLfoWave), 1.0f);
 }
@@ -80,7 +80,7 @@ TEST_F(PagePanelTest, KickClickCodesComeFromTheModifiers) {
     };
     params->SetParam(kDlyRTime, 0.5f);
     for (const Case& c : cases) {
-        click(centre(69), c.buttons);
+        click(centre(kTagRightDelayRightStep), c.buttons);
         EXPECT_EQ(host.take(), c.sent) << c.buttons;
     }
 }

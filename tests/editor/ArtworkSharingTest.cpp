@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CorvaneEffect.h"
-#include "EditorBitmaps.h"
+#include "PanelBitmaps.h"
 
 namespace corvane {
 namespace {
@@ -19,7 +19,7 @@ intptr_t VSTCALLBACK quietHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t,
 // The loader as the plug-in has it, noting what it gave.
 std::vector<gui::BitmapRef> given;
 gui::BitmapRef notingLoader(int32_t id) {
-    gui::BitmapRef bitmap = sharedEditorBitmap(id);
+    gui::BitmapRef bitmap = sharedPanelBitmap(id);
     given.push_back(bitmap);
     return bitmap;
 }
@@ -32,7 +32,7 @@ TEST(SharedArtwork, EditorsShareTheDecodedBitmapsWhileOpen) {
     std::vector<gui::BitmapRef> ofFirst = given;
     given.clear();
     second.orvoEditor().open(nullptr);
-    ASSERT_EQ(ofFirst.size(), kEditorBitmaps.size());
+    ASSERT_EQ(ofFirst.size(), kPanelBitmaps.size());
     ASSERT_EQ(given, ofFirst);
     for (const gui::BitmapRef& b : ofFirst) ASSERT_NE(b, nullptr);
 

@@ -1,6 +1,7 @@
 // The knobs' and drag fields' mouse rules: the accelerated drag's figures,
 // Shift during a drag, Control + click, the two knob modes and Alt, and the
 // steppers' multipliers.
+#include "DragControls.h"
 #include "EditorFixture.h"
 
 namespace corvane::test {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Canvas.h"
-#include "EditorLayout.h"
+#include "PanelLayout.h"
 
 #include <map>
 #include <string>
@@ -33,16 +33,16 @@ const TextStyle kCaption{Face::Bold, kCaptionSize, 0.5};  // lettering next to t
 }  // namespace look
 
 // The kinds of element.
-Image drawKnob(const EditorBitmap& bitmap, bool bipolar);
-Image drawLampButton(const EditorBitmap& bitmap);
-Image drawSlideSwitch(const EditorBitmap& bitmap);
-Image drawSectionLabel(const EditorBitmap& bitmap);
-Image drawLedPoint(const EditorBitmap& bitmap);
-Image drawLedDigit(const EditorBitmap& bitmap);
-Image drawLedColon(const EditorBitmap& bitmap);
-Image drawStepper(const EditorBitmap& bitmap);
-Image drawWaveSymbol(const EditorBitmap& bitmap);
-Image drawLevelMeter(const EditorBitmap& bitmap);
+Image drawKnob(const PanelBitmap& bitmap, bool bipolar);
+Image drawLampButton(const PanelBitmap& bitmap);
+Image drawSlideSwitch(const PanelBitmap& bitmap);
+Image drawSectionLabel(const PanelBitmap& bitmap);
+Image drawLedPoint(const PanelBitmap& bitmap);
+Image drawLedDigit(const PanelBitmap& bitmap);
+Image drawLedColon(const PanelBitmap& bitmap);
+Image drawStepper(const PanelBitmap& bitmap);
+Image drawWaveSymbol(const PanelBitmap& bitmap);
+Image drawLevelMeter(const PanelBitmap& bitmap);
 Image drawFrontPanel();
 Image drawRearPanel();
 
@@ -55,7 +55,7 @@ struct Lettering {
 };
 // What is lettered next to a control: names under knobs, above buttons,
 // fields and meters, and the position names above switches.
-std::vector<Lettering> letteringOf(const EditorControl& control);
+std::vector<Lettering> letteringOf(const PanelControl& control);
 
 struct Box {
     double left, top, right, bottom;
@@ -64,7 +64,7 @@ struct Box {
 std::vector<Box> sectionFrames();
 
 // Any bitmap of the table, by its kind.
-Image drawBitmap(const EditorBitmap& bitmap);
+Image drawBitmap(const PanelBitmap& bitmap);
 
 // Centre of a slide switch's toggle at a position, from the switch's left edge.
 double switchPositionCentre(int32_t width, int32_t positions, int32_t position);

@@ -23,7 +23,7 @@ void castShadow(Image& image, const Mask& shape, int32_t dx, int32_t dy, float o
 
 }  // namespace
 
-Image drawKnob(const EditorBitmap& bitmap, bool bipolar) {
+Image drawKnob(const PanelBitmap& bitmap, bool bipolar) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight();
     const double cx = w / 2.0, cy = h / 2.0;
     const double rim = std::min(w, h) / 2.0;
@@ -75,7 +75,7 @@ Image drawKnob(const EditorBitmap& bitmap, bool bipolar) {
     return stackFrames(frames);
 }
 
-Image drawLampButton(const EditorBitmap& bitmap) {
+Image drawLampButton(const PanelBitmap& bitmap) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight();
     const double cx = w / 2.0, cy = h / 2.0;
     const double bezel = std::min(w, h) / 2.0 - 1.4, lens = bezel - 2.4;
@@ -126,7 +126,7 @@ double switchPositionCentre(int32_t width, int32_t positions, int32_t position) 
     return 1.0 + toggle / 2 + travel * position / (positions - 1);
 }
 
-Image drawSlideSwitch(const EditorBitmap& bitmap) {
+Image drawSlideSwitch(const PanelBitmap& bitmap) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight(), n = bitmap.frames;
     const double toggle = toggleWidth(w, n);
     std::vector<Image> frames;
@@ -153,7 +153,7 @@ Image drawSlideSwitch(const EditorBitmap& bitmap) {
     return stackFrames(frames);
 }
 
-Image drawStepper(const EditorBitmap& bitmap) {
+Image drawStepper(const PanelBitmap& bitmap) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight();
     const double radius = std::min(w, h) / 2.0 - 2.0;
     std::vector<Image> frames;
@@ -183,7 +183,7 @@ Image drawStepper(const EditorBitmap& bitmap) {
     return stackFrames(frames);
 }
 
-Image drawWaveSymbol(const EditorBitmap& bitmap) {
+Image drawWaveSymbol(const PanelBitmap& bitmap) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight();
     const double x0 = 1.5, x1 = w - 1.5, top = 2.0, bottom = h - 2.0;
     std::vector<std::pair<double, double>> path;  // x from 0 to 1, y from -1 (low) to 1 (high)

@@ -48,7 +48,7 @@ const char* const kFrameSegments[13] = {"",      "abcdef", "bc",      "abdeg", "
 
 }  // namespace
 
-Image drawSectionLabel(const EditorBitmap& bitmap) {
+Image drawSectionLabel(const PanelBitmap& bitmap) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight();
     const TextStyle style{Face::Bold, look::kCaptionSize, 0.6};
     const double capHeight = 0.73 * style.size;
@@ -63,7 +63,7 @@ Image drawSectionLabel(const EditorBitmap& bitmap) {
     return stackFrames({dim, lit});
 }
 
-Image drawLedDigit(const EditorBitmap& bitmap) {
+Image drawLedDigit(const PanelBitmap& bitmap) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight();
     const bool signDigit = bitmap.frames == 13;
     std::vector<Image> frames;
@@ -95,7 +95,7 @@ Image drawLedDigit(const EditorBitmap& bitmap) {
 namespace {
 
 // Round LED dots on the readout's black, off and on.
-Image drawDots(const EditorBitmap& bitmap, const std::vector<double>& centresY) {
+Image drawDots(const PanelBitmap& bitmap, const std::vector<double>& centresY) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight();
     std::vector<Image> frames;
     for (bool on : {false, true}) {
@@ -110,14 +110,14 @@ Image drawDots(const EditorBitmap& bitmap, const std::vector<double>& centresY) 
 
 }  // namespace
 
-Image drawLedPoint(const EditorBitmap& bitmap) { return drawDots(bitmap, {bitmap.frameHeight() / 2.0 - 0.4}); }
+Image drawLedPoint(const PanelBitmap& bitmap) { return drawDots(bitmap, {bitmap.frameHeight() / 2.0 - 0.4}); }
 
-Image drawLedColon(const EditorBitmap& bitmap) {
+Image drawLedColon(const PanelBitmap& bitmap) {
     const double h = bitmap.frameHeight();
     return drawDots(bitmap, {h * 0.25, h * 0.75});
 }
 
-Image drawLevelMeter(const EditorBitmap& bitmap) {
+Image drawLevelMeter(const PanelBitmap& bitmap) {
     const int32_t w = bitmap.width, h = bitmap.frameHeight();
     constexpr int32_t kLamps = 5;
     // From the bottom: -24, -18, -12, -6 and 0 dB.

@@ -13,7 +13,7 @@ namespace corvane::artwork {
 
 namespace {
 
-const EditorControl& control(int32_t tag) { return kEditorControls[findEditorControl(tag)]; }
+const PanelControl& control(int32_t tag) { return kPanelControls[findPanelControl(tag)]; }
 
 Mask strokeBox(int32_t w, int32_t h, const Box& b, double radius) {
     MaskPainter painter(w, h);
@@ -113,7 +113,7 @@ double switchNameRise(const std::string& name) { return isNoteSign(name) ? 1 : 2
 // Left edges of a switch's position names, from the switch's left edge:
 // each over its position, moved apart where they would touch, and clear of
 // other controls that reach up beside the switch.
-std::vector<double> switchNameOffsets(const EditorControl& c) {
+std::vector<double> switchNameOffsets(const PanelControl& c) {
     const std::vector<std::string> names = splitNames(c.caption);
     const int32_t n = static_cast<int32_t>(names.size());
     std::vector<double> left(n), width(n);
@@ -138,7 +138,7 @@ std::vector<double> switchNameOffsets(const EditorControl& c) {
     const double baseline = c.rect.top - 2, capTop = baseline - 6;
     for (int32_t i = 0; i < n; ++i) {
         if (i > 0) left[i] = std::max(left[i], left[i - 1] + width[i - 1] + kSpace);
-        for (const EditorControl& other : kEditorControls) {
+        for (const PanelControl& other : kPanelControls) {
             const ControlRect& r = other.rect;
             if (&other == &c || r.top >= baseline || r.bottom <= capTop) continue;
             if (r.left < left[i] + width[i] && r.right > left[i] && r.right < left[i] + width[i] / 2 + 4) {
@@ -160,7 +160,7 @@ Lettering lettering(const std::string& text, const TextStyle& style, double x, d
 
 // Switches that share a bitmap and names are lettered alike, each name
 // where the most crowded of them needs it.
-std::vector<Lettering> letteringOf(const EditorControl& c) {
+std::vector<Lettering> letteringOf(const PanelControl& c) {
     if (!c.caption) return {};
     const double cx = c.rect.left + c.rect.width() / 2.0;
     switch (c.kind) {
@@ -169,7 +169,7 @@ std::vector<Lettering> letteringOf(const EditorControl& c) {
         case ControlKind::HorizontalSwitch: {
             const std::vector<std::string> names = splitNames(c.caption);
             std::vector<double> offsets = switchNameOffsets(c);
-            for (const EditorControl& other : kEditorControls) {
+            for (const PanelControl& other : kPanelControls) {
                 const bool sibling = other.bitmapId == c.bitmapId && std::strcmp(other.caption, c.caption) == 0;
                 if (!sibling || &other == &c) continue;
                 const std::vector<double> theirs = switchNameOffsets(other);
@@ -219,7 +219,7 @@ const Section kReverb{{kRvbOn, kRvbMode, kRvbType, kRvbDamp, kRvbAmt}, Row::Bott
 Box frameOf(const Section& section) {
     Box box{1e9, 0, -1e9, 0};
     for (int32_t tag : section.tags) {
-        const EditorControl& c = control(tag);
+        const PanelControl& c = control(tag);
         box.left = std::min(box.left, double(c.rect.left) - 3);
         box.right = std::max(box.right, double(c.rect.right) + 2);
         for (const Lettering& l : letteringOf(c)) {
@@ -281,7 +281,7 @@ void logo(Image& image, const ControlRect& r) {
 }  // namespace
 
 Image drawFrontPanel() {
-    Image image(kEditorWidth, kEditorHeight, look::kFace);
+    Image image(kPanelWidth, kPanelHeight, look::kFace);
     brushedMetal(image, 0x1f2e3d4bu);
     rackScrews(image);
 
@@ -297,7 +297,7 @@ Image drawFrontPanel() {
     ledWindow(image, control(kTempo).rect);
     logo(image, control(kTagRearPanel).rect);
 
-    for (const EditorControl& c : kEditorControls) {
+    for (const PanelControl& c : kPanelControls) {
         if (c.kind == ControlKind::DragField && c.caption) thumbwheel(image, c.rect);
         for (const Lettering& l : letteringOf(c)) letter(image, l.text, l.style, l.left, l.baseline, Align::Left);
     }
@@ -397,7 +397,7 @@ void namePlate(Image& image, double x, double y, double pw, double ph) {
 }  // namespace
 
 Image drawRearPanel() {
-    Image image(kEditorWidth, kEditorHeight, look::kFace);
+    Image image(kPanelWidth, kPanelHeight, look::kFace);
     brushedMetal(image, 0x7a11c0deu);
     rackScrews(image);
     const TextStyle caption = look::kCaption;
@@ -438,14 +438,14 @@ Image drawRearPanel() {
     return image;
 }
 
-Image drawBitmap(const EditorBitmap& bitmap) {
+Image drawBitmap(const PanelBitmap& bitmap) {
     switch (bitmap.kind) {
         case BitmapKind::FrontPanel: return drawFrontPanel();
         case BitmapKind::RearPanel: return drawRearPanel();
         case BitmapKind::Knob: {
             // Scales of controls that have a centre mark it with a longer tick.
             bool bipolar = false;
-            for (const EditorControl& c : kEditorControls) {
+            for (const PanelControl& c : kPanelControls) {
                 if (c.bitmapId != bitmap.id) continue;
                 bipolar |= c.tag == kDlyLFbPan || c.tag == kDlyRFbPan || c.tag == kFltMod || c.tag == kVcoMod ||
                            c.tag == kModLfoOffset;
@@ -469,7 +469,7 @@ namespace {
 
 // The value a control shows right after the editor opens on the default
 // program: the left delay selected and linked, its time on the readout.
-float openingValue(const EditorControl& c) {
+float openingValue(const PanelControl& c) {
     switch (c.start) {
         case StartValue::Parameter: return kParameters[c.tag].defaultValue;
         case StartValue::ParameterSquareRoot: return std::sqrt(kParameters[c.tag].defaultValue);
@@ -489,7 +489,7 @@ float openingValue(const EditorControl& c) {
     }
 }
 
-int32_t frameFor(const EditorControl& c, float value) {
+int32_t frameFor(const PanelControl& c, float value) {
     switch (c.kind) {
         case ControlKind::DragKnob: return static_cast<int32_t>(value * (c.frames - 1));
         case ControlKind::OnOffButton: return value >= 1.0f ? 1 : 0;
@@ -500,9 +500,9 @@ int32_t frameFor(const EditorControl& c, float value) {
 }  // namespace
 
 Image composePanel(const std::map<int32_t, Image>& bitmaps) {
-    Image panel = bitmaps.at(kFrontPanelBitmap);
-    for (const EditorControl& c : kEditorControls) {
-        if (c.bitmapId == kNoBitmap || c.kind == ControlKind::SplashScreen) continue;
+    Image panel = bitmaps.at(art::kFrontPanel);
+    for (const PanelControl& c : kPanelControls) {
+        if (c.bitmapId == art::kNone || c.kind == ControlKind::SplashScreen) continue;
         const Image& strip = bitmaps.at(c.bitmapId);
         const int32_t frameHeight = strip.height() / c.frames;
         panel.paste(strip.crop(0, frameFor(c, openingValue(c)) * frameHeight, strip.width(), frameHeight), c.rect.left,

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     if (outDir.empty()) return usage();
 
     std::map<int32_t, Image> shown;
-    for (const EditorBitmap& bitmap : kEditorBitmaps) {
+    for (const PanelBitmap& bitmap : kPanelBitmaps) {
         const Image image = drawBitmap(bitmap);
         std::vector<uint8_t> bytes;
         if (bitmap.format == BitmapFormat::Rgb24) {

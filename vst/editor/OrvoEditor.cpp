@@ -3,63 +3,35 @@
 #include <cmath>
 #include <map>
 
-#include "LinkedPairs.h"
-#include "Maths.h"
-#include "Parameters.h"
+#include "DragControls.h"
+#include "PanelForm.h"
 
 namespace corvane {
 
-namespace {
-
-constexpr int32_t kLeft = kTagLeftDelayLabel;
-constexpr int32_t kRight = kTagRightDelayLabel;
-constexpr float kDenominatorStep = 1.0f / 13.0f;
-constexpr float kNumeratorStep = 0.25f;
-constexpr float kTimeStep = 0.001f;
-
-// The left line's parameters in the order a link copy goes through them.
-constexpr int32_t kLinkCopyOrder[] = {kDlyLFb,   kDlyLFbPan, kDlyLFbInv, kDlyLDlyInv, kDlyLMode,
-                                      kDlyLRange, kDlyLNum,   kDlyLDen,   kDlyLTime};
-
-
-// A note numerator moved by one of five positions, wrapping around.
-float nextNumerator(float value, float multiplier) {
-    value += multiplier > 1.0f ? -kNumeratorStep : kNumeratorStep;
-    if (value > 1.0f) return 0.0f;
-    if (value < 0.0f) return 1.0f;
-    return value;
-}
-
-// A note denominator moved by one of thirteen positions, wrapping around.
-float nextDenominator(float value, float multiplier) {
-    value += multiplier > 1.0f ? -kDenominatorStep : kDenominatorStep;
-    if (value >= 1.0f) return 0.0f;
-    if (value < 0.0f) return 12.0f / 13.0f;
-    return value;
-}
-
-}  // namespace
-
-OrvoEditor::OrvoEditor(EditorChannel& effect, BitmapLoader bitmaps, gui::TickSource ticks)
-    : Editor(std::move(ticks)), effect_(effect), bitmaps_(std::move(bitmaps)) {
+OrvoEditor::OrvoEditor(PanelPort& effect, BitmapLoader bitmaps, gui::TickSource ticks)
+    : Editor(ticks), effect_(effect), bitmaps_(std::move(bitmaps)), model_(effect, *this, ticks) {
     setKnobMode(gui::kLinearKnobs);
-    rect_ = {0, 0, kEditorWidth, kEditorHeight};
-    revertStart_ = blinkStart_ = meterStamp_ = now();
+    rect_ = {0, 0, kPanelWidth, kPanelHeight};
 }
 
 gui::Control* OrvoEditor::control(int32_t tag) const {
     return tag >= 0 && tag < kTagCount ? controls_[tag] : nullptr;
 }
 
-void OrvoEditor::setControl(int32_t tag, float value) {
+float OrvoEditor::controlValue(int32_t tag) const {
+    const gui::Control* c = control(tag);
+    return c ? c->value() : 0.0f;
+}
+
+void OrvoEditor::setControlValue(int32_t tag, float value) {
     if (gui::Control* c = control(tag)) c->setValue(value);
 }
 
-float OrvoEditor::startValue(const EditorControl& row) const {
+float OrvoEditor::startValue(const PanelControl& row) const {
     switch (row.start) {
-        case StartValue::Parameter: return parameter(row.tag);
-        case StartValue::ParameterSquareRoot: return std::sqrt(parameter(row.tag));
-        case StartValue::LinkActive: return linkActive_ ? 1.0f : 0.0f;
+        case StartValue::Parameter: return effect_.getParameter(row.tag);
+        case StartValue::ParameterSquareRoot: return std::sqrt(effect_.getParameter(row.tag));
+        case StartValue::LinkActive: return model_.linkActive() ? 1.0f : 0.0f;
         case StartValue::BypassInverse: return 1.0f - (control(kMainBypass) ? control(kMainBypass)->value() : 0.0f);
         case StartValue::Zero:
         case StartValue::WaveSelection:
@@ -68,7 +40,7 @@ float OrvoEditor::startValue(const EditorControl& row) const {
     return 0.0f;
 }
 
-gui::Control* OrvoEditor::makeControl(const EditorControl& row, const gui::BitmapRef& bitmap) {
+gui::Control* OrvoEditor::makeControl(const PanelControl& row, const gui::BitmapRef& bitmap) {
     const gui::Rect r{row.rect.left, row.rect.top, row.rect.right, row.rect.bottom};
     std::unique_ptr<gui::Control> c;
     switch (row.kind) {
@@ -86,38 +58,32 @@ gui::Control* OrvoEditor::makeControl(const EditorControl& row, const gui::Bitma
             break;
         }
     }
-    if (row.hasDefault) c->setDefaultValue(row.defaultValue);
+    if (row.kind == ControlKind::DragKnob || row.kind == ControlKind::HorizontalSwitch)
+        c->setDefaultValue(kEditorForm.restoredValueOf(row));
     if (row.start != StartValue::Unset) c->setValue(startValue(row));
     return frame_->add(std::move(c));
 }
 
 bool OrvoEditor::open(void* parent) {
     Editor::open(parent);
-    // Changes of the link while closed were not seen; the effect's value rules.
-    linkActive_ = parameter(kDlyLink) == 1.0f;
+    model_.opened();
     std::map<int32_t, gui::BitmapRef> bitmaps;
-    for (const EditorBitmap& b : kEditorBitmaps) bitmaps[b.id] = bitmaps_ ? bitmaps_(b.id) : nullptr;
-    const gui::BitmapRef& background = bitmaps[kFrontPanelBitmap];
+    for (const PanelBitmap& b : kPanelBitmaps) bitmaps[b.id] = bitmaps_ ? bitmaps_(b.id) : nullptr;
+    const gui::BitmapRef& background = bitmaps[art::kFrontPanel];
     rect_ = background ? gui::Rect{0, 0, background->width(), background->height()}
-                       : gui::Rect{0, 0, kEditorWidth, kEditorHeight};
+                       : gui::Rect{0, 0, kPanelWidth, kPanelHeight};
     frame_ = std::make_unique<gui::Frame>(rect_, this);
     frame_->setBackground(background);
-    for (const EditorControl& row : kEditorControls) {
+    for (const PanelControl& row : kPanelControls) {
         const auto found = bitmaps.find(row.bitmapId);
         controls_[row.tag] = makeControl(row, found == bitmaps.end() ? nullptr : found->second);
     }
-    // The controls start from the values read above; what was flagged
-    // before is already in them.
-    effect_.takeChangedParameters();
-    editorOpen_ = true;
-    updateChannelLabels();
-    refreshDisplay();
-    updateWaveButtons();
+    model_.started();
     return true;
 }
 
 void OrvoEditor::close() {
-    editorOpen_ = false;
+    model_.closed();
     frame_.reset();
     controls_.fill(nullptr);
     Editor::close();
@@ -132,400 +98,14 @@ void OrvoEditor::endEdit(int32_t tag) {
 }
 
 void OrvoEditor::idle() {
-    const uint32_t now = this->now();
-    if (!editorOpen_) return;
-    applyChanges();
-    if (revertPending_ && now - revertStart_ > kRevertMs) {
-        displayIndex_ = displayFallback_;
-        revertPending_ = false;
-    }
-    refreshDisplay();
-    updateMeters(now);
-    meterStamp_ = now;
-    Editor::idle();
-}
-
-void OrvoEditor::applyChanges() {
-    const uint64_t changed = effect_.takeChangedParameters();
-    for (int32_t i = 0; i < kNumParams; ++i)
-        if (changed & (uint64_t{1} << i)) setParameter(i, parameter(i));
-    if (changed & (uint64_t{1} << kModLfoWave)) updateWaveButtons();
-    const std::pair<TempoTarget, Section> targets[] = {
-        {TempoTarget::Lfo, kModulation}, {TempoTarget::LeftLine, kLeftDelay}, {TempoTarget::RightLine, kRightDelay}};
-    for (auto [target, section] : targets) {
-        bool on = false;
-        if (effect_.takeOutOfRange(target, on)) flagOutOfRange(section, on);
-    }
-    if (changed) updateChannelLabels();
-}
-
-void OrvoEditor::flagOutOfRange(Section section, bool on) {
-    outOfRange_[section] = on;
-    if (on) restartBlink();
-}
-
-void OrvoEditor::setParameter(int32_t index, float value) {
-    if (!frame_) return;
-    switch (index) {
-        case kDlyLFb:
-        case kDlyRFb:
-        case kDlyLFbPan:
-        case kDlyRFbPan:
-        case kFltMod:
-        case kFltCutoff:
-        case kFltRes: setControl(index, parameter(index)); break;
-        case kTempo:
-        case kDlyLTime:
-        case kDlyRTime: setControl(index, std::sqrt(value)); break;
-        case kDlyLMode:
-        case kDlyRMode:
-        case kModLfoMode: {
-            setControl(index, value);
-            const Section section = index == kDlyLMode ? kLeftDelay : index == kDlyRMode ? kRightDelay : kModulation;
-            if (value != 0.0f) {
-                restartBlink();
-            } else {
-                outOfRange_[section] = false;
-                blinkPhase_[section] = true;
-            }
-            break;
-        }
-        case kMainBypass:
-            setControl(kMainBypass, value);
-            setControl(kTagMainLabel, 1.0f - value);
-            break;
-        case kDlyLink:
-            setControl(kDlyLink, parameter(kDlyLink));
-            linkActive_ = parameter(kDlyLink) == 1.0f;
-            if (linkActive_) linkCopy();
-            break;
-        case kModLfoWave:
-        case kModLfoInit:
-        case kDlyLNum:
-        case kDlyRNum:
-        case kDlyLDen:
-        case kDlyRDen:
-        case kModLfoNum:
-        case kModLfoDen: break;
-        default: setControl(index, value); break;
-    }
-}
-
-void OrvoEditor::linkCopy() {
-    const bool fromRight = channelSelection_ == kRight;
-    for (int32_t left : kLinkCopyOrder) {
-        const int32_t right = linkPartner(left);
-        const int32_t from = fromRight ? right : left;
-        set(fromRight ? left : right, partnerValue(from, parameter(from)));
-    }
-}
-
-void OrvoEditor::touch(int32_t index) {
-    if (!revertPending_) displayFallback_ = displayIndex_;
-    revertStart_ = now();
-    revertPending_ = true;
-    displayIndex_ = index;
-}
-
-void OrvoEditor::select(int32_t channel) {
-    revertPending_ = false;
-    displayIndex_ = displayFallback_ = channelSelection_ = channel;
+    model_.idle();
+    if (model_.isOpen()) Editor::idle();
 }
 
 void OrvoEditor::valueChanged(gui::Control& control) {
-    const int32_t tag = control.tag();
-    const float v = control.value();
-    switch (tag) {
-        case kMainIn:
-        case kMainOut:
-        case kMainMix:
-        case kModLfoOffset:
-        case kModSource:
-        case kFltMod:
-        case kFltCutoff:
-        case kFltRes:
-        case kVcoManual:
-        case kVcoMod:
-        case kDrvGain:
-        case kModEnvSpeed:
-        case kRvbDamp:
-        case kRvbAmt:
-            set(tag, v);
-            touch(tag);
-            break;
-        case kDlyLFb:
-        case kDlyRFb:
-            if (linkActive_) {
-                set(kDlyLFb, v);
-                set(kDlyRFb, v);
-            } else {
-                set(tag, v);
-            }
-            touch(tag);
-            channelSelection_ = displayFallback_ = tag == kDlyLFb ? kLeft : kRight;
-            break;
-        case kDlyLFbPan:
-        case kDlyRFbPan:
-            set(tag, v);
-            if (linkActive_) set(linkPartner(tag), partnerValue(tag, v));
-            touch(tag);
-            channelSelection_ = displayFallback_ = tag == kDlyLFbPan ? kLeft : kRight;
-            break;
-        case kModLfoRate:
-            if (parameter(kModLfoMode) == 0.0f)
-                set(kModLfoRate, v);
-            else
-                control.setValue(parameter(kModLfoRate));
-            touch(parameter(kModLfoMode) == 0.0f ? kModLfoRate : kModLfoNum);
-            break;
-        case kTempo:
-            set(kTempo, v * v);
-            touch(kTempo);
-            break;
-        case kDlyLMode:
-        case kDlyRMode:
-            set(tag, v);
-            if (linkActive_) set(linkPartner(tag), v);
-            select(tag == kDlyLMode ? kLeft : kRight);
-            break;
-        case kDlyLRange:
-        case kDlyRRange:
-            if (parameter(tag == kDlyLRange ? kDlyLMode : kDlyRMode) == 0.0f) {
-                set(tag, v);
-                if (linkActive_) set(linkPartner(tag), v);
-            } else {
-                control.setValue(parameter(tag));
-            }
-            select(tag == kDlyLRange ? kLeft : kRight);
-            break;
-        case kModLfoMode:
-            set(kModLfoMode, v);
-            touch(v == 0.0f ? kModLfoRate : kModLfoNum);
-            break;
-        case kDlyLTime:
-        case kDlyRTime:
-            if (parameter(tag == kDlyLTime ? kDlyLMode : kDlyRMode) == 0.0f) {
-                const float p = v * v;
-                set(tag, p);
-                if (linkActive_) {
-                    set(linkPartner(tag), p);
-                    setControl(linkPartner(tag), v);
-                }
-                select(tag == kDlyLTime ? kLeft : kRight);
-            } else {
-                control.setValue(std::sqrt(parameter(tag)));
-                return;
-            }
-            break;
-        case kMainBypass:
-            set(kMainBypass, v);
-            setControl(kTagMainLabel, 1.0f - v);
-            break;
-        case kFltOn:
-        case kDrvOn:
-        case kModOn:
-        case kVcoOn:
-        case kRvbOn: set(tag, v); break;
-        case kDlyLink: effect_.setParameterQuietly(kDlyLink, v); break;
-        case kTagLeftDelayLabel:
-        case kTagRightDelayLabel: select(tag); break;
-        case kTagLeftDelayLeftStep:
-        case kTagLeftDelayRightStep:
-        case kTagRightDelayLeftStep:
-        case kTagRightDelayRightStep:
-            delayStepper(tag, static_cast<CStepButton&>(control).stepMultiplier(), v != 0.0f);
-            break;
-        case kTagModulationLeftStep:
-        case kTagModulationRightStep:
-            if (v != 0.0f) modulationStepper(tag, static_cast<CStepButton&>(control).stepMultiplier());
-            break;
-        case kTagWaveSine:
-        case kTagWaveSquare:
-        case kTagWaveTriangle:
-        case kTagWaveSaw:
-        case kTagWaveRandomSteps: {
-            const float w = static_cast<float>(tag - kTagWaveSine) * 0.25f;
-            if (parameter(kModLfoWave) == w) {
-                set(kModLfoInit, 1.0f);
-                control.setValue(1.0f);
-            } else {
-                set(kModLfoWave, w);
-                updateWaveButtons();
-            }
-            break;
-        }
-        case kDlyLFbInv:
-        case kDlyRFbInv:
-        case kDlyLDlyInv:
-        case kDlyRDlyInv:
-        case kModLfoWave:
-        case kModLfoInit:
-        case kFltType:
-        case kFltMode:
-        case kDlyLNum:
-        case kDlyRNum:
-        case kDlyLDen:
-        case kDlyRDen:
-        case kModLfoNum:
-        case kModLfoDen:
-        case kRvbMode:
-        case kRvbType:
-            set(tag, v);
-            if (tag == kDlyLFbInv || tag == kDlyRFbInv || tag == kDlyLDlyInv || tag == kDlyRDlyInv) {
-                if (linkActive_)
-                    set(linkPartner(tag), v);
-                else
-                    select(tag == kDlyLFbInv || tag == kDlyLDlyInv ? kLeft : kRight);
-            }
-            break;
-        default: break;
-    }
-    updateChannelLabels();
-}
-
-void OrvoEditor::delayStepper(int32_t tag, float m, bool pressed) {
-    const bool left = tag == kTagLeftDelayLeftStep || tag == kTagLeftDelayRightStep;
-    const bool lower = tag == kTagLeftDelayLeftStep || tag == kTagRightDelayLeftStep;
-    const int32_t channel = left ? kLeft : kRight;
-    if (pressed) {
-        const int32_t mode = left ? kDlyLMode : kDlyRMode;
-        int32_t index;
-        float value;
-        if (parameter(mode) == 0.0f) {
-            index = left ? kDlyLTime : kDlyRTime;
-            value = parameter(index) + (lower ? -kTimeStep : kTimeStep) * m;
-            value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-        } else {
-            blinkPhase_[left ? kLeftDelay : kRightDelay] = true;
-            index = lower ? (left ? kDlyLNum : kDlyRNum) : (left ? kDlyLDen : kDlyRDen);
-            value = lower ? nextNumerator(parameter(index), m) : nextDenominator(parameter(index), m);
-        }
-        set(index, value);
-        if (linkActive_) set(linkPartner(index), value);
-        displayIndex_ = channel;
-    }
-    revertPending_ = false;
-    channelSelection_ = displayFallback_ = channel;
-}
-
-void OrvoEditor::modulationStepper(int32_t tag, float m) {
-    const bool lower = tag == kTagModulationLeftStep;
-    if (parameter(kModLfoMode) == 0.0f) {
-        float w = parameter(kModLfoWave) + (lower ? 0.25f : -0.25f);
-        if (w > 1.0f) w = 0.0f;
-        if (w < 0.0f) w = 1.0f;
-        set(kModLfoWave, w);
-        updateWaveButtons();
-        return;
-    }
-    blinkPhase_[kModulation] = true;
-    if (lower) {
-        set(kModLfoNum, nextNumerator(parameter(kModLfoNum), m));
-        touch(kModLfoNum);
-    } else {
-        set(kModLfoDen, nextDenominator(parameter(kModLfoDen), m));
-        touch(kModLfoDen);
-    }
-}
-
-void OrvoEditor::updateChannelLabels() {
-    if (!editorOpen_) return;
-    const bool left = channelSelection_ == kLeft;
-    const bool right = channelSelection_ == kRight;
-    setControl(kTagLeftDelayLabel, left || (right && linkActive_) ? 1.0f : 0.0f);
-    setControl(kTagRightDelayLabel, right || (left && linkActive_) ? 1.0f : 0.0f);
-}
-
-void OrvoEditor::updateWaveButtons() {
-    if (!editorOpen_) return;
-    const auto k = static_cast<int32_t>(std::floor(parameter(kModLfoWave) * 4.0f + 0.5f));
-    for (int32_t tag = kTagWaveSine; tag <= kTagWaveRandomSteps; ++tag) setControl(tag, tag - kTagWaveSine == k ? 1.0f : 0.0f);
-}
-
-void OrvoEditor::refreshDisplay() {
-    if (!editorOpen_) return;
-    int32_t target = displayIndex_;
-    if (target == kLeft) target = control(kDlyLMode)->value() != 0.0f ? kDlyLNum : kDlyLTime;
-    if (target == kRight) target = control(kDlyRMode)->value() != 0.0f ? kDlyRNum : kDlyRTime;
-    const DisplayReadout r = effect_.getDisplayReadout(target);
-    switch (target) {
-        case kDlyLNum:
-        case kDlyLDen: showRatio(r, kLeftDelay); break;
-        case kDlyRNum:
-        case kDlyRDen: showRatio(r, kRightDelay); break;
-        case kModLfoNum:
-        case kModLfoDen: showRatio(r, kModulation); break;
-        default: showNumber(r); break;
-    }
-}
-
-namespace {
-
-// Frame values of the readout's strips: the first digit's strip holds
-// blank, 0 to 9, minus and plus; the others blank and 0 to 9.
-float firstDigit(int32_t n) { return static_cast<float>(n + 1) / 12.0f; }
-float digit(int32_t n) { return static_cast<float>(n + 1) / 10.0f; }
-constexpr float kBlank = 0.0f;
-constexpr float kMinus = 11.0f / 12.0f;
-constexpr float kPlus = 1.0f;
-
-}  // namespace
-
-void OrvoEditor::showRatio(const DisplayReadout& r, Section section) {
-    bool visible = true;
-    if (outOfRange_[section]) {
-        const uint32_t now = this->now();
-        if (now - blinkStart_ > kBlinkHalfPeriodMs) {
-            blinkStart_ = now;
-            blinkPhase_[section] = !blinkPhase_[section];
-        }
-        visible = blinkPhase_[section];
-    }
-    for (int32_t tag = kTagDigit1; tag <= kTagColon3; ++tag) setControl(tag, 0.0f);
-    if (!visible) return;
-    setControl(kTagDigit1, firstDigit(r.numerator));
-    setControl(kTagColon2, 1.0f);
-    if (r.denominator < 10) {
-        setControl(kTagDigit4, digit(r.denominator));
-    } else {
-        setControl(kTagDigit3, digit(r.denominator / 10));
-        setControl(kTagDigit4, digit(r.denominator % 10));
-    }
-}
-
-void OrvoEditor::showNumber(const DisplayReadout& r) {
-    int32_t v = r.value;
-    int32_t d = r.decimalPosition;
-    if (r.isSigned) {
-        v /= 10;
-        d = d + 1 > 3 ? 0 : d + 1;
-        setControl(kTagDigit1, v < 0 ? kMinus : kPlus);
-        v = std::abs(v) % 1000;
-    } else {
-        setControl(kTagDigit1, firstDigit(v / 1000));
-        v %= 1000;
-    }
-    setControl(kTagDigit2, digit(v / 100));
-    setControl(kTagDigit3, digit(v % 100 / 10));
-    setControl(kTagDigit4, digit(v % 10));
-    for (int32_t i = 1; i <= 3; ++i) {
-        setControl(kTagColon1 + i - 1, r.colonPosition == i ? 1.0f : 0.0f);
-        setControl(kTagPoint1 + i - 1, d == i ? 1.0f : 0.0f);
-    }
-}
-
-void OrvoEditor::updateMeters(uint32_t now) {
-    float peaks[2];
-    effect_.takeInputPeaks(peaks[0], peaks[1]);
-    const float fall = static_cast<float>(now - meterStamp_) / kMeterFallMs;
-    const int32_t meters[2] = {kTagLeftMeter, kTagRightMeter};
-    for (int32_t i = 0; i < 2; ++i) {
-        gui::Control* meter = control(meters[i]);
-        const float level = peaks[i] <= kMeterFloor ? -24.0f : std::fmin(20.0f * math::log10(peaks[i]), 0.0f);
-        const float target = 1.0f + level / 24.0f;
-        const float fallen = std::fmax(meter->value() - fall, 0.0f);
-        meter->setValue(std::fmax(target, fallen));
-    }
+    const bool stepper = control.tag() >= kTagLeftDelayLeftStep && control.tag() <= kTagModulationRightStep;
+    model_.controlChanged(control.tag(), control.value(),
+                          stepper ? static_cast<CStepButton&>(control).stepMultiplier() : 1.0f);
 }
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-#include "EditorArtwork.h"
+#include "PanelArtwork.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,11 +12,11 @@ namespace corvane {
 
 // The resources are those of the module this code is linked into (the
 // plug-in's DLL), not those of the host's program.
-BitmapBytes editorBitmap(int32_t resourceId) {
+BitmapBytes panelBitmapBytes(int32_t resourceId) {
     if (resourceId <= 0 || resourceId > 0xffff) return {nullptr, 0};
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&editorBitmap), &module)) {
+                            reinterpret_cast<LPCWSTR>(&panelBitmapBytes), &module)) {
         return {nullptr, 0};
     }
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(2));  // RT_BITMAP
@@ -29,7 +29,7 @@ BitmapBytes editorBitmap(int32_t resourceId) {
 
 #else
 
-BitmapBytes editorBitmap(int32_t resourceId) {
+BitmapBytes panelBitmapBytes(int32_t resourceId) {
     for (size_t i = 0; i < kEmbeddedBitmapCount; ++i) {
         const EmbeddedBitmap& bitmap = kEmbeddedBitmaps[i];
         if (bitmap.id == resourceId) return {bitmap.begin, static_cast<size_t>(bitmap.end - bitmap.begin)};

@@ -1,4 +1,4 @@
-// The editor's own controls: knobs and invisible fields dragged with an
+// The panel's own controls: knobs and invisible fields dragged with an
 // accelerated motion rule, and the stepper knobs that step by 1, 10 or 100.
 #pragma once
 

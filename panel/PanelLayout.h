@@ -1,20 +1,78 @@
-// The editor's layout: every bitmap of the panel and every control on it.
-// Plain data, read by the editor when it opens and by the artwork generator,
-// which draws each bitmap to these sizes and places the panel's lettering
-// and section frames around these rectangles.
+// The front panel: every bitmap on it and every control, with one set of
+// tags. Plain data, read by the editor and the property page when they
+// build their controls and by the artwork generator, which draws each
+// bitmap to these sizes and places the panel's lettering and section frames
+// around these rectangles.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "Parameters.h"
+
 namespace corvane {
 
-constexpr int32_t kEditorWidth = 875;
-constexpr int32_t kEditorHeight = 155;
+constexpr int32_t kPanelWidth = 875;
+constexpr int32_t kPanelHeight = 155;
 
-constexpr int32_t kFrontPanelBitmap = 133;
-constexpr int32_t kRearPanelBitmap = 171;
-constexpr int32_t kNoBitmap = 0;
+// The bitmaps by what they show. The values are their resource ids, which
+// are also the numbers in their file names (panel/artwork/bitmapID.bmp).
+namespace art {
+enum : int32_t {
+    kNone = 0,
+    kFrontPanel = 133,
+    kRearPanel = 171,
+    kLeftDelayKnob = 104,    // left feedback and pan
+    kRightDelayKnob = 105,   // right feedback and pan
+    kResonanceKnob = 108,
+    kCutoffKnob = 109,
+    kFilterModKnob = 110,
+    kLfoRateKnob = 112,
+    kLfoOffsetKnob = 113,
+    kModSourceKnob = 114,    // source balance and envelope speed
+    kDriveKnob = 115,
+    kMainKnob = 116,         // input, mix, output
+    kVcoManualKnob = 117,
+    kVcoModKnob = 118,
+    kDampKnob = 119,
+    kReverbAmountKnob = 120,
+    kBypassButton = 127,
+    kLeftDelayInvertButton = 128,
+    kRightDelayInvertButton = 129,
+    kLeftFeedbackInvertButton = 130,
+    kRightFeedbackInvertButton = 131,
+    kLinkButton = 132,
+    kDelayModeSwitch = 134,
+    kLfoModeSwitch = 137,
+    kReverbSwitch = 138,
+    kRangeSwitch = 139,
+    kFilterSwitch = 140,
+    kVcoLabel = 141,
+    kRightDelayLabel = 142,
+    kDriveLabel = 143,
+    kFilterLabel = 144,
+    kMainLabel = 145,
+    kModLabel = 146,
+    kReverbLabel = 147,
+    kLeftDelayLabel = 148,
+    kLedPoint = 149,
+    kLedDigit = 150,
+    kLedSignDigit = 151,     // the first digit, which also shows minus and plus
+    kLedColon = 153,
+    kLeftDelayRightStepper = 154,
+    kLeftDelayLeftStepper = 155,
+    kRightDelayRightStepper = 156,
+    kRightDelayLeftStepper = 157,
+    kModRightStepper = 160,
+    kModLeftStepper = 161,
+    kSineWave = 162,
+    kSquareWave = 163,
+    kTriangleWave = 164,
+    kRandomStepsWave = 165,
+    kSawWave = 166,
+    kLevelMeter = 167,
+};
+}  // namespace art
 
 // Pixel formats of the bitmap resources.
 enum class BitmapFormat : uint8_t {
@@ -57,8 +115,8 @@ constexpr int32_t bitsPerPixel(BitmapFormat format) {
     return format == BitmapFormat::Rgb24 ? 24 : format == BitmapFormat::Palette8 ? 8 : 4;
 }
 
-struct EditorBitmap {
-    int32_t id;          // resource id
+struct PanelBitmap {
+    int32_t id;          // art:: name, the resource id
     int32_t width;
     int32_t height;      // of the whole strip
     int32_t frames;      // stacked top to bottom, each height / frames high
@@ -70,14 +128,14 @@ struct EditorBitmap {
     int32_t frameHeight() const { return height / frames; }
 };
 
-constexpr int32_t kEditorBitmapCount = 51;
-extern const std::array<EditorBitmap, kEditorBitmapCount> kEditorBitmaps;
+constexpr int32_t kPanelBitmapCount = 51;
+extern const std::array<PanelBitmap, kPanelBitmapCount> kPanelBitmaps;
 
 // The bitmap with that resource id, nullptr if there is none.
-const EditorBitmap* findEditorBitmap(int32_t id);
+const PanelBitmap* findPanelBitmap(int32_t id);
 
 enum class ControlKind : uint8_t {
-    DragKnob,          // film-strip knob with the editor's drag rule
+    DragKnob,          // film-strip knob with the panel's drag rule
     OnOffButton,       // two frames, a click toggles 0/1
     HorizontalSwitch,  // the click's x position selects the frame
     MovieBitmap,       // display only
@@ -86,7 +144,7 @@ enum class ControlKind : uint8_t {
     SplashScreen,      // a click shows a bitmap over the whole window
 };
 
-// The value a control takes when the editor opens.
+// The value a control takes when the panel opens.
 enum class StartValue : uint8_t {
     Parameter,            // the effect's value of the tag's parameter
     ParameterSquareRoot,  // the square root of that value
@@ -103,24 +161,22 @@ struct ControlRect {
     int32_t height() const { return bottom - top; }
 };
 
-constexpr int32_t kFirstEditorOnlyTag = 51;
-constexpr int32_t kLastEditorOnlyTag = 77;
+constexpr int32_t kFirstPanelOnlyTag = 51;
+constexpr int32_t kLastPanelOnlyTag = 77;
 
-struct EditorControl {
-    int32_t tag;          // 0..49: the parameter it edits; 51..77: editor-only
+struct PanelControl {
+    int32_t tag;          // 0..49: the parameter it edits; 51..77: a role of the panel's own
     ControlKind kind;
-    int32_t bitmapId;     // kNoBitmap for the drag fields
+    int32_t bitmapId;     // art::kNone for the drag fields
     ControlRect rect;     // one frame of the bitmap
     int32_t frames;       // 0 where there is no film strip
-    bool hasDefault;      // false keeps the kit's default value (0.5)
-    float defaultValue;   // what Control + click restores
     StartValue start;
     const char* caption;  // lettering on the panel next to the control (UTF-8), nullptr for none;
                           // a switch's names its positions left to right, split by '|'
 };
 
-// Editor-only tags.
-enum EditorTag : int32_t {
+// The panel's own tags, of controls that no parameter backs.
+enum PanelTag : int32_t {
     kTagMainLabel = 51,
     kTagLeftDelayLabel = 52,
     kTagRightDelayLabel = 53,
@@ -136,13 +192,19 @@ enum EditorTag : int32_t {
 };
 
 // In the order the editor creates them; a later control lies on top.
-constexpr int32_t kEditorControlCount = 69;
-extern const std::array<EditorControl, kEditorControlCount> kEditorControls;
+constexpr int32_t kPanelControlCount = 69;
+extern const std::array<PanelControl, kPanelControlCount> kPanelControls;
 
-// Row of kEditorControls with that tag, -1 if there is none.
-int32_t findEditorControl(int32_t tag);
+// Row of kPanelControls with that tag, -1 if there is none.
+int32_t findPanelControl(int32_t tag);
+// The control of a tag; the tag must be in the table.
+const PanelControl& panelControl(int32_t tag);
+
+// What Control + click restores on a knob or a switch: the parameter's
+// default; 0.5 (the kit's own) for a control that edits no parameter.
+float defaultValueOf(const PanelControl& control);
 
 // Display rectangle of the rear panel view: the whole window.
-constexpr ControlRect kRearPanelDisplay{0, 0, kEditorWidth, kEditorHeight};
+constexpr ControlRect kRearPanelDisplay{0, 0, kPanelWidth, kPanelHeight};
 
 }  // namespace corvane

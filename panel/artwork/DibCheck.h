@@ -3,7 +3,7 @@
 // tests and the Windows check of the linked-in bitmaps.
 #pragma once
 
-#include "EditorArtwork.h"
+#include "PanelArtwork.h"
 
 #include <cstdint>
 #include <string>

@@ -1,20 +1,20 @@
-#include "EditorBitmaps.h"
+#include "PanelBitmaps.h"
 
 #include "BitmapCache.h"
-#include "EditorArtwork.h"
+#include "PanelArtwork.h"
 
 namespace corvane {
 
 namespace {
 
 gui::BitmapRef decode(int32_t resourceId) {
-    const BitmapBytes bytes = editorBitmap(resourceId);
+    const BitmapBytes bytes = panelBitmapBytes(resourceId);
     return gui::Bitmap::decode(bytes.data, bytes.size);
 }
 
 }  // namespace
 
-gui::BitmapRef sharedEditorBitmap(int32_t resourceId) {
+gui::BitmapRef sharedPanelBitmap(int32_t resourceId) {
     static gui::BitmapCache cache(&decode);
     return cache.get(resourceId);
 }

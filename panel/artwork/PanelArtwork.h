@@ -1,5 +1,5 @@
-// The editor's bitmaps as the plug-in carries them: resources by id in the
-// Windows DLL, linked-in data elsewhere.
+// The panel's bitmaps as a plug-in carries them: resources by id in the
+// Windows DLL, linked-in data elsewhere. The ids are the art:: names.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,6 @@ struct BitmapBytes {
 };
 
 // {nullptr, 0} for an unknown id. Any thread.
-BitmapBytes editorBitmap(int32_t resourceId);
+BitmapBytes panelBitmapBytes(int32_t resourceId);
 
 }  // namespace corvane

@@ -1,0 +1,15 @@
+// The readout record of a parameter in the editor's form: the quantity the
+// engine works with now, scaled to the readout's four digits.
+#pragma once
+
+#include <cstdint>
+
+#include "LedReadout.h"
+#include "PanelPort.h"
+
+namespace corvane {
+
+// Indices no readout shows give an empty record.
+DisplayReadout displayReadout(int32_t index, const PanelPort& port);
+
+}  // namespace corvane

@@ -1,0 +1,98 @@
+// The front panel's behaviour: what a gesture on a control does to the
+// parameters, how the controls follow the parameters, the link between
+// the two delay channels, the steppers, what the LED readout shows and
+// when, the blinking of a clamped note value, and the input meters. It
+// reaches the effect only through its port and its controls only through
+// its view, so every front end that shows the panel is a port of it.
+//
+// Threads: the panel's own, which is the thread of the view.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "Editor.h"
+#include "LedReadout.h"
+#include "PanelForm.h"
+#include "PanelLayout.h"
+#include "PanelPort.h"
+
+namespace corvane {
+
+// The controls as the model sees them, by tag: their values 0..1; a film
+// strip's value is frame / (frames - 1). A tag without a control reads 0
+// and ignores what is set.
+class PanelView {
+public:
+    virtual float controlValue(int32_t tag) const = 0;
+    virtual void setControlValue(int32_t tag, float value) = 0;
+
+protected:
+    ~PanelView() = default;
+};
+
+class PanelModel {
+public:
+    // clock: milliseconds, wrapping at 32 bits.
+    PanelModel(PanelPort& port, PanelView& view, gui::TickSource clock, const PanelForm& form = kEditorForm);
+
+    // The view is about to make its controls: the link follows the effect.
+    void opened();
+    // The controls exist and show their start values.
+    void started();
+    void closed() { open_ = false; }
+    bool isOpen() const { return open_; }
+    // The panel's idle call: the flagged changes, the readout, the meters.
+    void idle();
+
+    // A gesture moved the control of tag to value; a stepper gives its step
+    // multiplier (1, 10 or 100).
+    void controlChanged(int32_t tag, float value, float stepMultiplier = 1.0f);
+
+    bool linkActive() const { return linkActive_; }
+    // What the readout shows: a parameter index, or 52 / 53 for the left or
+    // right delay's time or note ratio.
+    int32_t displayIndex() const { return displayIndex_; }
+    int32_t channelSelection() const { return channelSelection_; }
+
+private:
+    enum Section : int32_t { kModulation = 0, kLeftDelay = 1, kRightDelay = 2, kSections = 3 };
+
+    // The per-parameter notification: moves the controls of index.
+    void setParameter(int32_t index, float value);
+    void applyChanges();
+    void flagOutOfRange(Section section, bool on);
+    void refreshDisplay();
+    void showReadout(const LedReadout& led);
+    void updateMeters(uint32_t now);
+    void updateChannelLabels();
+    void updateWaveButtons();
+    void linkCopy();
+
+    void set(int32_t index, float value) { port_.setParameterAutomated(index, value); }
+    float parameter(int32_t index) const { return port_.getParameter(index); }
+    void setControl(int32_t tag, float value) { view_.setControlValue(tag, value); }
+    void touch(int32_t index);
+    void select(int32_t channel);
+    void restartBlink() { blinkStart_ = clock_(); }
+    void delayStepper(int32_t tag, float multiplier, bool pressed);
+    void modulationStepper(int32_t tag, float multiplier);
+
+    PanelPort& port_;
+    PanelView& view_;
+    const PanelForm& form_;
+    gui::TickSource clock_;
+    bool open_ = false;
+    bool linkActive_ = true;
+    int32_t displayIndex_ = kTagLeftDelayLabel;
+    int32_t displayFallback_ = kTagLeftDelayLabel;
+    int32_t channelSelection_ = kTagLeftDelayLabel;
+    bool revertPending_ = false;
+    uint32_t revertStart_ = 0;
+    std::array<bool, kSections> outOfRange_{};
+    std::array<bool, kSections> blinkPhase_{true, true, true};
+    uint32_t blinkStart_ = 0;
+    uint32_t meterStamp_ = 0;
+};
+
+}  // namespace corvane
