@@ -18,7 +18,9 @@
 #include "DelayLine.h"
 #include "Drive.h"
 #include "EngineListener.h"
+#include "EngineOptions.h"
 #include "Filter.h"
+#include "HostTime.h"
 #include "InputMeter.h"
 #include "Modulation.h"
 #include "Parameters.h"
@@ -27,30 +29,6 @@
 #include "Smoothed.h"
 
 namespace corvane {
-
-// Host time supplied with a block; either part may be missing.
-struct HostTime {
-    bool hasTempo = false;
-    float tempoBpm = 0.0f;
-    bool hasPosition = false;
-    double positionQuarters = 0.0;
-};
-
-// Where engines differ in behaviour; the defaults suit parameters written
-// one at a time.
-struct EngineOptions {
-    // The LFO's sine wave with the other polarity.
-    bool sineInverted = false;
-    // A sign switch acts from the next block's first sample: no fade of the
-    // feedback over a block, no wait for the output's zero crossing.
-    bool signsSwitchAtOnce = false;
-    // Delay times follow the values as they stand: a free time is the
-    // range's share without steps of 1/1000, a range does not rescale the
-    // time, a note value is used as it is (at most 5 s) and writes neither
-    // range nor time, and a line glides only when its delay in samples
-    // changes.
-    bool timesFollowValues = false;
-};
 
 class DelayEngine {
 public:

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Lanes.h"
+#include "Maths.h"
 
 namespace corvane {
 
@@ -45,7 +46,7 @@ public:
     void setCoefficients(float cutoffHz, float resonance) {
         if (cutoffHz != lastCutoff_) {
             lastCutoff_ = cutoffHz;
-            f_ = 2.0f * sineOfSmallAngle(cutoffHz * angleScale_);
+            f_ = 2.0f * math::sineOfSmallAngle(cutoffHz * angleScale_);
             const float qMax = 2.0f / f_ - 0.5f * f_;
             qMax_ = qMax < 2.0f ? qMax : 2.0f;
         }
@@ -133,17 +134,6 @@ private:
     }
 
     Pair lp_ = {}, bp_ = {};
-    // sin(x) for 0 <= x <= pi/4, where the cutoff ceiling keeps the angle:
-    // the odd series to x^9 is within a unit in the last place there, taken
-    // in pairs of terms so that under modulation the chain of dependent
-    // steps stays short.
-    static float sineOfSmallAngle(float x) {
-        const float x2 = x * x, x4 = x2 * x2;
-        const float low = 1.0f - x2 * (1.0f / 6.0f);
-        const float high = (1.0f / 120.0f - x2 * (1.0f / 5040.0f)) + x4 * (1.0f / 362880.0f);
-        return x * (low + x4 * high);
-    }
-
     float f_ = 0.0f, q_ = 0.0f, qMax_ = 0.0f, damping_ = 0.0f;
     float lastCutoff_ = -1.0f, lastResonance_ = -1.0f, lastRate_ = 0.0f, angleScale_ = 0.0f;
 };

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Maths.h"
+
 namespace corvane {
 
 using Quad = float __attribute__((vector_size(16)));
@@ -82,10 +84,12 @@ inline Quad exp2Lanes(Quad x) {
     const Quad up = _mm_cmpgt_ps(t, x);
     const __m128i whole = _mm_add_epi32(truncated, _mm_castps_si128(up));
     const Quad f = (x - t) + Quad(_mm_and_ps(up, splat(1.0f)));
-    // In pairs of terms (Estrin), so the chain of dependent steps stays short.
+    // In pairs of terms (Estrin), so the chain of dependent steps stays short;
+    // each lane as math::exp2Polynomial.
     const Quad f2 = f * f, f4 = f2 * f2;
-    const Quad low = (1.0f + 0.693146944f * f) + (0.240230456f + 0.0554806292f * f) * f2;
-    const Quad high = (0.00968418643f + 0.00123913318f * f) + 0.000218657849f * f2;
+    const float* c = math::kExp2Terms;
+    const Quad low = (c[0] + c[1] * f) + (c[2] + c[3] * f) * f2;
+    const Quad high = (c[4] + c[5] * f) + c[6] * f2;
     return (low + f4 * high) * _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(whole, _mm_set1_epi32(127)), 23));
 }
 

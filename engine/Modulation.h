@@ -8,12 +8,10 @@
 
 #include "Denormal.h"
 #include "Lanes.h"
+#include "RunWeights.h"
+#include "StageTables.h"
 
 namespace corvane {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
 
 // Samples from song position `quarters` to the next sample-and-hold restart
 // on a grid of 4 x numeratorIndex quarter notes; -1 for index 0 (no grid).
@@ -30,7 +28,7 @@ enum class LfoWave : int32_t { Sine, Square, Triangle, Saw, SampleHold };
 class SineTable {
 public:
     // Entries per radian: 999 / (2 pi).
-    static constexpr float kScale = 158.99579f;
+    static constexpr float kScale = kSineEntriesPerRadian;
 
     // negated: the entries of the opposite sign, +sin(phase) below.
     explicit SineTable(bool negated = false);
@@ -42,7 +40,7 @@ public:
     }
 
 private:
-    std::array<float, 1000> entries_;
+    std::array<float, kSineEntries> entries_;
 };
 
 // Plain state, cheap to copy into a block's locals.
@@ -100,13 +98,8 @@ inline float Lfo::triangle(float phase) const {
     return p;
 }
 
-// Uniform over 0..32767, mapped to -1..1; a linear congruential generator of
-// the instance's own.
-inline float Lfo::randomBipolar() {
-    randomState_ = randomState_ * 214013u + 2531011u;
-    const int32_t r = static_cast<int32_t>((randomState_ >> 16) & 0x7FFF);
-    return 2.0f * static_cast<float>(r) / 32767.0f - 1.0f;
-}
+// The instance's own generator.
+inline float Lfo::randomBipolar() { return corvane::randomBipolar(randomState_); }
 
 template <LfoWave kWave>
 inline void Lfo::output(float increment, float slow, const SineTable& sine) {
@@ -184,58 +177,6 @@ inline void Lfo::skip(LfoWave wave, float increment, float slow, const SineTable
             return runWave<LfoWave::SampleHold, false>(increment, slow, sine, nullptr, nullptr, n);
     }
 }
-
-// Weights for following a run of n samples in closed form: after the run the
-// envelope is a^n times the one before plus b times a weighted sum of the
-// detector levels of the run, each level weighted by the powers of a of the
-// detector sums it belongs to. Instead of a dependent step per sample.
-class RunWeights {
-public:
-    static constexpr int32_t kLongest = 256;
-
-    void update(float pole, int32_t detectorLength) {
-        if (pole == pole_ && detectorLength == detectorLength_) return;
-        pole_ = pole;
-        detectorLength_ = detectorLength;
-        olderRun_ = -1;
-        float p = 1.0f;
-        for (float& power : power_) {
-            power = p;
-            p *= pole;
-        }
-        for (int32_t d = 0; d < kLongest; ++d) {
-            float w = 0.0f;
-            for (int32_t j = 0; j < detectorLength && j <= d; ++j) w += power_[d - j];
-            levelWeight_[kLongest - 1 - d] = w;
-        }
-    }
-    int32_t detectorLength() const { return detectorLength_; }
-    float power(int32_t n) const { return power_[n]; }
-    // Weights of the levels of a run of n <= kLongest samples, oldest first.
-    const float* levelWeights(int32_t n) const { return levelWeight_ + kLongest - n; }
-    // Weights of the levels before such a run, from the one just before it:
-    // element k - 1 for the level k samples before, 0 < k < detector length.
-    // Kept for the last run length, which most blocks repeat.
-    const float* olderWeights(int32_t n) {
-        if (n != olderRun_) {
-            olderRun_ = n;
-            for (int32_t k = 1; k < detectorLength_; ++k) {
-                float w = 0.0f;
-                for (int32_t i = 0; i < detectorLength_ - k && i < n; ++i) w += power_[n - 1 - i];
-                olderWeight_[k - 1] = w;
-            }
-        }
-        return olderWeight_;
-    }
-
-private:
-    float pole_ = -1.0f;
-    int32_t detectorLength_ = 0;
-    float power_[kLongest + 1] = {};
-    float levelWeight_[kLongest] = {};  // for the oldest level of a full run first
-    int32_t olderRun_ = -1;
-    float olderWeight_[kLongest] = {};  // a detector is far shorter than a run
-};
 
 // One-pole smoothing of the drive detector's moving sums, per channel. Plain
 // state, cheap to copy into a block's locals.

@@ -5,25 +5,11 @@
 
 #include "Denormal.h"
 #include "Maths.h"
+#include "StageTables.h"
 
 namespace corvane {
 
 namespace {
-
-// Group A, then B, then C. Read positions sit at mask - factor * s, where s
-// scales the structure to the sample rate.
-constexpr double kSpringFactors[Reverb::kBuffers] = {
-    0.5 * 32767.0, 0.5 * 32767.0, 0.5 * 39513.06570839413, 0.5 * 39513.06570839413,
-    0.5 * 47647.92275589291, 0.5 * 47647.92275589291,
-    515.4478875, 515.4478875, 427.4463375, 427.4463375, 389.250225, 389.250225,
-    2606.01705, 2568.42495, 2129.11335, 2160.07155};
-constexpr double kPlateFactors[Reverb::kBuffers] = {
-    0, 0, 0, 0, 0, 0,
-    0.5 * 3182331.04, 0.5 * 2662541.5656, 0.5 * 3295698.3066, 0.5 * 2506079.1406,
-    0.5 * 3064032.3399, 0.5 * 2924267.9781,
-    0.75 * 417287.745, 0.75 * 156341.1871, 0.75 * 304978.8525, 0.75 * 117807.1951};
-constexpr double kSpringScale = 3.298289012574727e-06;
-constexpr double kPlateScale = 44.1 * 5.0 * 6.920296933332697e-10;
 
 constexpr int32_t A0 = 0, B0 = 6, C0 = 12;
 constexpr float kDiffusion = 0.7071f;

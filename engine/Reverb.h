@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Buffer.h"
+#include "StageTables.h"
 
 namespace corvane {
 
@@ -13,7 +14,7 @@ enum class ReverbType : int32_t { Spring, Plate };
 
 class Reverb {
 public:
-    static constexpr int32_t kBuffers = 16;
+    static constexpr int32_t kBuffers = kReverbBuffers;
 
     // Buffer length minus one: every index wraps with one AND.
     static int32_t maskForRate(float sampleRate) {

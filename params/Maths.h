@@ -289,4 +289,44 @@ inline float atan2(float y, float x) {
     return static_cast<float>(std::copysign(a, static_cast<double>(y)));
 }
 
+// Single-precision forms for the per-sample stages, which take one or more
+// of them per sample: plain float arithmetic, so that a form over several
+// lanes at once gives each lane these bits.
+
+// The fraction's polynomial of exp2Polynomial, close to minimax 2^f on 0..1.
+constexpr float kExp2Terms[] = {1.0f,           0.693146944f,   0.240230456f,  0.0554806292f,
+                                0.00968418643f, 0.00123913318f, 0.000218657849f};
+
+// 2^x within about one unit in the last place: the exponent bits make
+// 2^floor(x), the polynomial in pairs of terms (Estrin) 2^f for the
+// fraction. The result stays at 2^-126 below -126 (and for a NaN) and is
+// infinite from 128 on.
+inline float exp2Polynomial(float x) {
+    x = x > -126.0f ? x : -126.0f;
+    x = x < 128.0f ? x : 128.0f;
+    int32_t whole = static_cast<int32_t>(x);
+    const float t = static_cast<float>(whole);
+    // Truncation rounds negative values up: one less where it did.
+    const bool up = t > x;
+    if (up) --whole;
+    const float f = (x - t) + (up ? 1.0f : 0.0f);
+    const float f2 = f * f, f4 = f2 * f2;
+    const float* c = kExp2Terms;
+    const float low = (c[0] + c[1] * f) + (c[2] + c[3] * f) * f2;
+    const float high = (c[4] + c[5] * f) + c[6] * f2;
+    const uint32_t bits = static_cast<uint32_t>(whole + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return (low + f4 * high) * scale;
+}
+
+// sin x for 0 <= x <= pi/4: the odd series to x^9, within a unit in the
+// last place there, in pairs of terms so that a chain of them stays short.
+inline float sineOfSmallAngle(float x) {
+    const float x2 = x * x, x4 = x2 * x2;
+    const float low = 1.0f - x2 * (1.0f / 6.0f);
+    const float high = (1.0f / 120.0f - x2 * (1.0f / 5040.0f)) + x4 * (1.0f / 362880.0f);
+    return x * (low + x4 * high);
+}
+
 }  // namespace corvane::math
