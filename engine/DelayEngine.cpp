@@ -890,10 +890,15 @@ struct DelayEngine::Pass {
                 }
                 // A piece that is one run of plain lines reads its wet signal
                 // where it lies in the lines, unless an output inversion
-                // waits to be applied to it.
+                // waits to be applied to it, or the run's own writes reach
+                // it: a delay less than a piece short of the line's length
+                // has its write index that close behind the read index.
                 if (!unitRest && run == n)
-                    for (int32_t c = 0; c < 2; ++c)
-                        if (!signWaiting[c]) wet[c] = line[c].ring + line[c].read;
+                    for (int32_t c = 0; c < 2; ++c) {
+                        const DelayLine::Cursor& l = line[c];
+                        const bool clearOfWrites = l.write >= l.read || l.read - l.write >= n;
+                        if (!signWaiting[c] && clearOfWrites) wet[c] = l.ring + l.read;
+                    }
                 if (unitRest)
                     unitRun<kRamping>(at, run, sameSample);
                 else

@@ -18,6 +18,7 @@ struct ImpulseCase {
     float range;  // DlyL Range value
     float time;   // DlyL Time value
     double ms;
+    size_t at = 0;  // where the impulse enters
 };
 
 class ImpulseDelay : public ::testing::TestWithParam<ImpulseCase> {};
@@ -29,8 +30,8 @@ TEST_P(ImpulseDelay, EchoArrivesAfterTruncatedSampleCount) {
     apply(engine, {{kDlyLRange, c.range}, {kDlyLTime, c.time}, {kDlyRRange, c.range}, {kDlyRTime, c.time}});
     engine.resume(c.rate, 1024);
     settle(engine);
-    const auto expected = static_cast<size_t>(c.rate * c.ms * 0.001);
-    const Stereo out = render(engine, impulse(expected + 1000));
+    const auto expected = static_cast<size_t>(c.rate * c.ms * 0.001) + c.at;
+    const Stereo out = render(engine, impulse(expected + 1000, 1.0f, 0.0f, c.at));
     const auto [at, height] = peak(out.left);
     EXPECT_EQ(at, expected);
     EXPECT_NEAR(height, 1.0f, 1e-6f);
@@ -46,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(Rates, ImpulseDelay,
                          ::testing::Values(ImpulseCase{44100, 0.5f, 0.5f, 500}, ImpulseCase{48000, 0.0f, 0.25f, 25},
                                            ImpulseCase{96000, 0.5f, 0.123f, 123},
                                            ImpulseCase{22050, 0.0f, 0.001f, 0.1},
-                                           ImpulseCase{44100, 0.0f, 0.0f, 0}),
+                                           ImpulseCase{44100, 0.0f, 0.0f, 0},
+                                           // The longest delay: the write index one sample behind the read
+                                           // index, the impulse into a block that reads behind it.
+                                           ImpulseCase{44100, 1.0f, 1.0f, 5000, 300},
+                                           ImpulseCase{48000, 1.0f, 1.0f, 5000, 300}),
                          [](const auto& info) {
                              return numberName(info.param.rate) + "Hz_" + numberName(info.param.ms) + "ms";
                          });
