@@ -134,12 +134,16 @@ public:
         read_ = lastReads;
     }
 
-    // Takes the last four sends from a line that ran in plain mode.
-    void recall(const DelayLine::Cursor& line) {
-        for (int32_t k = 0; k < 4; ++k) {
-            int32_t at = line.write - 4 + k;
+    // Takes the sends of a block that ran in plain mode back from the line:
+    // the newest of the `frames` samples it wrote, after the sends before.
+    // Samples from before such a block need not be sends: in clocked mode
+    // the line holds the clock steps' writes.
+    void recall(const DelayLine::Cursor& line, int32_t frames) {
+        const int32_t count = frames < 4 ? frames : 4;
+        for (int32_t k = 0; k < count; ++k) {
+            int32_t at = line.write - count + k;
             if (at < 0) at += line.length;
-            written_[k] = line.ring[at];
+            push(line.ring[at]);
         }
     }
 

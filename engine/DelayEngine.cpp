@@ -563,7 +563,7 @@ void DelayEngine::passThrough(const Frames& io, int32_t frames) {
 template <bool kClocked>
 void DelayEngine::keepVoice(int32_t frames) {
     if (!kClocked && frames > 0)
-        for (int32_t l = 0; l < 2; ++l) voice_.clock[l].recall(line_[l].cursor());
+        for (int32_t l = 0; l < 2; ++l) voice_.clock[l].recall(line_[l].cursor(), frames);
 }
 
 // A block in passes over pieces of it, each through three stages: the input

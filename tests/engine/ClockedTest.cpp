@@ -72,6 +72,27 @@ INSTANTIATE_TEST_SUITE_P(Clocks, ClockRatio,
                              return "Ratio" + numberName(c.ratio) + "_" + numberName(c.heardMs) + "ms";
                          });
 
+// A plain block keeps the send history going: one of two frames after
+// clocked mode leaves the two sends before it and its own, not what the
+// clock steps wrote into the line.
+TEST(ClockedLines, APlainBlockOfFewFramesKeepsTheSendsBeforeIt) {
+    DelayEngine engine;
+    clockedDelay(engine, 1.0f, 0.5f, 0.0f, 0.1f);  // ratio 2: two clock steps a sample
+    Stereo tone(3000);
+    for (size_t i = 0; i < tone.size(); ++i) tone.left[i] = 0.5f * std::sin(0.01f * static_cast<float>(i));
+    render(engine, tone);
+    const Quad before = engine.clockStage(0).sends();
+    engine.setParameter(kVcoOn, 0.0f);
+    Stereo two(2);
+    two.left = {0.25f, -0.5f};
+    render(engine, two);
+    const Quad after = engine.clockStage(0).sends();
+    EXPECT_EQ(after[0], before[2]);
+    EXPECT_EQ(after[1], before[3]);
+    EXPECT_EQ(after[2], 0.25f);
+    EXPECT_EQ(after[3], -0.5f);
+}
+
 TEST(ClockedLines, RaisingTheClockRaisesThePitchOfWhatTheLineHolds) {
     // A 441 Hz tone written at ratio 1, then read at twice the clock: an
     // octave up until the old contents have gone by.
