@@ -30,6 +30,8 @@ public:
         if (read_ < 0) read_ += length;
     }
 
+    int32_t delay() const { return write_ >= read_ ? write_ - read_ : write_ - read_ + ring_.size(); }
+
     void write(float x) { ring_[write_] = x; }
     float read() { return ring_[read_]; }
     void advance() {

@@ -33,9 +33,31 @@ int32_t sampleHoldCountdown(double quarters, int32_t numeratorIndex, float tempo
 
 float clippedToUnit(float t) { return t > 1.0f ? 1.0f : t < -1.0f ? -1.0f : t; }
 
+// The parameters from which a line's delay time and the LFO's note rate
+// follow.
+bool placesTimes(int32_t index) {
+    switch (index) {
+        case kTempo:
+        case kDlyLMode:
+        case kDlyRMode:
+        case kDlyLNum:
+        case kDlyRNum:
+        case kDlyLDen:
+        case kDlyRDen:
+        case kDlyLRange:
+        case kDlyRRange:
+        case kModLfoMode:
+        case kModLfoNum:
+        case kModLfoDen:
+        case kDlyLTime:
+        case kDlyRTime: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
-ReferenceEngine::ReferenceEngine() {
+ReferenceEngine::ReferenceEngine(const EngineOptions& options) : options_(options) {
     for (int32_t i = 0; i < kNumParams; ++i) {
         given_[i] = 0.0f;
         stored_[i] = 0.0f;
@@ -60,18 +82,28 @@ ReferenceEngine::ReferenceEngine() {
 
 void ReferenceEngine::setParameter(int32_t index, float given) {
     if (!isParam(index) || !std::isfinite(given)) return;
-    given_[index] = storedValue(index, given);
+    given_[index] = keptValue(index, given);
     const float v = std::clamp(given, 0.0f, 1.0f);
-    const float kept = storedValue(index, v);
+    const float kept = keptValue(index, v);
     const bool changed = kept != stored_[index];
     stored_[index] = kept;
     applyParameter(index, v, appliedValue(index, v), changed);
     notify(index, appliedValue(index, given));
 }
 
+// With times that follow the values, a delay time keeps its value unrounded.
+float ReferenceEngine::keptValue(int32_t index, float v) const {
+    if (options_.timesFollowValues && (index == kDlyLTime || index == kDlyRTime)) return v;
+    return storedValue(index, v);
+}
+
 // v: the value within 0..1; q: the same quantised; changed: whether the
 // stored value changed.
 void ReferenceEngine::applyParameter(int32_t index, float v, float q, bool changed) {
+    if (options_.timesFollowValues && placesTimes(index)) {
+        if (index != kTempo || changed) placeTimesFromValues();
+        return;
+    }
     switch (index) {
         case kMainIn: glide_[kInputGain].target = levelGain(v); break;
         case kMainOut: glide_[kOutputGain].target = levelGain(v); break;
@@ -244,10 +276,72 @@ void ReferenceEngine::requestDelay(int32_t l) {
     lines_[l].requestedDelay = static_cast<int32_t>(static_cast<double>(sampleRate_) * lines_[l].timeMs * 0.001);
 }
 
+// Places a delay asked for; true where the line jumps to it. With times that
+// follow the values, only a delay in samples that changed jumps.
 bool ReferenceEngine::takeDelayRequest(int32_t l) {
     if (lines_[l].requestedDelay == -1) return false;
+    const int32_t was = line_[l].delay();
     line_[l].placeRead(lines_[l].requestedDelay.take(-1));
-    return true;
+    return !options_.timesFollowValues || line_[l].delay() != was;
+}
+
+// ---------------------------------------------------------------------------
+// A whole set of values per run
+
+void ReferenceEngine::takeValues(const float* values) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (!std::isfinite(values[i])) continue;
+        const float v = std::clamp(values[i], 0.0f, 1.0f);
+        const float q = appliedValue(i, v);
+        const float kept = keptValue(i, v);
+        const bool changed = kept != stored_[i];
+        if (i == kModLfoInit) continue;
+        if (i == kRvbType) {
+            // Placing the taps resets the write index and would tear the
+            // reverb at every run.
+            stored_[i] = kept;
+            if (const int32_t type = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1); type != reverbType_) {
+                reverbType_ = type;
+                reverbRetune_.raise();
+            }
+        } else if (i == kModLfoOffset) {
+            stored_[i] = kept;
+            applyParameter(i, v, q, changed);
+        } else if (options_.timesFollowValues && (placesTimes(i) || i == kModLfoRate)) {
+            stored_[i] = kept;  // placed once all are in
+        } else if (changed) {
+            stored_[i] = kept;
+            applyParameter(i, v, q, true);
+        }
+        given_[i] = static_cast<float>(stored_[i]);
+    }
+    if (options_.timesFollowValues) placeTimesFromValues();
+}
+
+// Delay times and the LFO rate from the values as they stand: a free time
+// is the range's share, a note value is used as it is within the longest
+// delay and changes no other parameter.
+void ReferenceEngine::placeTimesFromValues() {
+    tempoBpm_ = corvane::tempoBpm(stored_[kTempo]);
+    for (int32_t l = 0; l < 2; ++l) {
+        LineSettings& line = lines_[l];
+        line.mode = static_cast<int32_t>(appliedValue(kDlyLMode + l, stored_[kDlyLMode + l]));
+        line.numerator = clampedStep(kDlyLNum + l, stored_[kDlyLNum + l]);
+        line.denominator = clampedStep(kDlyLDen + l, stored_[kDlyLDen + l]);
+        line.rangeMs = delayRangeMs(clampedStep(kDlyLRange + l, stored_[kDlyLRange + l]));
+        line.timeFraction = static_cast<float>(stored_[kDlyLTime + l]);
+        const float noteMs =
+            noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
+        line.timeMs = line.mode == 1 ? std::min(noteMs, kMaxDelayMs) : line.rangeMs * line.timeFraction;
+        requestDelay(l);
+    }
+    lfoMode_ = static_cast<int32_t>(appliedValue(kModLfoMode, stored_[kModLfoMode]));
+    lfoNumerator_ = clampedStep(kModLfoNum, stored_[kModLfoNum]);
+    lfoDenominator_ = clampedStep(kModLfoDen, stored_[kModLfoDen]);
+    if (lfoMode_ == 1)
+        recomputeTempoValues(kLfoBit);
+    else
+        setLfoRate();
 }
 
 // ---------------------------------------------------------------------------
@@ -359,29 +453,46 @@ void ReferenceEngine::recoverFiniteState(FilterPlace place) {
 
 void ReferenceEngine::processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,
                                        const HostTime& time) {
-    render(inputs, outputs, frames, time, false);
+    render({{inputs[0], inputs[1]}, {outputs[0], outputs[1]}, 1, false, false}, frames, time, nullptr);
 }
 
 void ReferenceEngine::process(const float* const* inputs, float* const* outputs, int32_t frames,
                               const HostTime& time) {
-    render(inputs, outputs, frames, time, true);
+    render({{inputs[0], inputs[1]}, {outputs[0], outputs[1]}, 1, false, true}, frames, time, nullptr);
 }
 
-void ReferenceEngine::render(const float* const* inputs, float* const* outputs, int32_t frames,
-                             const HostTime& time, bool adding) {
+void ReferenceEngine::processInterleaved(float* interleavedStereo, int32_t frames, bool inputSilent,
+                                         float peaks[2]) {
+    render({{interleavedStereo, interleavedStereo + 1}, {interleavedStereo, interleavedStereo + 1}, 2, inputSilent,
+            false},
+           frames, HostTime{}, peaks);
+}
+
+void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& time, float* peaks) {
     if (frames < 0) frames = 0;
+    auto input = [&io](int32_t c, int32_t i) { return io.silent ? 0.0f : io.in[c][i * io.stride]; };
+    auto output = [&io](int32_t c, int32_t i, float x) {
+        float& o = io.out[c][i * io.stride];
+        o = io.adding ? o + x : x;
+    };
     if (!buffersReady_) {
         // Without its buffers the effect passes its input through.
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < frames; ++i)
-                outputs[c][i] = adding ? outputs[c][i] + inputs[c][i] : inputs[c][i];
+        for (int32_t i = 0; i < frames; ++i)
+            for (int32_t c = 0; c < 2; ++c) output(c, i, input(c, i));
         return;
     }
 
     // Prologue. A pending feedback-sign change fades that line's feedback out
-    // over this block; the sign flips at its end.
+    // over this block; the sign flips at its end. Signs that switch at once
+    // take their new values here.
     bool fading[2];
-    for (int32_t l = 0; l < 2; ++l) fading[l] = feedbackSignChange_[l].take();
+    for (int32_t l = 0; l < 2; ++l) {
+        const bool feedbackSignChange = feedbackSignChange_[l].take();
+        fading[l] = feedbackSignChange && !options_.signsSwitchAtOnce;
+        if (!options_.signsSwitchAtOnce) continue;
+        if (feedbackSignChange) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
+        if (outputSignChange_[l].take()) outputSign_[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+    }
     drive_.beginBlock();
     applyHostTempo(time);
     lfo_.armRestart(time.hasPosition ? sampleHoldCountdown(time.positionQuarters, lfoNumerator_, tempoBpm_,
@@ -428,8 +539,9 @@ void ReferenceEngine::render(const float* const* inputs, float* const* outputs, 
         // Input gain; a sample that is not finite counts as silence.
         float dry[2];
         for (int32_t c = 0; c < 2; ++c) {
-            const float x = inputs[c][i] * g[kInputGain];
+            const float x = input(c, i) * g[kInputGain];
             dry[c] = x - x == 0.0f ? x : 0.0f;
+            if (peaks) peaks[c] = std::fabs(dry[c]) > peaks[c] ? std::fabs(dry[c]) : peaks[c];
         }
         meter_.step(dry[0], dry[1]);
         for (int32_t l = 0; l < 2; ++l)
@@ -536,8 +648,7 @@ void ReferenceEngine::render(const float* const* inputs, float* const* outputs, 
             if (gliding) mixed[c] = jumpCoefficient_ * previousWet_[c] + (1.0f - jumpCoefficient_) * mixed[c];
             previousWet_[c] = mixed[c];
             if (!reverbTakesDry) mixed[c] += (1.0f - wetShare) * dry[c];
-            const float o = bypass ? inputs[c][i] : mixed[c] * g[kOutputGain];
-            outputs[c][i] = adding ? outputs[c][i] + o : o;
+            output(c, i, bypass ? input(c, i) : mixed[c] * g[kOutputGain]);
         }
     }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "EngineListener.h"
+#include "EngineOptions.h"
 #include "HostTime.h"
 #include "Parameters.h"
 #include "Shared.h"
@@ -36,7 +37,7 @@ public:
     static constexpr float kDefaultSampleRate = 44100.0f;
     static constexpr int32_t kDefaultLatency = 1024;
 
-    ReferenceEngine();
+    explicit ReferenceEngine(const EngineOptions& options = {});
     ReferenceEngine(const ReferenceEngine&) = delete;
     ReferenceEngine& operator=(const ReferenceEngine&) = delete;
 
@@ -56,6 +57,17 @@ public:
     void processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,
                           const HostTime& time = {});
     void process(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time = {});
+
+    // Audio thread, before a run: all 50 values at once, for an owner that
+    // holds every value for a whole run. What did not change since the last
+    // set is left alone, the LFO trigger is not read, the LFO phases spread
+    // again, and the reverb is tuned again only for another type. No
+    // listener hears of it.
+    void takeValues(const float* values);
+    // Audio thread: `frames` interleaved (left, right) pairs rendered in
+    // place; peaks[0..1] raised to the largest magnitude of each channel's
+    // dry signal. inputSilent: the input is not read and counts as zeros.
+    void processInterleaved(float* interleavedStereo, int32_t frames, bool inputSilent, float peaks[2]);
 
     // Any thread: the peak magnitude per channel since the last call.
     void getInputPeaks(float& left, float& right) { meter_.takePeaks(left, right); }
@@ -101,8 +113,20 @@ private:
         Shared<int32_t> requestedDelay{-1};
     };
 
-    void render(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time,
-                bool adding);
+    // Where a block's samples come from and go to: each channel's samples
+    // `stride` floats apart.
+    struct Frames {
+        const float* in[2];
+        float* out[2];
+        int32_t stride;
+        bool silent;  // the input is not read and counts as zeros
+        bool adding;
+    };
+    // peaks: where given, raised to the largest magnitude of each channel's
+    // dry signal.
+    void render(const Frames& io, int32_t frames, const HostTime& time, float* peaks);
+    float keptValue(int32_t index, float v) const;
+    void placeTimesFromValues();
     void applyParameter(int32_t index, float v, float q, bool changed);
     void recomputeTempoValues(int32_t which);
     void recomputeLine(int32_t line);
@@ -120,6 +144,7 @@ private:
         if (listener_) listener_->parameterApplied(index, value);
     }
 
+    const EngineOptions options_;
     EngineListener* listener_ = nullptr;
 
     // Parameter path: what getParameter gives back, and the same within 0..1,
@@ -158,7 +183,7 @@ private:
     reference::EnvelopeFollower envelope_;
     reference::EnvelopeRun envelopeRun_;
     RunWeights runWeights_;
-    reference::Lfo lfo_;
+    reference::Lfo lfo_{options_.sineInverted};
     reference::DelayLine line_[2];
     reference::LineClock clock_[2];
     reference::Reverb reverb_;

@@ -58,11 +58,14 @@ std::vector<float> testSignal(int32_t frames, uint32_t seed, float level) {
 
 // One step of a session that both engines take.
 struct Step {
-    enum Kind { Write, Block, Resume, Suspend } kind = Write;
+    // Run: all values at once, then a run of interleaved frames in place.
+    enum Kind { Write, Block, Run, Resume, Suspend } kind = Write;
     int32_t index = 0;  // Write: the parameter
     float value = 0.0f;
     int32_t frames = 0;  // Block
     bool adding = false;
+    bool silent = false;  // Run
+    std::vector<float> values;  // Run
     HostTime time;  // Block, Resume
     float rate = 44100.0f;  // Resume
     int32_t latency = 1024;
@@ -111,7 +114,7 @@ struct Rendered {
 template <typename Engine>
 Rendered play(Engine& engine, const Session& session, uint32_t signalSeed, float level) {
     int32_t total = 0;
-    for (const Step& s : session) total += s.kind == Step::Block ? s.frames : 0;
+    for (const Step& s : session) total += s.kind == Step::Block || s.kind == Step::Run ? s.frames : 0;
     const std::vector<float> inL = testSignal(total, signalSeed, level);
     const std::vector<float> inR = testSignal(total, signalSeed + 1, level * 0.7f);
     Rendered out;
@@ -137,6 +140,24 @@ Rendered play(Engine& engine, const Session& session, uint32_t signalSeed, float
                 engine.getInputPeaks(l, r);
                 out.peaks.push_back(l);
                 out.peaks.push_back(r);
+                at += s.frames;
+                break;
+            }
+            case Step::Run: {
+                std::vector<float> frames(2 * static_cast<size_t>(s.frames));
+                for (int32_t i = 0; i < s.frames; ++i) {
+                    frames[2 * i] = inL[at + i];
+                    frames[2 * i + 1] = inR[at + i];
+                }
+                float peaks[2] = {0.0f, 0.0f};
+                engine.takeValues(s.values.data());
+                engine.processInterleaved(frames.data(), s.frames, s.silent, peaks);
+                for (int32_t i = 0; i < s.frames; ++i) {
+                    out.left[at + i] = frames[2 * i];
+                    out.right[at + i] = frames[2 * i + 1];
+                }
+                out.peaks.push_back(peaks[0]);
+                out.peaks.push_back(peaks[1]);
                 at += s.frames;
                 break;
             }
@@ -194,12 +215,13 @@ uint32_t bitsOf(float x) {
 
 // The session on the reference and on both fast engines, where the processor
 // has the wide vectors.
-void expectSameAsReference(const Session& session, uint32_t signalSeed, float level = 0.5f) {
-    ReferenceEngine reference;
+void expectSameAsReference(const Session& session, uint32_t signalSeed, float level = 0.5f,
+                           const EngineOptions& options = {}) {
+    ReferenceEngine reference(options);
     const Rendered expected = play(reference, session, signalSeed, level);
     for (bool wide : {false, true}) {
         if (wide && !DelayEngine::hasWideVectors()) continue;
-        DelayEngine fast(EngineForm::Vst, wide);
+        DelayEngine fast(options, wide);
         EXPECT_TRUE(sameBits(play(fast, session, signalSeed, level), expected))
             << (wide ? "with" : "without") << " the wide vectors";
     }
@@ -331,6 +353,69 @@ TEST_P(RandomSession, RendersTheReferenceBits) {
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSession, ::testing::Range(0u, 150u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return "Seed" + std::to_string(info.param);
+                         });
+
+// The engine options, each alone and as CorvaneDX's filter sets them all,
+// over random sessions that mix single writes and blocks with runs that
+// take every value at once and render interleaved frames in place, some of
+// them with a silent input.
+struct OptionsCase {
+    const char* name;
+    EngineOptions options;
+    uint32_t seed;
+};
+
+EngineOptions optionsOf(bool sineInverted, bool signsSwitchAtOnce, bool timesFollowValues) {
+    EngineOptions o;
+    o.sineInverted = sineInverted;
+    o.signsSwitchAtOnce = signsSwitchAtOnce;
+    o.timesFollowValues = timesFollowValues;
+    return o;
+}
+
+Session randomRunSession(uint32_t seed) {
+    Random random(seed);
+    Session s = randomSession(seed);
+    // Every second block becomes a run on a value set that moves on a little
+    // from the run before.
+    std::vector<float> values(kNumParams);
+    for (int32_t i = 0; i < kNumParams; ++i) values[i] = randomValue(random, i);
+    bool asRun = false;
+    for (Step& step : s) {
+        if (step.kind != Step::Block || !(asRun = !asRun)) continue;
+        for (int32_t w = random.below(4); w > 0; --w) {
+            const int32_t index = random.below(kNumParams);
+            values[index] = randomValue(random, index);
+        }
+        step.kind = Step::Run;
+        step.values = values;
+        step.silent = random.chance(0.15f);
+    }
+    return s;
+}
+
+class OptionsSession : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(OptionsSession, RendersTheReferenceBits) {
+    const OptionsCase c = GetParam();
+    expectSameAsReference(randomRunSession(c.seed), c.seed, 0.5f, c.options);
+}
+
+std::vector<OptionsCase> optionsCases() {
+    const OptionsCase kinds[] = {{"Defaults", optionsOf(false, false, false), 0},
+                                 {"SineInverted", optionsOf(true, false, false), 0},
+                                 {"SignsSwitchAtOnce", optionsOf(false, true, false), 0},
+                                 {"TimesFollowValues", optionsOf(false, false, true), 0},
+                                 {"DirectXFilter", optionsOf(true, true, true), 0}};
+    std::vector<OptionsCase> cases;
+    for (const OptionsCase& kind : kinds)
+        for (uint32_t seed = 0; seed < 30; ++seed) cases.push_back({kind.name, kind.options, seed});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionsSession, ::testing::ValuesIn(optionsCases()),
+                         [](const ::testing::TestParamInfo<OptionsCase>& info) {
+                             return std::string(info.param.name) + "_Seed" + std::to_string(info.param.seed);
                          });
 
 }  // namespace
