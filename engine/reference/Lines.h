@@ -111,7 +111,7 @@ public:
 
     float ratio() const { return ratio_; }
     float accumulator() const { return accumulator_; }
-    // Whether a state has become infinite or NaN.
+    // Both histories summed, which is finite while every value in them is.
     float historySum() const {
         return (sends_[0] + sends_[1]) + (sends_[2] + sends_[3]) + ((reads_[0] + reads_[1]) + (reads_[2] + reads_[3]));
     }
