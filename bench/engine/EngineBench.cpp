@@ -2,7 +2,9 @@
 // delay, the default settings, every stage at once (with the clock modulated
 // and at rest) and each factory program, with a copy loop as the yardstick
 // of the same run; the plain delay and the default settings also in blocks
-// of 32, as hosts run them for live playing.
+// of 32, as hosts run them for live playing; the main cases also through the
+// reference engine, the plain code that processors without a fast path
+// would run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "DelayEngine.h"
 #include "PerFrame.h"
 #include "Programs.h"
+#include "reference/ReferenceEngine.h"
 
 namespace corvane {
 namespace {
@@ -27,7 +30,8 @@ struct Signal {
     }
 };
 
-void runEngine(benchmark::State& state, DelayEngine& engine, int32_t frames = kBlock) {
+template <typename Engine>
+void runEngine(benchmark::State& state, Engine& engine, int32_t frames = kBlock) {
     engine.resume(44100.0f, 1024);
     Signal s;
     const float* in[2] = {s.left.data(), s.right.data()};
@@ -63,11 +67,25 @@ bool wideFor(benchmark::State& state) {
     return wide;
 }
 
-void BasicDelay(benchmark::State& state) {
-    DelayEngine engine({}, wideFor(state));
+template <typename Engine>
+void basicDelay(Engine& engine) {
     engine.setParameter(kVcoOn, 0.0f);
     engine.setParameter(kDlyLFb, 0.5f);
     engine.setParameter(kDlyRFb, 0.5f);
+}
+
+template <typename Engine>
+void everyStage(Engine& engine) {
+    for (auto [index, value] : {std::pair{kVcoOn, 1.0f}, {kModOn, 1.0f}, {kModSource, 0.4f}, {kVcoMod, 0.7f},
+                                {kFltOn, 1.0f}, {kFltMode, 0.5f}, {kFltMod, 0.8f}, {kFltRes, 0.4f},
+                                {kDrvOn, 1.0f}, {kDrvGain, 0.4f}, {kRvbOn, 1.0f}, {kRvbType, 1.0f},
+                                {kDlyLFb, 0.6f}, {kDlyRFb, 0.6f}})
+        engine.setParameter(index, value);
+}
+
+void BasicDelay(benchmark::State& state) {
+    DelayEngine engine({}, wideFor(state));
+    basicDelay(engine);
     runEngine(state, engine);
 }
 BENCHMARK(BasicDelay)->ArgName("avx2")->Arg(1)->Arg(0);
@@ -93,11 +111,7 @@ BENCHMARK(DefaultProgram)->ArgName("avx2")->Arg(1)->Arg(0);
 
 void EveryStage(benchmark::State& state) {
     DelayEngine engine({}, wideFor(state));
-    for (auto [index, value] : {std::pair{kVcoOn, 1.0f}, {kModOn, 1.0f}, {kModSource, 0.4f}, {kVcoMod, 0.7f},
-                                {kFltOn, 1.0f}, {kFltMode, 0.5f}, {kFltMod, 0.8f}, {kFltRes, 0.4f},
-                                {kDrvOn, 1.0f}, {kDrvGain, 0.4f}, {kRvbOn, 1.0f}, {kRvbType, 1.0f},
-                                {kDlyLFb, 0.6f}, {kDlyRFb, 0.6f}})
-        engine.setParameter(index, value);
+    everyStage(engine);
     runEngine(state, engine);
 }
 BENCHMARK(EveryStage)->ArgName("avx2")->Arg(1)->Arg(0);
@@ -121,6 +135,17 @@ void FactoryProgram(benchmark::State& state) {
     runEngine(state, engine);
 }
 BENCHMARK(FactoryProgram)->DenseRange(0, kNumFactoryPrograms - 1);
+
+// The reference engine: the plain delay, the default settings, every stage.
+void Reference(benchmark::State& state) {
+    ReferenceEngine engine;
+    const int64_t setting = state.range(0);
+    state.SetLabel(setting == 0 ? "plain delay" : setting == 1 ? "default program" : "every stage");
+    if (setting == 0) basicDelay(engine);
+    if (setting == 2) everyStage(engine);
+    runEngine(state, engine);
+}
+BENCHMARK(Reference)->ArgName("setting")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 }  // namespace corvane
