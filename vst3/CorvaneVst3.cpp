@@ -354,9 +354,11 @@ void CorvaneVst3::reportEngineWrites(IParameterChanges* out) {
     }
 }
 
+// After a program or state the host itself set: the host learns the values
+// from the next block's output changes. Asking it to restart from within
+// its own call is not safe (Ardour 7 locks up when a program is loaded).
 void CorvaneVst3::showEngineValues() {
     for (int32_t i = 0; i < kNumParams; ++i) shown_[i].store(core_.getParameter(i), std::memory_order_relaxed);
-    if (handler_) handler_->restartComponent(IComponentHandler::kParamValuesChanged);
 }
 
 void CorvaneVst3::selectProgram(int32_t number) {

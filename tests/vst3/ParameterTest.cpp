@@ -110,7 +110,7 @@ TEST_F(Parameters, ProgramsAreTheBanksByListAndByParameter) {
     EXPECT_EQ(units->getProgramListInfo(1, list), kInvalidArgument);
 }
 
-TEST_F(Parameters, SelectingAProgramShowsItsValues) {
+TEST_F(Parameters, SelectingAProgramShowsItsValuesWithoutCallingTheHostBack) {
     RecordingHandler handler;
     ASSERT_EQ(controller->setComponentHandler(&handler), kResultOk);
     ASSERT_EQ(controller->setParamNormalized(kProgramParam, 20 / 63.0), kResultOk);
@@ -118,9 +118,8 @@ TEST_F(Parameters, SelectingAProgramShowsItsValues) {
     const auto values = coreValues(20);
     for (int32_t i = 0; i < kNumParams; ++i)
         EXPECT_EQ(controller->getParamNormalized(i), values[i]) << kParameters[i].name;
-    ASSERT_EQ(handler.calls.size(), 1u);
-    EXPECT_EQ(handler.calls[0].kind, RecordingHandler::Call::Restart);
-    EXPECT_EQ(static_cast<int32_t>(handler.calls[0].value), IComponentHandler::kParamValuesChanged);
+    // The host made the change and is not called back from within it.
+    EXPECT_TRUE(handler.calls.empty());
     ASSERT_EQ(controller->setComponentHandler(nullptr), kResultOk);
     EXPECT_EQ(handler.references, 1u);
 }

@@ -199,6 +199,25 @@ TEST_F(Rendering, TheEnginesOwnWritesGoBackToTheHost) {
     EXPECT_TRUE(block.reported.queues.empty());
 }
 
+TEST_F(Rendering, AProgramsValuesReachTheHostWithTheNextBlock) {
+    activate();
+    Block block(64);
+    ASSERT_EQ(processor->process(block.data), kResultOk);
+    std::vector<double> before;
+    for (int32_t i = 0; i < kNumParams; ++i) before.push_back(controller->getParamNormalized(i));
+    ASSERT_EQ(controller->setParamNormalized(kNumParams, 20 / 63.0), kResultOk);
+    block.reported.clear();
+    ASSERT_EQ(processor->process(block.data), kResultOk);
+    std::vector<bool> reported(kNumParams, false);
+    for (const auto& queue : block.reported.queues) {
+        ASSERT_LT(queue->id, static_cast<ParamID>(kNumParams));
+        reported[queue->id] = true;
+        EXPECT_EQ(queue->points.back().value, controller->getParamNormalized(queue->id));
+    }
+    for (int32_t i = 0; i < kNumParams; ++i)
+        EXPECT_EQ(reported[i], controller->getParamNormalized(i) != before[i]) << kParameters[i].name;
+}
+
 TEST_F(Rendering, ChangesOutsideTheBlockOrRangeStayInBounds) {
     activate();
     Block block(64);

@@ -73,8 +73,7 @@ TEST_F(State, SavedIsRestoredInAnotherInstance) {
     ASSERT_EQ(component->setActive(0), kResultOk);
     EXPECT_EQ(firstDifference(componentState(), saved), "");
     for (int32_t i = 0; i <= kNumParams; ++i) EXPECT_EQ(controller->getParamNormalized(i), shown[i]) << i;
-    ASSERT_FALSE(handler.calls.empty());
-    EXPECT_EQ(handler.calls.back().kind, RecordingHandler::Call::Restart);
+    EXPECT_TRUE(handler.calls.empty());
 
     // The edits to the program left behind come back when it is selected.
     ASSERT_EQ(controller->setParamNormalized(kProgramParam, 5 / 63.0), kResultOk);

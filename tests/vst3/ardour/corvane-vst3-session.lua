@@ -1,9 +1,10 @@
 -- Run by ardour7-lua: creates a session on the dummy back end, inserts
--- Corvane as VST 3 into a stereo track, prints the parameters Ardour sees,
--- sets Main Mix and reads it back, and measures the track's output at the
--- default settings and with the output gain at zero.
--- Arguments: session folder, session name.
-local dir, name, rate = arg[1], arg[2], 48000
+-- Corvane as VST 3 into a stereo track and prints what Ardour sees: the
+-- parameters, the output with the default settings and with the output gain
+-- at zero, a program loaded from Ardour's presets with the values Ardour's
+-- controls then have, and Main Mix after the session is saved and loaded.
+-- Arguments: session folder, session name, the label of the program to load.
+local dir, name, program, rate = arg[1], arg[2], arg[3], 48000
 
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_device_name("Sine Wave")
@@ -19,8 +20,10 @@ assert(not corvane:isnil(), "Ardour does not know Corvane as VST 3")
 assert(track:add_processor_by_index(corvane, 0, nil, true) == 0, "Corvane could not be inserted")
 
 local plugin = corvane:to_insert():plugin(0)
+local index = {}
 for j = 0, plugin:parameter_count() - 1 do
   print(string.format("parameter %d: %s", j, plugin:parameter_label(j)))
+  index[plugin:parameter_label(j)] = j
 end
 
 track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
@@ -30,11 +33,28 @@ local function level()
   sleep(1)
   return track:peak_meter():meter_level(0, ARDOUR.MeterType.MeterPeak)
 end
-ARDOUR.LuaAPI.set_processor_param(corvane, 2, 0.25) -- Main Mix
-local ok, value = ARDOUR.LuaAPI.get_processor_param(corvane, 2, true)
-print(string.format("main mix: %.4f", value))
 print(string.format("level default: %.1f", level()))
-ARDOUR.LuaAPI.set_processor_param(corvane, 1, 0) -- Main Out at 0
+ARDOUR.LuaAPI.set_processor_param(corvane, index["Main Out"], 0)
 print(string.format("level silenced: %.1f", level()))
 
+-- The program list is Ardour's factory presets; the controls follow the
+-- values the program sets once blocks have run.
+local preset = plugin:preset_by_label(program)
+assert(preset, "no preset " .. program)
+assert(plugin:load_preset(preset), "the preset did not load")
+sleep(1)
+for j = 0, plugin:parameter_count() - 1 do
+  print(string.format("value %s: %.9g", plugin:parameter_label(j), ARDOUR.LuaAPI.get_processor_param(corvane, j, true)))
+end
+
+ARDOUR.LuaAPI.set_processor_param(corvane, index["Main Mix"], 0.25)
+sleep(1)
+session:save_state("", false, false, false, false, false)
+close_session()
+
+session = load_session(dir, name)
+assert(session, "the session did not load again")
+local reloaded = session:route_by_name("Echo"):nth_plugin(0)
+assert(not reloaded:isnil(), "no plugin after loading")
+print(string.format("main mix after loading: %.6f", ARDOUR.LuaAPI.get_processor_param(reloaded, index["Main Mix"], true)))
 close_session()
