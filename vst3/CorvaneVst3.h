@@ -1,13 +1,16 @@
 // Corvane as a VST 3 effect: one object that is the component, its audio
 // processor and its edit controller, over one core. The engine takes its
 // values from the process data (changes split the block at their sample
-// offsets) and from state; the controller side keeps the values the host
-// and a view show, reports edits through the host's component handler and
-// learns the engine's own writes (host tempo, tempo-derived times) from the
-// process data it sends back.
+// offsets), from programs and from state; the controller side keeps the
+// values the host and a view show and reports a view's edits through the
+// host's component handler. What the engine sets itself (the host's tempo,
+// tempo-derived times, a program's values) goes back to the host as output
+// changes of the next block.
 //
 // Threads: process on the host's audio thread; setParamNormalized, state,
-// programs and the queries on its user-interface thread.
+// programs and the queries on its user-interface thread. A program chosen
+// through the program-change parameter is selected on that thread, as the
+// VST 2 effect's setProgram is; the processor ignores it in its changes.
 #pragma once
 
 #include <array>
