@@ -54,14 +54,15 @@ tresult writeStream(IBStream* stream, std::vector<uint8_t> bytes) {
     return result == kResultOk && written == static_cast<int32_t>(bytes.size()) ? kResultOk : kResultFalse;
 }
 
-// A parameter queue's next point, read ahead.
+// A parameter queue's next point, read ahead. Left uninitialised until
+// used: a block sets up only the cursors of its queues.
 struct QueueCursor {
-    IParamValueQueue* queue = nullptr;
-    int32_t index = 0;
-    int32_t points = 0;
-    int32_t offset = 0;
-    ParamValue value = 0.0;
-    int32_t param = -1;
+    IParamValueQueue* queue;
+    int32_t index;
+    int32_t points;
+    int32_t offset;
+    ParamValue value;
+    int32_t param;
 
     // Reads point `index`, its offset clamped into 0..frames; false past the last.
     bool load(int32_t frames) {
@@ -193,6 +194,7 @@ tresult CorvaneVst3::setActive(TBool state) {
     if (state) {
         resumeEngine({});
         tempoAtResume_ = true;
+        valuesSetElsewhere_.store(true, std::memory_order_release);
     } else {
         suspendEngine();
     }
@@ -308,6 +310,7 @@ tresult CorvaneVst3::process(ProcessData& data) {
 
     // A change applies before the frame at its offset: the block is rendered
     // in pieces between the offsets.
+    bool applied = false;
     int32_t position = 0;
     for (;;) {
         int32_t next = frames;
@@ -317,6 +320,7 @@ tresult CorvaneVst3::process(ProcessData& data) {
             while (more && c.offset <= position) {
                 float value;
                 if (takeValue(c.value, value)) {
+                    applied = true;
                     core_.setParameter(c.param, value);
                     known_[c.param] = core_.getParameter(c.param);
                     shown_[c.param].store(known_[c.param], std::memory_order_relaxed);
@@ -333,7 +337,15 @@ tresult CorvaneVst3::process(ProcessData& data) {
         position = next;
     }
     if (frames > 0) data.outputs[0].silenceFlags = 0;
-    reportEngineWrites(data.outputParameterChanges);
+    // The engine sets values itself only as changes, programs, state or a
+    // new host tempo make it; other blocks need no search.
+    const HostTime time = hostTimeAt(data.processContext, 0, sampleRate_);
+    const float tempo = time.hasTempo ? time.tempoBpm : -1.0f;
+    const bool elsewhere = valuesSetElsewhere_.exchange(false, std::memory_order_acquire);
+    if (applied || elsewhere || tempo != reportedTempo_) {
+        reportedTempo_ = tempo;
+        reportEngineWrites(data.outputParameterChanges);
+    }
     return kResultOk;
 }
 
@@ -359,6 +371,7 @@ void CorvaneVst3::reportEngineWrites(IParameterChanges* out) {
 // its own call is not safe (Ardour 7 locks up when a program is loaded).
 void CorvaneVst3::showEngineValues() {
     for (int32_t i = 0; i < kNumParams; ++i) shown_[i].store(core_.getParameter(i), std::memory_order_relaxed);
+    valuesSetElsewhere_.store(true, std::memory_order_release);
 }
 
 void CorvaneVst3::selectProgram(int32_t number) {

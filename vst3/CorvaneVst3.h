@@ -150,8 +150,12 @@ private:
     // engine last reported. Written on either thread.
     std::array<std::atomic<float>, kNumParams> shown_;
     // Audio thread: each parameter's value after the changes the processor
-    // applied or reported, to find the engine's own writes.
+    // applied or reported, to find the engine's own writes, and the host
+    // tempo they were last searched at (-1 for none).
     std::array<float, kNumParams> known_;
+    float reportedTempo_ = -1.0f;
+    // A program or state changed the core's values on the other thread.
+    std::atomic<bool> valuesSetElsewhere_{true};
 };
 
 }  // namespace corvane
