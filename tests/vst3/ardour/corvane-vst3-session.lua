@@ -2,7 +2,8 @@
 -- Corvane as VST 3 into a stereo track and prints what Ardour sees: the
 -- parameters, the output with the default settings and with the output gain
 -- at zero, a program loaded from Ardour's presets with the values Ardour's
--- controls then have, and Main Mix after the session is saved and loaded.
+-- controls then have, the Tempo control under two tempos of the session's
+-- tempo map, and Main Mix after the session is saved and loaded.
 -- Arguments: session folder, session name, the label of the program to load.
 local dir, name, program, rate = arg[1], arg[2], arg[3], 48000
 
@@ -45,6 +46,16 @@ assert(plugin:load_preset(preset), "the preset did not load")
 sleep(1)
 for j = 0, plugin:parameter_count() - 1 do
   print(string.format("value %s: %.9g", plugin:parameter_label(j), ARDOUR.LuaAPI.get_processor_param(corvane, j, true)))
+end
+
+-- Ardour's tempo reaches the effect with every block, and the Tempo value
+-- the effect sets from it comes back to Ardour's control.
+for _, bpm in ipairs({90, 150}) do
+  local map = Temporal.TempoMap.fetch_writable()
+  map:set_tempo(Temporal.Tempo(bpm, bpm, 4), Temporal.timepos_t(0))
+  Temporal.TempoMap.update(map)
+  sleep(1)
+  print(string.format("tempo %d: %.6f", bpm, ARDOUR.LuaAPI.get_processor_param(corvane, index["Tempo"], true)))
 end
 
 ARDOUR.LuaAPI.set_processor_param(corvane, index["Main Mix"], 0.25)
