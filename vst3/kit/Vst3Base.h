@@ -48,19 +48,27 @@ constexpr tresult kResultTrue = kResultOk;
 struct Uid {
     uint8_t bytes[16];
 
-    // From the four 32-bit words identifiers are written as. Windows lays
-    // them out as a COM GUID (first word and the halves of the second
-    // little-endian); other platforms keep the words' big-endian order.
+    // From the four 32-bit words identifiers are written as, laid out as
+    // this platform's hosts compare them.
     static constexpr Uid fromWords(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) {
 #if defined(_WIN32)
+        return comOrder(w1, w2, w3, w4);
+#else
+        return wordOrder(w1, w2, w3, w4);
+#endif
+    }
+    // Windows: a COM GUID, the first word and the halves of the second
+    // little-endian, the rest in order.
+    static constexpr Uid comOrder(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) {
         return {{byte(w1, 0), byte(w1, 1), byte(w1, 2), byte(w1, 3), byte(w2, 2), byte(w2, 3), byte(w2, 0),
                  byte(w2, 1), byte(w3, 3), byte(w3, 2), byte(w3, 1), byte(w3, 0), byte(w4, 3), byte(w4, 2),
                  byte(w4, 1), byte(w4, 0)}};
-#else
+    }
+    // Elsewhere: the words' bytes most significant first.
+    static constexpr Uid wordOrder(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) {
         return {{byte(w1, 3), byte(w1, 2), byte(w1, 1), byte(w1, 0), byte(w2, 3), byte(w2, 2), byte(w2, 1),
                  byte(w2, 0), byte(w3, 3), byte(w3, 2), byte(w3, 1), byte(w3, 0), byte(w4, 3), byte(w4, 2),
                  byte(w4, 1), byte(w4, 0)}};
-#endif
     }
 
     // The 16 bytes at `id`, which may be null (never equal).
