@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the VST 2 benchmark in rounds, pinned to one core, each round every
+# Runs the VST 2 and VST 3 benchmark in rounds, pinned to one core, each round every
 # case once in an order of its own, and prints per case the median over the
 # rounds of its ns per frame, then ratios of Corvane to the Debian plug-ins
 # and of small blocks to large ones, each taken within a round and then the
@@ -39,7 +39,8 @@ ratios = [
     ("plain 32 / plain 512", "Corvane/PlainDelay/32", "Corvane/PlainDelay/512"),
     ("default 32 / default 512", "Corvane/Default/32", "Corvane/Default/512"),
     ("LSP 32 / LSP 512", "LSP/SlapBack/32", "LSP/SlapBack/512"),
-] + [("%s / before" % name.split("/", 1)[1], name, "Before/" + name.split("/", 1)[1])
+] + [("%s VST 3 / VST 2" % name.split("/", 1)[1], name, "Corvane/" + name.split("/", 1)[1])
+     for name in names if name.startswith("Vst3/")] + [("%s / before" % name.split("/", 1)[1], name, "Before/" + name.split("/", 1)[1])
      for name in names if name.startswith("Corvane/")]
 print("ratio, within a round   median   middle half of the rounds")
 for title, over, under in ratios:

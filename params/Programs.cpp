@@ -66,6 +66,12 @@ bool ProgramBank::copyCurrentTo(int32_t destination) {
     return true;
 }
 
+bool ProgramBank::replace(int32_t number, const OrvoProgram& program) {
+    if (!isProgram(number)) return false;
+    programs_[number] = program;
+    return true;
+}
+
 void ProgramBank::nameOf(int32_t number, char* text) const {
     const char* name = programs_[number].name;
     if (std::strcmp(name, "Init") == 0)

@@ -61,6 +61,10 @@ public:
     // Copies the current record as the bank holds it; false outside 0..63.
     bool copyCurrentTo(int32_t destination);
 
+    // Puts a record in place as it stands, writing no value, for a bank
+    // restored from saved state; false outside 0..63.
+    bool replace(int32_t number, const OrvoProgram& program);
+
 private:
     void nameOf(int32_t number, char* text) const;
 

@@ -196,6 +196,21 @@ TEST(ProgramBank, CopyTakesTheRecordWithoutUnstoredEdits) {
     EXPECT_FALSE(bank.copyCurrentTo(-1));
 }
 
+TEST(ProgramBank, ReplaceSetsOneRecordAndWritesNothing) {
+    ProgramBank bank;
+    RecordingStore store;
+    OrvoProgram record = factoryProgram(7);
+    record.setName("Mine");
+    record.values[kMainMix] = 0.125f;
+    ASSERT_TRUE(bank.replace(62, record));
+    EXPECT_TRUE(store.writes.empty());
+    EXPECT_STREQ(bank.program(62).name, "Mine");
+    EXPECT_EQ(bank.program(62).values, record.values);
+    EXPECT_EQ(bank.program(63).values, OrvoProgram().values);
+    EXPECT_FALSE(bank.replace(64, record));
+    EXPECT_FALSE(bank.replace(-1, record));
+}
+
 TEST(ProgramBank, OutOfRangeSelectChangesNothing) {
     ProgramBank bank;
     RecordingStore store;

@@ -1,0 +1,161 @@
+// Corvane as a VST 3 effect: one object that is the component, its audio
+// processor and its edit controller, over one core. The engine takes its
+// values from the process data (changes split the block at their sample
+// offsets), from programs and from state; the controller side keeps the
+// values the host and a view show and reports a view's edits through the
+// host's component handler. What the engine sets itself (the host's tempo,
+// tempo-derived times, a program's values) goes back to the host as output
+// changes of the next block.
+//
+// Threads: process on the host's audio thread; setParamNormalized, state,
+// programs and the queries on its user-interface thread. A program chosen
+// through the program-change parameter is selected on that thread, as the
+// VST 2 effect's setProgram is; the processor ignores it in its changes.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "CorvaneCore.h"
+#include "ParameterText.h"
+#include "kit/Vst3Audio.h"
+
+namespace corvane {
+
+class CorvaneVst3 final : public vst3::ComponentStates,
+                          public vst3::IAudioProcessor,
+                          public vst3::ControllerStates,
+                          public vst3::IUnitInfo {
+public:
+    // The program-change parameter's id, after the 50 parameters' indices.
+    static constexpr vst3::ParamID kProgramParam = kNumParams;
+    static constexpr int32_t kParameterCount = kNumParams + 1;
+    static constexpr vst3::ProgramListID kProgramList = 1;
+    // The sample rates the engine runs at; others are refused.
+    static constexpr double kLowestRate = 4096.0;
+    static constexpr double kHighestRate = 200000.0;
+
+    CorvaneVst3();
+    CorvaneVst3(const CorvaneVst3&) = delete;
+    CorvaneVst3& operator=(const CorvaneVst3&) = delete;
+
+    // A view's edit of parameter `index`, user-interface thread: the value
+    // goes to the host, which hands it to the processor.
+    void beginEdit(int32_t index);
+    void performEdit(int32_t index, float value);
+    void endEdit(int32_t index);
+
+    // FUnknown
+    vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** object) override;
+    uint32_t VST3_API addRef() override;
+    uint32_t VST3_API release() override;
+
+    // IPluginBase
+    vst3::tresult VST3_API initialize(vst3::FUnknown* context) override;
+    vst3::tresult VST3_API terminate() override;
+
+    // IComponent
+    vst3::tresult VST3_API getControllerClassId(vst3::TUID classId) override;
+    vst3::tresult VST3_API setIoMode(int32_t mode) override;
+    int32_t VST3_API getBusCount(vst3::MediaType type, vst3::BusDirection direction) override;
+    vst3::tresult VST3_API getBusInfo(vst3::MediaType type, vst3::BusDirection direction, int32_t index,
+                                      vst3::BusInfo& bus) override;
+    vst3::tresult VST3_API getRoutingInfo(vst3::RoutingInfo& in, vst3::RoutingInfo& out) override;
+    vst3::tresult VST3_API activateBus(vst3::MediaType type, vst3::BusDirection direction, int32_t index,
+                                       vst3::TBool state) override;
+    vst3::tresult VST3_API setActive(vst3::TBool state) override;
+    vst3::tresult setEffectState(vst3::IBStream* state) override;
+    vst3::tresult getEffectState(vst3::IBStream* state) override;
+
+    // IAudioProcessor
+    vst3::tresult VST3_API setBusArrangements(vst3::SpeakerArrangement* inputs, int32_t numIns,
+                                              vst3::SpeakerArrangement* outputs, int32_t numOuts) override;
+    vst3::tresult VST3_API getBusArrangement(vst3::BusDirection direction, int32_t index,
+                                             vst3::SpeakerArrangement& arrangement) override;
+    vst3::tresult VST3_API canProcessSampleSize(int32_t symbolicSampleSize) override;
+    uint32_t VST3_API getLatencySamples() override { return 0; }
+    vst3::tresult VST3_API setupProcessing(vst3::ProcessSetup& setup) override;
+    vst3::tresult VST3_API setProcessing(vst3::TBool state) override;
+    vst3::tresult VST3_API process(vst3::ProcessData& data) override;
+    uint32_t VST3_API getTailSamples() override;
+
+    // IEditController
+    vst3::tresult VST3_API setComponentState(vst3::IBStream* state) override;
+    // The controller's own state; the effect state above carries the values.
+    vst3::tresult setControllerState(vst3::IBStream* state) override;
+    vst3::tresult getControllerState(vst3::IBStream* state) override;
+    int32_t VST3_API getParameterCount() override { return kParameterCount; }
+    vst3::tresult VST3_API getParameterInfo(int32_t index, vst3::ParameterInfo& info) override;
+    vst3::tresult VST3_API getParamStringByValue(vst3::ParamID id, vst3::ParamValue value,
+                                                 vst3::String128 text) override;
+    vst3::tresult VST3_API getParamValueByString(vst3::ParamID id, vst3::char16* text,
+                                                 vst3::ParamValue& value) override;
+    vst3::ParamValue VST3_API normalizedParamToPlain(vst3::ParamID, vst3::ParamValue value) override {
+        return value;
+    }
+    vst3::ParamValue VST3_API plainParamToNormalized(vst3::ParamID, vst3::ParamValue value) override {
+        return value;
+    }
+    vst3::ParamValue VST3_API getParamNormalized(vst3::ParamID id) override;
+    vst3::tresult VST3_API setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    vst3::tresult VST3_API setComponentHandler(vst3::IComponentHandler* handler) override;
+    // The front panel is not offered yet.
+    vst3::IPlugView* VST3_API createView(const char*) override { return nullptr; }
+
+    // IUnitInfo
+    int32_t VST3_API getUnitCount() override { return 1; }
+    vst3::tresult VST3_API getUnitInfo(int32_t unitIndex, vst3::UnitInfo& info) override;
+    int32_t VST3_API getProgramListCount() override { return 1; }
+    vst3::tresult VST3_API getProgramListInfo(int32_t listIndex, vst3::ProgramListInfo& info) override;
+    vst3::tresult VST3_API getProgramName(vst3::ProgramListID listId, int32_t programIndex,
+                                          vst3::String128 name) override;
+    vst3::tresult VST3_API getProgramInfo(vst3::ProgramListID, int32_t, const char*, vst3::String128) override {
+        return vst3::kResultFalse;
+    }
+    vst3::tresult VST3_API hasProgramPitchNames(vst3::ProgramListID, int32_t) override { return vst3::kResultFalse; }
+    vst3::tresult VST3_API getProgramPitchName(vst3::ProgramListID, int32_t, int16_t, vst3::String128) override {
+        return vst3::kResultFalse;
+    }
+    vst3::UnitID VST3_API getSelectedUnit() override { return vst3::kRootUnitId; }
+    vst3::tresult VST3_API selectUnit(vst3::UnitID unitId) override;
+    vst3::tresult VST3_API getUnitByBus(vst3::MediaType type, vst3::BusDirection direction, int32_t busIndex,
+                                        int32_t channel, vst3::UnitID& unitId) override;
+    vst3::tresult VST3_API setUnitProgramData(int32_t, int32_t, vst3::IBStream*) override {
+        return vst3::kNotImplemented;
+    }
+
+private:
+    ~CorvaneVst3();
+
+    void applyChanges(vst3::IParameterChanges* changes, int32_t offset, int32_t* cursors, int32_t& next);
+    void reportEngineWrites(vst3::IParameterChanges* out);
+    void showEngineValues();
+    void selectProgram(int32_t number);
+    DisplayContext displayContext() const;
+
+    // The engine's door: the only calls into it.
+    void renderPiece(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time);
+    void resumeEngine(const HostTime& time);
+    void suspendEngine();
+
+    std::atomic<uint32_t> references_{1};
+    CorvaneCore core_;
+    vst3::IComponentHandler* handler_ = nullptr;
+    double sampleRate_ = 44100.0;
+    bool active_ = false;
+    // Audio thread: the first block after activation resumes with its tempo.
+    bool tempoAtResume_ = false;
+    // What the host and a view see: the values the host last set or the
+    // engine last reported. Written on either thread.
+    std::array<std::atomic<float>, kNumParams> shown_;
+    // Audio thread: each parameter's value after the changes the processor
+    // applied or reported, to find the engine's own writes, and the host
+    // tempo they were last searched at (-1 for none).
+    std::array<float, kNumParams> known_;
+    float reportedTempo_ = -1.0f;
+    // A program or state changed the core's values on the other thread.
+    std::atomic<bool> valuesSetElsewhere_{true};
+};
+
+}  // namespace corvane
