@@ -1,5 +1,6 @@
 // lv2-preset-controls BUNDLE PROGRAM: the preset's port values as lilv reads
-// them, one "SYMBOL VALUE" a line, for lv2apply's -c options.
+// them, one "SYMBOL VALUE" a line in port order, for lv2apply's -c options
+// and for comparisons with what hosts show.
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Ports.h"
 #include "TurtleWriter.h"
 #include "UridMap.h"
 
@@ -23,17 +25,29 @@ int main(int argc, char** argv) {
     LilvNode* preset = lilv_new_uri(world, corvane::lv2::presetUri(std::atoi(argv[2])).c_str());
     lilv_world_load_resource(world, preset);
     LilvState* state = lilv_state_new_from_world(world, map.map(), preset);
-    const LV2_URID floatType = map(LV2_ATOM__Float);
-    if (state)
+    struct Values {
+        LV2_URID floatType;
+        float byPort[corvane::kNumParams];
+        bool found[corvane::kNumParams];
+    } values{map(LV2_ATOM__Float), {}, {}};
+    if (state) {
         lilv_state_emit_port_values(
             state,
-            [](const char* symbol, void* type, const void* value, uint32_t size, uint32_t valueType) {
-                if (valueType == *static_cast<const LV2_URID*>(type) && size == sizeof(float))
-                    std::printf("%s %.9g\n", symbol, static_cast<double>(*static_cast<const float*>(value)));
+            [](const char* symbol, void* data, const void* value, uint32_t size, uint32_t type) {
+                auto* v = static_cast<Values*>(data);
+                for (int32_t i = 0; i < corvane::kNumParams; ++i)
+                    if (corvane::lv2::controlPort(i).symbol == symbol && type == v->floatType && size == sizeof(float)) {
+                        v->byPort[i] = *static_cast<const float*>(value);
+                        v->found[i] = true;
+                    }
             },
-            const_cast<LV2_URID*>(&floatType));
-    else
+            &values);
+        for (int32_t i = 0; i < corvane::kNumParams; ++i)
+            if (values.found[i])
+                std::printf("%s %.9g\n", corvane::lv2::controlPort(i).symbol.c_str(), static_cast<double>(values.byPort[i]));
+    } else {
         std::fprintf(stderr, "lv2-preset-controls: no preset %s\n", argv[2]);
+    }
     lilv_state_free(state);
     lilv_node_free(preset);
     lilv_node_free(bundle);
