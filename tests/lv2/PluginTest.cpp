@@ -201,14 +201,24 @@ TEST_F(PluginHost, LeavesUnconnectedAudioAlone) {
     for (float x : out_[0]) ASSERT_EQ(x, 7.0f);
 }
 
+TEST_F(PluginHost, AControlPortTheHostDisconnectsHoldsItsDefault) {
+    plugIn(true);
+    controls_[kMainMix] = 80.0f;
+    run();
+    EXPECT_EQ(parameter(kMainMix), 0.8f);
+    plugin_->connect(parameterPort(kMainMix), nullptr);
+    run();
+    EXPECT_EQ(parameter(kMainMix), 0.5f);
+}
+
 TEST_F(PluginHost, MetersShowTheInputsPeaks) {
     plugIn(true);
     for (uint32_t k = 0; k < kFrames; ++k) {
         in_[0][k] = 0.25f;
         in_[1][k] = -0.5f;
     }
-    // The meter sees each sample as late as the output latency.
-    for (int32_t runs = 0; runs * kFrames <= static_cast<uint32_t>(DelayEngine::kDefaultLatency); ++runs) run();
+    // The meter sees each sample as late as the output latency, and the ports show its readings about 30 times a second.
+    for (int32_t runs = 0; runs < 12; ++runs) run();
     EXPECT_EQ(meters_[0], 0.25f);
     EXPECT_EQ(meters_[1], 0.5f);
 }
