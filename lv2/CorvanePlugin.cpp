@@ -146,22 +146,24 @@ void CorvanePlugin::takeControl(int32_t index) {
 // the values its mode uses, the LFO's mode and its note values in note mode,
 // then the rest. A value the mode does not use waits for it.
 void CorvanePlugin::takeControls() {
-    // The common run, where nothing changed, reads each port once.
+    // The common run, where nothing changed, only compares each port's bits.
+    const auto bitsOf = [this](int32_t i) {
+        uint32_t bits;
+        std::memcpy(&bits, controls_[i], sizeof bits);
+        return bits;
+    };
     uint32_t differ = resumeDue_ ? 1u : 0u;
-    uint32_t bits[kNumParams];
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        std::memcpy(&bits[i], controls_[i], sizeof bits[i]);
-        differ |= bits[i] ^ seen_[i];
-    }
+    for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(i) ^ seen_[i];
     // A controller may have changed a mode.
     constexpr int32_t kModes[3] = {kDlyLMode, kDlyRMode, kModLfoMode};
     bool modeMoved = false;
     for (int32_t m = 0; m < 3; ++m) modeMoved = modeMoved || core_.getParameter(kModes[m]) != modes_[m];
     if (differ == 0 && !modeMoved) return;
     for (int32_t i = 0; i < kNumParams; ++i) {
+        const uint32_t bits = bitsOf(i);
         // After an activation every value is taken again, as a program sets them.
-        if (bits[i] != seen_[i] || resumeDue_) due_[i] = true;
-        seen_[i] = bits[i];
+        if (bits != seen_[i] || resumeDue_) due_[i] = true;
+        seen_[i] = bits;
     }
 
     // A mode that changes takes again the values its new mode uses.
