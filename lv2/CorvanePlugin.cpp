@@ -33,6 +33,7 @@ CorvanePlugin::CorvanePlugin(double sampleRate, const LV2_Feature* const* featur
         uris_.atomBlank = map(LV2_ATOM__Blank);
         uris_.atomObject = map(LV2_ATOM__Object);
         uris_.atomBeatTime = map(LV2_ATOM__beatTime);
+        uris_.atomSequence = map(LV2_ATOM__Sequence);
         uris_.atomFloat = map(LV2_ATOM__Float);
         uris_.atomDouble = map(LV2_ATOM__Double);
         uris_.atomInt = map(LV2_ATOM__Int);
@@ -198,7 +199,8 @@ void CorvanePlugin::renderWithEvents(uint32_t frames) {
     uint32_t done = 0;
     // Without a map the events cannot be read; nor can a sequence that is
     // not one.
-    if (events_ && map_ && events_->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
+    if (events_ && map_ && events_->atom.type == uris_.atomSequence &&
+        events_->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
         // Events stamped in beats are taken where the block starts.
         const bool inFrames = events_->body.unit != uris_.atomBeatTime;
         LV2_ATOM_SEQUENCE_FOREACH(events_, event) {

@@ -139,6 +139,15 @@ TEST_F(PluginHost, SkipsEventsItDoesNotKnow) {
         for (float x : channel) ASSERT_TRUE(std::isfinite(x));
 }
 
+TEST_F(PluginHost, IgnoresABufferThatIsNoSequence) {
+    plugIn(true);
+    addPosition(0, 150.0f, 1.0f);
+    lv2_atom_forge_pop(&forge_, &sequence_);
+    reinterpret_cast<LV2_Atom*>(events_)->type = map_(LV2_ATOM__Chunk);
+    run();
+    EXPECT_EQ(tempo(), 120.0f);
+}
+
 TEST_F(PluginHost, ControllersMoveTheirParametersAndLinkedPartners) {
     plugIn(true);
     addMidi(0, {0xB0, 21, 127});
