@@ -168,7 +168,8 @@ void CorvanePlugin::takeControls() {
     }
 
     // A mode that changes takes again the values its new mode uses.
-    const auto takeMode = [&](int32_t m, std::initializer_list<int32_t> forTime, std::initializer_list<int32_t> forNote) {
+    const auto takeMode = [&](int32_t m, std::initializer_list<int32_t> forTime,
+                              std::initializer_list<int32_t> forNote) {
         takeControl(kModes[m]);
         const float mode = core_.getParameter(kModes[m]);
         if (mode == modes_[m]) return;

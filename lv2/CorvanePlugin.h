@@ -41,7 +41,8 @@ public:
 
 private:
     struct Uris {
-        LV2_URID atomBlank = 0, atomObject = 0, atomBeatTime = 0, atomSequence = 0, atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0;
+        LV2_URID atomBlank = 0, atomObject = 0, atomBeatTime = 0, atomSequence = 0;
+        LV2_URID atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0;
         LV2_URID midiEvent = 0, timePosition = 0, timeBeatsPerMinute = 0, timeSpeed = 0;
         LV2_URID timeBar = 0, timeBarBeat = 0, timeBeat = 0, timeBeatsPerBar = 0, timeBeatUnit = 0;
         LV2_URID program = 0, formatVersion = 0;

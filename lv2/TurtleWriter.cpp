@@ -157,7 +157,8 @@ std::string presetUri(int32_t program) { return kPresetUriPrefix + std::to_strin
 std::vector<ManifestEntry> manifestEntries() {
     std::vector<ManifestEntry> entries;
     entries.push_back({kPluginUri, "lv2:Plugin", kBinaryName, kPluginFile, ""});
-    for (int32_t n = 0; n < kNumPrograms; ++n) entries.push_back({presetUri(n), "pset:Preset", "", kPresetsFile, kPluginUri});
+    for (int32_t n = 0; n < kNumPrograms; ++n)
+        entries.push_back({presetUri(n), "pset:Preset", "", kPresetsFile, kPluginUri});
     return entries;
 }
 

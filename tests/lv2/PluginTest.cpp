@@ -226,7 +226,8 @@ TEST_F(PluginHost, MetersShowTheInputsPeaks) {
         in_[0][k] = 0.25f;
         in_[1][k] = -0.5f;
     }
-    // The meter sees each sample as late as the output latency, and the ports show its readings about 30 times a second.
+    // The meter sees each sample as late as the output latency, and the ports
+    // show its readings about 30 times a second.
     for (int32_t runs = 0; runs < 12; ++runs) run();
     EXPECT_EQ(meters_[0], 0.25f);
     EXPECT_EQ(meters_[1], 0.5f);
