@@ -58,8 +58,7 @@ CorvanePlugin::CorvanePlugin(double sampleRate, const LV2_Feature* const* featur
     core_.start();
     // The buffers for this rate now, so that no later resume allocates; a
     // rate the engine does not run at fails here rather than sounding wrong.
-    resumeEngine();
-    ready_ = core_.engine().buffersReady() && core_.engine().sampleRate() == sampleRate_;
+    ready_ = resumeEngine();
     if (ready_) meterPeriod_ = static_cast<int64_t>(sampleRate_ / kMeterReadingsPerSecond);
     suspendEngine();
 }
@@ -89,11 +88,13 @@ void CorvanePlugin::activate() { resumeDue_ = true; }
 
 void CorvanePlugin::deactivate() { suspendEngine(); }
 
-void CorvanePlugin::resumeEngine() {
+bool CorvanePlugin::resumeEngine() {
     HostTime time;
     time.hasTempo = hasTempo_;
     time.tempoBpm = tempoBpm_;
-    core_.engine().resume(sampleRate_, DelayEngine::kDefaultLatency, time);
+    DelayEngine& engine = core_.engine();
+    engine.resume(sampleRate_, DelayEngine::kDefaultLatency, time);
+    return engine.buffersReady() && engine.sampleRate() == sampleRate_;
 }
 
 void CorvanePlugin::suspendEngine() { core_.engine().suspend(); }

@@ -48,8 +48,9 @@ private:
         LV2_URID program = 0, formatVersion = 0;
     };
 
-    // The engine's processing, in this one place.
-    void resumeEngine();
+    // The engine's processing, in this one place. resumeEngine: false when
+    // the engine has no buffers or runs at another rate than the host's.
+    bool resumeEngine();
     void suspendEngine();
     void renderEngine(uint32_t offset, uint32_t frames);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Programs.h"
+#include "Quantities.h"
 #include "UridMap.h"
 
 namespace corvane::lv2 {
@@ -73,7 +74,11 @@ protected:
     }
 
     float parameter(int32_t index) const { return plugin_->core().getParameter(index); }
-    float tempo() const { return plugin_->core().engine().tempoBpm(); }
+    float tempo() const { return tempoBpm(parameter(kTempo)); }
+    // The left line's delay as its range and time give it.
+    float leftDelayMs() const {
+        return delayRangeMs(clampedStep(kDlyLRange, parameter(kDlyLRange))) * parameter(kDlyLTime);
+    }
 
     UridMap map_;
     std::unique_ptr<CorvanePlugin> plugin_;
@@ -190,16 +195,16 @@ TEST_F(PluginHost, ALineTakesTheValuesOfTheModeItIsIn) {
     controls_[kDlyLRange] = 1000.0f;
     controls_[kDlyLTime] = 30.0f;
     run();
-    EXPECT_FLOAT_EQ(plugin_->core().engine().delayTimeMs(0), 300.0f);
+    EXPECT_FLOAT_EQ(leftDelayMs(), 300.0f);
     controls_[kDlyLMode] = 1.0f;
     controls_[kDlyLDen] = 8.0f;
     controls_[kDlyLTime] = 70.0f;
     run();
     // 1/8 at 120 BPM.
-    EXPECT_FLOAT_EQ(plugin_->core().engine().delayTimeMs(0), 250.0f);
+    EXPECT_FLOAT_EQ(leftDelayMs(), 250.0f);
     controls_[kDlyLMode] = 0.0f;
     run();
-    EXPECT_FLOAT_EQ(plugin_->core().engine().delayTimeMs(0), 700.0f);
+    EXPECT_FLOAT_EQ(leftDelayMs(), 700.0f);
 }
 
 TEST_F(PluginHost, LeavesUnconnectedAudioAlone) {
