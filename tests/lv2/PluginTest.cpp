@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 #include <lv2/atom/forge.h>
+#include <lv2/state/state.h>
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Identity.h"
 #include "Programs.h"
 #include "Quantities.h"
 #include "UridMap.h"
@@ -236,6 +242,109 @@ TEST_F(PluginHost, MetersShowTheInputsPeaks) {
     for (int32_t runs = 0; runs < 12; ++runs) run();
     EXPECT_EQ(meters_[0], 0.25f);
     EXPECT_EQ(meters_[1], 0.5f);
+}
+
+// A state as a host hands it back: each property's value and type.
+struct StoredProperty {
+    int32_t value;
+    const char* type;  // a URI
+    uint32_t size = sizeof(int32_t);
+};
+
+struct RestoreCase {
+    const char* name;
+    std::map<std::string, StoredProperty> properties;
+    LV2_State_Status status;
+    int32_t program;  // after the restore, from 3 before it
+};
+
+class StateRestore : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(StateRestore, TakesOnlyAStateOfItsOwnVersion) {
+    UridMap map;
+    const LV2_Feature* features[] = {map.feature(), nullptr};
+    CorvanePlugin plugin(44100.0, features);
+    struct Host {
+        UridMap& map;
+        std::map<LV2_URID, std::pair<std::vector<uint8_t>, LV2_URID>> stored;
+    } host{map, {}};
+    const auto store = [](LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
+                          uint32_t) {
+        auto* h = static_cast<Host*>(handle);
+        const auto* bytes = static_cast<const uint8_t*>(value);
+        h->stored[key] = {std::vector<uint8_t>(bytes, bytes + size), type};
+        return LV2_STATE_SUCCESS;
+    };
+    const auto retrieve = [](LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                             uint32_t* flags) -> const void* {
+        auto* h = static_cast<Host*>(handle);
+        const auto found = h->stored.find(key);
+        if (found == h->stored.end()) return nullptr;
+        *size = found->second.first.size();
+        *type = found->second.second;
+        *flags = LV2_STATE_IS_POD;
+        return found->second.first.data();
+    };
+    // Program 3 first, as a preset of the bank gives it.
+    const int32_t three[2] = {kFormatVersion, 3};
+    host.stored[map(kFormatVersionUri)] = {std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&three[0]),
+                                                                reinterpret_cast<const uint8_t*>(&three[1])),
+                                           map(LV2_ATOM__Int)};
+    host.stored[map(kProgramUri)] = {std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&three[1]),
+                                                          reinterpret_cast<const uint8_t*>(&three[2])),
+                                     map(LV2_ATOM__Int)};
+    ASSERT_EQ(plugin.restore(retrieve, &host), LV2_STATE_SUCCESS);
+    ASSERT_EQ(plugin.program(), 3);
+
+    host.stored.clear();
+    for (const auto& [uri, property] : GetParam().properties) {
+        std::vector<uint8_t> bytes(property.size);
+        std::memcpy(bytes.data(), &property.value, std::min<size_t>(property.size, sizeof property.value));
+        host.stored[map(uri.c_str())] = {bytes, map(property.type)};
+    }
+    EXPECT_EQ(plugin.restore(retrieve, &host), GetParam().status);
+    EXPECT_EQ(plugin.program(), GetParam().program);
+
+    // What it saves is what it holds, and restores as it was.
+    host.stored.clear();
+    ASSERT_EQ(plugin.save(store, &host), LV2_STATE_SUCCESS);
+    CorvanePlugin other(44100.0, features);
+    EXPECT_EQ(other.restore(retrieve, &host), LV2_STATE_SUCCESS);
+    EXPECT_EQ(other.program(), GetParam().program);
+}
+
+const std::string kVersion = kFormatVersionUri, kProgram = kProgramUri;
+INSTANTIATE_TEST_SUITE_P(
+    States, StateRestore,
+    ::testing::Values(
+        RestoreCase{"OwnVersion", {{kVersion, {kFormatVersion, LV2_ATOM__Int}}, {kProgram, {17, LV2_ATOM__Int}}},
+                    LV2_STATE_SUCCESS, 17},
+        RestoreCase{"LaterVersion", {{kVersion, {kFormatVersion + 1, LV2_ATOM__Int}}, {kProgram, {17, LV2_ATOM__Int}}},
+                    LV2_STATE_ERR_UNKNOWN, 3},
+        RestoreCase{"NoVersion", {{kProgram, {17, LV2_ATOM__Int}}}, LV2_STATE_ERR_NO_PROPERTY, 3},
+        RestoreCase{"VersionAsFloat", {{kVersion, {kFormatVersion, LV2_ATOM__Float}}, {kProgram, {17, LV2_ATOM__Int}}},
+                    LV2_STATE_ERR_BAD_TYPE, 3},
+        RestoreCase{"ProgramCutShort",
+                    {{kVersion, {kFormatVersion, LV2_ATOM__Int}}, {kProgram, {17, LV2_ATOM__Int, 2}}},
+                    LV2_STATE_ERR_BAD_TYPE, 3},
+        RestoreCase{"ProgramPastTheBank",
+                    {{kVersion, {kFormatVersion, LV2_ATOM__Int}}, {kProgram, {kNumPrograms, LV2_ATOM__Int}}},
+                    LV2_STATE_ERR_UNKNOWN, 3},
+        RestoreCase{"NegativeProgram", {{kVersion, {kFormatVersion, LV2_ATOM__Int}}, {kProgram, {-1, LV2_ATOM__Int}}},
+                    LV2_STATE_ERR_UNKNOWN, 3}),
+    [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
+
+TEST(StateWithoutMap, IsRefusedAsAMissingFeature) {
+    CorvanePlugin plugin(44100.0, nullptr);
+    const auto store = [](LV2_State_Handle, uint32_t, const void*, size_t, uint32_t, uint32_t) {
+        return LV2_STATE_SUCCESS;
+    };
+    const auto retrieve = [](LV2_State_Handle, uint32_t, size_t*, uint32_t*, uint32_t*) -> const void* {
+        return nullptr;
+    };
+    EXPECT_EQ(plugin.save(store, nullptr), LV2_STATE_ERR_NO_FEATURE);
+    EXPECT_EQ(plugin.restore(retrieve, nullptr), LV2_STATE_ERR_NO_FEATURE);
+    EXPECT_EQ(plugin.program(), 0);
 }
 
 }  // namespace
