@@ -55,10 +55,7 @@ constexpr int32_t kMeterFall = static_cast<int32_t>(kMeterSteps * PageLogic::kTi
 
 }  // namespace
 
-void PageLogic::setObjects(IMediaParams* params, IParamCaptureCallback* capture) {
-    params_ = params;
-    capture_ = params ? capture : nullptr;
-}
+void PageLogic::setObjects(IMediaParams* params, IParamCaptureCallback* capture) { port_.setObjects(params, capture); }
 
 void PageLogic::start() {
     displayMode = kShowsTouched;
@@ -72,27 +69,18 @@ void PageLogic::start() {
         if (pageControls()[i].kind == ControlKind::Knob) controls[i].value = pageControls()[i].defaultValue;
 }
 
-float PageLogic::get(int32_t index) const {
-    MP_DATA value = 0.0f;
-    params_->GetParam(static_cast<DWORD>(index), &value);
-    return value;
-}
+// In the filter's published units.
+float PageLogic::get(int32_t index) const { return publishedOf(index, port_.getParameter(index)); }
 
 int32_t PageLogic::getStep(int32_t index) const { return static_cast<int32_t>(get(index)); }
 
 void PageLogic::fullSend(int32_t index, float x) {
-    DWORD i = static_cast<DWORD>(index);
-    MP_DATA value = x;
-    capture_->BeginCapture(1, &i);
-    capture_->ValuesChanged(1, &i, &value);
-    capture_->EndCapture(1, &i);
+    port_.beginEdit(index);
+    change(index, x);
+    port_.endEdit(index);
 }
 
-void PageLogic::change(int32_t index, float x) {
-    DWORD i = static_cast<DWORD>(index);
-    MP_DATA value = x;
-    capture_->ValuesChanged(1, &i, &value);
-}
+void PageLogic::change(int32_t index, float x) { port_.setParameterAutomated(index, normalisedValue(index, x)); }
 
 bool PageLogic::inNoteMode(int32_t section) { return byTag(kSections[section].mode).integer != 0; }
 
@@ -145,7 +133,7 @@ void PageLogic::writeLfoNote() {
 }
 
 void PageLogic::followTempo() {
-    if (capture_ == nullptr) return;
+    if (!port_.writesFilter()) return;
     if (inNoteMode(kLeft)) writeDelayNote(kLeft);
     if (inNoteMode(kRight)) writeDelayNote(kRight);
     if (inNoteMode(kLfo)) writeLfoNote();
@@ -154,18 +142,19 @@ void PageLogic::followTempo() {
 // ---- Refresh
 
 void PageLogic::tick() {
-    if (params_ == nullptr) return;
-    refreshMeter(kMeterLeft, kIdLeftMeter);
-    refreshMeter(kMeterRight, kIdRightMeter);
+    if (!port_.readsFilter()) return;
+    float peaks[2];
+    port_.takeInputPeaks(peaks[0], peaks[1]);
+    refreshMeter(peaks[0], kIdLeftMeter);
+    refreshMeter(peaks[1], kIdRightMeter);
     refreshControls();
     followTempo();
     refreshReadout();
 }
 
-void PageLogic::refreshMeter(int32_t slot, int32_t id) {
+void PageLogic::refreshMeter(float peak, int32_t id) {
     ControlState& meter = byId(id);
-    meter.integer = std::max(meterFrame(get(slot)), meter.integer - kMeterFall);
-    params_->SetParam(static_cast<DWORD>(slot), 0.0f);
+    meter.integer = std::max(meterFrame(peak), meter.integer - kMeterFall);
 }
 
 void PageLogic::refreshControls() {
@@ -222,23 +211,23 @@ void PageLogic::refreshReadout() {
 
 void PageLogic::dragBegins(int32_t tag) {
     isDragging = true;
-    if (capture_ != nullptr) {
-        DWORD index = static_cast<DWORD>(tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag);
-        if (tag < kNumParams || index == kModLfoWave) capture_->BeginCapture(1, &index);
+    if (port_.writesFilter()) {
+        const int32_t index = tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag;
+        if (tag < kNumParams || index == kModLfoWave) port_.beginEdit(index);
     }
-    if (params_ != nullptr && (tag == kDlyLTime || tag == kDlyRTime || tag == kTempo)) byTag(tag).value = get(tag);
+    if (port_.readsFilter() && (tag == kDlyLTime || tag == kDlyRTime || tag == kTempo)) byTag(tag).value = get(tag);
 }
 
 void PageLogic::dragEnds(int32_t tag) {
     isDragging = false;
-    if (capture_ == nullptr) return;
-    DWORD index = static_cast<DWORD>(tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag);
-    if (tag < kNumParams || index == kModLfoWave) capture_->EndCapture(1, &index);
+    if (!port_.writesFilter()) return;
+    const int32_t index = tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag;
+    if (tag < kNumParams || index == kModLfoWave) port_.endEdit(index);
 }
 
 void PageLogic::knobValue(int32_t tag, float v) {
     displayMode = kShowsTouched;
-    if (capture_ == nullptr || tag < 0 || tag >= kNumParams) return;
+    if (!port_.writesFilter() || tag < 0 || tag >= kNumParams) return;
     switch (tag) {
     case kMainIn:
     case kMainOut:
@@ -305,7 +294,7 @@ void PageLogic::knobValue(int32_t tag, float v) {
 
 void PageLogic::buttonValue(int32_t tag, int32_t v) {
     displayMode = kShowsTouched;
-    if (capture_ == nullptr) return;
+    if (!port_.writesFilter()) return;
     const float x = static_cast<float>(v);
     switch (tag) {
     case kDlyLFbInv:
@@ -415,7 +404,7 @@ void PageLogic::linkCopy() {
 void PageLogic::kick(int32_t tag, int32_t code) {
     if (code != 0) displayMode = kShowsTouched;
     overRange = false;
-    if (capture_ == nullptr || code == 0 || tag < kTagLeftDelayLeftStep || tag > kTagModulationRightStep) return;
+    if (!port_.writesFilter() || code == 0 || tag < kTagLeftDelayLeftStep || tag > kTagModulationRightStep) return;
     const float step = code == 1 ? 0.001f : code == 4 ? 0.01f : code == 8 ? 0.1f : 0.0f;
     const bool first = (tag - kTagLeftDelayLeftStep) % 2 == 0;
     if (tag <= kTagLeftDelayRightStep) kickDelay(kLeft, first, code, step);

@@ -1,6 +1,6 @@
 // What the property page does, without a window: it follows the filter's
 // media parameters every 50 ms tick, shows values on the LED readout and
-// turns the controls' events into capture calls. It sets and reads the
+// turns the controls' events into capture calls, all through its port. It sets and reads the
 // controls' own state (a knob's value, a switch's position, a lamp's light,
 // a film strip's frame) in `controls`, which the page's window draws; the
 // parameter values themselves are read from the filter on every use.
@@ -15,6 +15,7 @@
 #include "LedReadout.h"
 #include "PanelForm.h"
 #include "PageLayout.h"
+#include "PagePort.h"
 #include "Parameters.h"
 
 namespace corvane::dx {
@@ -90,7 +91,7 @@ private:
     void writeLfoNote();
     void followTempo();
 
-    void refreshMeter(int32_t slot, int32_t id);
+    void refreshMeter(float peak, int32_t id);
     void refreshControls();
     void refreshReadout();
     void linkCopy();
@@ -108,8 +109,7 @@ private:
     void showDelayTime(double t, int32_t channel);
     void showNoteRatio(int32_t section);
 
-    IMediaParams* params_ = nullptr;
-    IParamCaptureCallback* capture_ = nullptr;
+    PagePort port_;
     LedReadout shown_;
     LedReadout savedReadout_;
 };
