@@ -6,6 +6,7 @@
 #include "LinkedPairs.h"
 #include "Maths.h"
 #include "ParamInfo.h"
+#include "PageNotes.h"
 #include "PageReadout.h"
 #include "PanelForm.h"
 #include "Quantities.h"
@@ -25,10 +26,6 @@ constexpr SectionParams kSections[3] = {
 
 constexpr int32_t kMaxNumeratorStep = static_cast<int32_t>(kDelayNumerators.size()) - 1;
 constexpr int32_t kMaxDenominatorStep = static_cast<int32_t>(kNoteDenominators.size()) - 1;
-
-// A published step past the tables (the denominators reach step 13) reads
-// as the table's last entry.
-int32_t tableEntry(const int32_t* table, int32_t last, int32_t step) { return table[std::clamp(step, 0, last)]; }
 
 // A step moved by one: up for click code 1, down for any other, wrapping.
 int32_t stepped(int32_t step, int32_t code, int32_t last) {
@@ -86,48 +83,15 @@ bool PageLogic::inNoteMode(int32_t section) { return byTag(kSections[section].mo
 
 // ---- Note values
 
-float PageLogic::pageTempo() const {
-    return tempoBpm(std::floor(2000.0f * get(kTempo) + 0.5f) * 0.0005f);
-}
-
-float PageLogic::noteDelayMs(int32_t channel) const {
-    const SectionParams& s = kSections[channel];
-    return noteLengthMs(tableEntry(kDelayNumerators.data(), kMaxNumeratorStep, getStep(s.numerator)),
-                        tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(s.denominator)),
-                        pageTempo());
-}
-
-PageLogic::NotePosition PageLogic::noteDelayPosition(int32_t channel) const {
-    const float ms = noteDelayMs(channel);
-    NotePosition at{2, 1.0f};
-    if (ms <= 100.0f) at = {0, ms * 0.01f};
-    else if (ms <= 1000.0f) at = {1, ms * 0.001f};
-    else if (ms <= kMaxNoteDelayMs) at = {2, ms * 0.0002f};
-    at.time = thousandths(at.time);
-    return at;
-}
-
-float PageLogic::noteLfoValue() const {
-    const float hz = noteRateHz(tableEntry(kLfoNumerators.data(), kMaxNumeratorStep, getStep(kModLfoNum)),
-                                tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(kModLfoDen)),
-                                pageTempo());
-    return lfoRateValue(hz);
-}
-
-bool PageLogic::lfoOverRange() const {
-    const float v = noteLfoValue();
-    return v > 1.0f || v < kMinLfoValue;
-}
-
 void PageLogic::writeDelayNote(int32_t channel) {
-    const NotePosition at = noteDelayPosition(channel);
+    const NotePosition at = noteDelayPosition(port_, channel);
     byTag(kSections[channel].range).integer = at.rangeStep;
     fullSend(kSections[channel].range, static_cast<float>(at.rangeStep));
     fullSend(kSections[channel].time, at.time);
 }
 
 void PageLogic::writeLfoNote() {
-    const float x = std::clamp(noteLfoValue(), kMinLfoValue, 1.0f);
+    const float x = std::clamp(noteLfoValue(port_), kSlowestLfoNoteValue, 1.0f);
     byTag(kModLfoRate).value = x;
     fullSend(kModLfoRate, x);
 }
@@ -181,14 +145,14 @@ void PageLogic::refreshControls() {
 void PageLogic::refreshReadout() {
     overRange = false;
     if (holdTicks != 0) {
-        if (displayMode == kShowsLeft) overRange = delayOverRange(kLeft);
-        else if (displayMode == kShowsRight) overRange = delayOverRange(kRight);
-        else if (displayMode == kShowsLfo) overRange = lfoOverRange();
+        if (displayMode == kShowsLeft) overRange = noteDelayOverRange(port_, kLeft);
+        else if (displayMode == kShowsRight) overRange = noteDelayOverRange(port_, kRight);
+        else if (displayMode == kShowsLfo) overRange = noteLfoOverRange(port_);
     } else {
         displayMode = kShowsTouched;
         const int32_t channel = byTag(kTagLeftDelayLabel).integer ? kLeft : kRight;
         if (inNoteMode(channel)) {
-            overRange = delayOverRange(channel);
+            overRange = noteDelayOverRange(port_, channel);
             showNoteRatio(channel);
         } else {
             showDelayTime(get(kSections[channel].time), channel);
@@ -345,7 +309,7 @@ void PageLogic::changeDelayMode(int32_t channel, int32_t v) {
     change(own.mode, static_cast<float>(v));
     writeDelayNote(channel);
     if (linkLit()) {
-        const NotePosition at = noteDelayPosition(channel);
+        const NotePosition at = noteDelayPosition(port_, channel);
         change(partner.mode, static_cast<float>(v));
         byTag(partner.mode).integer = v;
         byTag(partner.range).integer = at.rangeStep;
@@ -425,7 +389,7 @@ void PageLogic::kickDelay(int32_t channel, bool first, int32_t code, float step)
         fullSend(index, static_cast<float>(next));
         writeDelayNote(channel);
         if (linked) {
-            const NotePosition at = noteDelayPosition(channel);
+            const NotePosition at = noteDelayPosition(port_, channel);
             fullSend(first ? partner.numerator : partner.denominator, static_cast<float>(next));
             byTag(partner.range).integer = at.rangeStep;
             fullSend(partner.range, static_cast<float>(at.rangeStep));
@@ -482,11 +446,8 @@ void PageLogic::showDelayTime(double t, int32_t channel) {
 }
 
 void PageLogic::showNoteRatio(int32_t section) {
-    const SectionParams& s = kSections[section];
-    const int32_t* numerators = section == kLfo ? kLfoNumerators.data() : kDelayNumerators.data();
-    const int32_t n = tableEntry(numerators, kMaxNumeratorStep, getStep(s.numerator));
-    const int32_t d = tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(s.denominator));
-    display(noteReadout(n, d));
+    const NoteRatio r = section == kLfo ? lfoNoteRatio(port_) : delayNoteRatio(port_, section);
+    display(noteReadout(r.numerator, r.denominator));
     if (!overRange) holdTicks = kHoldTicks;
     saveReadout();
 }

@@ -32,8 +32,6 @@ public:
     static constexpr int32_t kTickMs = 50;
     static constexpr int32_t kHoldTicks = kReadoutHoldMs / kTickMs;
     static constexpr int32_t kBlinkTicks = kPageForm.blinkHalfPeriodMs / kTickMs;
-    static constexpr float kMinLfoValue = 0.0035888f;
-    static constexpr float kMaxNoteDelayMs = 5000.0f;
 
     // What the readout follows when no touched value is held.
     enum DisplayMode : int32_t { kShowsLfo = 0, kShowsLeft = 1, kShowsRight = 2, kShowsTouched = 3 };
@@ -68,10 +66,6 @@ public:
 
 private:
     enum Section : int32_t { kLeft = 0, kRight = 1, kLfo = 2 };
-    struct NotePosition {
-        int32_t rangeStep;
-        float time;
-    };
 
     float get(int32_t index) const;
     int32_t getStep(int32_t index) const;
@@ -80,13 +74,6 @@ private:
     bool linkLit() { return byTag(kDlyLink).integer == 1; }
     bool inNoteMode(int32_t section);  // by the section's mode switch
 
-    // Note values from the parameters.
-    float pageTempo() const;
-    float noteDelayMs(int32_t channel) const;
-    NotePosition noteDelayPosition(int32_t channel) const;
-    float noteLfoValue() const;
-    bool delayOverRange(int32_t channel) const { return noteDelayMs(channel) > kMaxNoteDelayMs; }
-    bool lfoOverRange() const;
     void writeDelayNote(int32_t channel);
     void writeLfoNote();
     void followTempo();
