@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "LinkedPairs.h"
-#include "Maths.h"
 #include "ParamInfo.h"
 #include "PageNotes.h"
 #include "PageReadout.h"
@@ -39,12 +38,9 @@ float thousandths(double t) { return static_cast<float>(std::floor(1000.0 * t + 
 
 constexpr int32_t kMeterSteps = 20;
 
-// The meter's frame for a peak: the floor and below is frame 0, 0 dB frame 20.
+// The meter's frame for a peak: dark is frame 0, 0 dB frame 20.
 int32_t meterFrame(float peak) {
-    const double floor = kPageForm.meterFloorDb;
-    const double db = peak > 0.0f ? 20.0 * math::log10(static_cast<double>(peak)) : floor;
-    const double level = db <= floor ? floor : std::min(db, 0.0);
-    return std::min(static_cast<int32_t>(level * kMeterSteps / -floor + 20.5), kMeterSteps);
+    return std::min(static_cast<int32_t>(kPageForm.meterShare(peak) * kMeterSteps + 0.5f), kMeterSteps);
 }
 
 // Steps a meter falls each tick.
