@@ -42,21 +42,11 @@ private:
     AcceleratedDrag drag_;
 };
 
-// A kick button that keeps the click code of its press.
-class PageKickButton : public gui::KickButton {
-public:
-    using KickButton::KickButton;
-    bool mouseDown(gui::Point where, int32_t buttons) override {
-        code_ = buttons & gui::kControl ? PagePanel::kControlClickCode
-                : buttons & gui::kShift ? PagePanel::kShiftClickCode
-                                        : PagePanel::kClickCode;
-        return KickButton::mouseDown(where, buttons);
-    }
-    int32_t code() const { return code_; }
-
-private:
-    int32_t code_ = PagePanel::kClickCode;
-};
+// The click code of a kick button's press, from the panel's step multiplier.
+int32_t clickCode(const CStepButton& button) {
+    const float m = button.stepMultiplier();
+    return m >= 100.0f ? PagePanel::kControlClickCode : m >= 10.0f ? PagePanel::kShiftClickCode : PagePanel::kClickCode;
+}
 
 }  // namespace
 
@@ -84,7 +74,7 @@ PagePanel::PagePanel() {
             control = std::make_unique<gui::HorizontalSwitch>(rect, this, c.tag, frames_[row], bitmap);
             break;
         case ControlKind::KickButton:
-            control = std::make_unique<PageKickButton>(rect, this, c.tag, bitmap);
+            control = std::make_unique<CStepButton>(rect, this, c.tag, bitmap);
             break;
         case ControlKind::PushButton:
         case ControlKind::Lamp:
@@ -138,7 +128,7 @@ void PagePanel::valueChanged(gui::Control& control) {
     case ControlKind::Knob:
     case ControlKind::DragStrip: logic_.knobValue(c.tag, control.value()); break;
     case ControlKind::KickButton:
-        if (control.value() != 0.0f) logic_.kick(c.tag, static_cast<PageKickButton&>(control).code());
+        if (control.value() != 0.0f) logic_.kick(c.tag, clickCode(static_cast<CStepButton&>(control)));
         break;
     default: logic_.buttonValue(c.tag, state.integer); break;
     }

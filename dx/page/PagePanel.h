@@ -3,7 +3,8 @@
 // logic behind them. Events of the controls go to the logic; after every
 // event and tick the controls show the state the logic left.
 //
-// The kick buttons' click code: 1 for a left click, 4 with Shift, 8 with
+// The kick buttons are the panel's steppers; their click code comes from
+// the stepper's multiplier: 1 for a left click, 4 with Shift, 8 with
 // Control (Control wins). In time mode it picks the step (0.001, 0.01,
 // 0.1); in note mode 1 steps up and the others step down.
 #pragma once
