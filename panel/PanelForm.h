@@ -1,9 +1,9 @@
 // The two forms the front panel takes: the plug-in's editor and the
 // DirectX filter's property page. Both build on the same table, artwork,
-// readout and drag; this record names the figures in which the page
-// differs, and why, and both forms read them from here. The page's
-// handling of its events and of its 50 ms refresh is still its own
-// (dx/page/PageLogic).
+// readout, drag and steppers and reach their effect through a PanelPort;
+// this record names the figures in which the page differs, and why, and
+// both forms read them from here. The page's handling of its events and of
+// its 50 ms refresh is still its own (dx/page/PageLogic).
 #pragma once
 
 #include <cmath>
