@@ -59,7 +59,7 @@ void PageLogic::start() {
     overRange = false;
     shown_ = savedReadout_ = {};
     for (int32_t i = 0; i < kPageControlCount; ++i)
-        if (pageControls()[i].kind == ControlKind::Knob) controls[i].value = pageControls()[i].defaultValue;
+        if (pageControls()[i].kind == ControlKind::Knob) view_.setControlValue(pageControls()[i].tag, pageControls()[i].defaultValue);
 }
 
 // In the filter's published units.
@@ -75,20 +75,33 @@ void PageLogic::fullSend(int32_t index, float x) {
 
 void PageLogic::change(int32_t index, float x) { port_.setParameterAutomated(index, normalisedValue(index, x)); }
 
-bool PageLogic::inNoteMode(int32_t section) { return byTag(kSections[section].mode).integer != 0; }
+bool PageLogic::inNoteMode(int32_t section) const { return position(kSections[section].mode) != 0; }
+
+// The control's value as frame / (frames - 1), the drawing's rule.
+int32_t PageLogic::position(int32_t tag) const {
+    const int32_t row = rowOfTag(tag);
+    const int32_t last = row < 0 ? 1 : std::max(pageControls()[row].frames - 1, 1);
+    return static_cast<int32_t>(view_.controlValue(tag) * static_cast<float>(last) + 0.5f);
+}
+
+void PageLogic::setPosition(int32_t tag, int32_t position) {
+    const int32_t row = rowOfTag(tag);
+    const int32_t last = row < 0 ? 1 : std::max(pageControls()[row].frames - 1, 1);
+    view_.setControlValue(tag, static_cast<float>(position) / static_cast<float>(last));
+}
 
 // ---- Note values
 
 void PageLogic::writeDelayNote(int32_t channel) {
     const NotePosition at = noteDelayPosition(port_, channel);
-    byTag(kSections[channel].range).integer = at.rangeStep;
+    setPosition(kSections[channel].range, at.rangeStep);
     fullSend(kSections[channel].range, static_cast<float>(at.rangeStep));
     fullSend(kSections[channel].time, at.time);
 }
 
 void PageLogic::writeLfoNote() {
     const float x = std::clamp(noteLfoValue(port_), kSlowestLfoNoteValue, 1.0f);
-    byTag(kModLfoRate).value = x;
+    view_.setControlValue(kModLfoRate, x);
     fullSend(kModLfoRate, x);
 }
 
@@ -105,36 +118,34 @@ void PageLogic::tick() {
     if (!port_.readsFilter()) return;
     float peaks[2];
     port_.takeInputPeaks(peaks[0], peaks[1]);
-    refreshMeter(peaks[0], kIdLeftMeter);
-    refreshMeter(peaks[1], kIdRightMeter);
+    refreshMeter(peaks[0], kTagLeftMeter);
+    refreshMeter(peaks[1], kTagRightMeter);
     refreshControls();
     followTempo();
     refreshReadout();
 }
 
-void PageLogic::refreshMeter(float peak, int32_t id) {
-    ControlState& meter = byId(id);
-    meter.integer = std::max(meterFrame(peak), meter.integer - kMeterFall);
+void PageLogic::refreshMeter(float peak, int32_t tag) {
+    setPosition(tag, std::max(meterFrame(peak), position(tag) - kMeterFall));
 }
 
 void PageLogic::refreshControls() {
     const auto& layout = pageControls();
     for (int32_t i = 0; i < kPageControlCount; ++i) {
         const PageControl& c = layout[i];
-        if (c.kind == ControlKind::Knob) controls[i].value = get(c.tag);
+        if (c.kind == ControlKind::Knob) view_.setControlValue(c.tag, get(c.tag));
         const bool showsParameter = c.kind == ControlKind::Switch || c.kind == ControlKind::PushButton ||
                                     (c.kind == ControlKind::Lamp && c.tag < kNumParams);
-        if (showsParameter) controls[i].integer = getStep(c.tag);
+        if (showsParameter) setPosition(c.tag, getStep(c.tag));
     }
-    byTag(kTagMainLabel).integer = 1 - byTag(kMainBypass).integer;
+    setPosition(kTagMainLabel, 1 - position(kMainBypass));
     const int32_t wave = getStep(kModLfoWave);
-    for (int32_t tag = kTagWaveSine; tag <= kTagWaveRandomSteps; ++tag) byTag(tag).integer = tag - kTagWaveSine == wave;
-    ControlState& left = byTag(kTagLeftDelayLabel);
-    ControlState& right = byTag(kTagRightDelayLabel);
+    for (int32_t tag = kTagWaveSine; tag <= kTagWaveRandomSteps; ++tag) setPosition(tag, tag - kTagWaveSine == wave);
     if (get(kDlyLink) != 0.0f) {
-        left.integer = right.integer = 1;
+        setPosition(kTagLeftDelayLabel, 1);
+        setPosition(kTagRightDelayLabel, 1);
     } else {
-        right.integer = 1 - left.integer;
+        setPosition(kTagRightDelayLabel, 1 - position(kTagLeftDelayLabel));
     }
 }
 
@@ -146,7 +157,7 @@ void PageLogic::refreshReadout() {
         else if (displayMode == kShowsLfo) overRange = noteLfoOverRange(port_);
     } else {
         displayMode = kShowsTouched;
-        const int32_t channel = byTag(kTagLeftDelayLabel).integer ? kLeft : kRight;
+        const int32_t channel = position(kTagLeftDelayLabel) ? kLeft : kRight;
         if (inNoteMode(channel)) {
             overRange = noteDelayOverRange(port_, channel);
             showNoteRatio(channel);
@@ -175,7 +186,7 @@ void PageLogic::dragBegins(int32_t tag) {
         const int32_t index = tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag;
         if (tag < kNumParams || index == kModLfoWave) port_.beginEdit(index);
     }
-    if (port_.readsFilter() && (tag == kDlyLTime || tag == kDlyRTime || tag == kTempo)) byTag(tag).value = get(tag);
+    if (port_.readsFilter() && (tag == kDlyLTime || tag == kDlyRTime || tag == kTempo)) view_.setControlValue(tag, get(tag));
 }
 
 void PageLogic::dragEnds(int32_t tag) {
@@ -210,7 +221,7 @@ void PageLogic::knobValue(int32_t tag, float v) {
             const int32_t partner = linkPartner(tag);
             const float mirrored = partnerValue(tag, v);
             change(partner, mirrored);
-            byTag(partner).value = mirrored;
+            view_.setControlValue(partner, mirrored);
             shown = mirrored;
         }
         show(pan ? pairReadout(shown) : decibelsReadout(v));
@@ -264,7 +275,7 @@ void PageLogic::buttonValue(int32_t tag, int32_t v) {
         change(tag, x);
         if (linkLit()) {
             change(linkPartner(tag), x);
-            byTag(linkPartner(tag)).integer = v;
+            setPosition(linkPartner(tag), v);
         }
         return;
     case kDlyLMode: changeDelayMode(kLeft, v); return;
@@ -287,8 +298,8 @@ void PageLogic::buttonValue(int32_t tag, int32_t v) {
         return;
     case kTagLeftDelayLabel:
     case kTagRightDelayLabel:
-        byTag(kTagLeftDelayLabel).integer = tag == kTagLeftDelayLabel;
-        byTag(kTagRightDelayLabel).integer = tag == kTagRightDelayLabel;
+        setPosition(kTagLeftDelayLabel, tag == kTagLeftDelayLabel);
+        setPosition(kTagRightDelayLabel, tag == kTagRightDelayLabel);
         holdTicks = 0;
         return;
     default:
@@ -307,8 +318,8 @@ void PageLogic::changeDelayMode(int32_t channel, int32_t v) {
     if (linkLit()) {
         const NotePosition at = noteDelayPosition(port_, channel);
         change(partner.mode, static_cast<float>(v));
-        byTag(partner.mode).integer = v;
-        byTag(partner.range).integer = at.rangeStep;
+        setPosition(partner.mode, v);
+        setPosition(partner.range, at.rangeStep);
         fullSend(partner.range, static_cast<float>(at.rangeStep));
         fullSend(partner.time, at.time);
     }
@@ -333,7 +344,7 @@ void PageLogic::changeRange(int32_t channel, int32_t v) {
     change(own.time, t);
     if (linkLit()) {
         change(partner.range, static_cast<float>(v));
-        byTag(partner.range).integer = v;
+        setPosition(partner.range, v);
         change(partner.time, t);
     }
     showDelayTime(t, channel);
@@ -343,7 +354,7 @@ void PageLogic::changeRange(int32_t channel, int32_t v) {
 // the left one is the source. Each side's own values are read, as the link
 // is sent afterwards.
 void PageLogic::linkCopy() {
-    const bool fromLeft = byTag(kTagLeftDelayLabel).integer != 0;
+    const bool fromLeft = position(kTagLeftDelayLabel) != 0;
     for (int32_t i = 0; i < kLinkCopyCount; ++i) {
         const int32_t left = kPageForm.linkCopyOrder[i];
         const int32_t source = fromLeft ? left : linkPartner(left);
@@ -355,8 +366,8 @@ void PageLogic::linkCopy() {
             continue;
         }
         const ControlKind kind = pageControls()[row].kind;
-        if (kind == ControlKind::Knob) controls[row].value = value;
-        else if (kind != ControlKind::DragStrip) controls[row].integer = static_cast<int32_t>(value);
+        if (kind == ControlKind::Knob) view_.setControlValue(target, value);
+        else if (kind != ControlKind::DragStrip) setPosition(target, static_cast<int32_t>(value));
         fullSend(target, value);
     }
 }
@@ -387,7 +398,7 @@ void PageLogic::kickDelay(int32_t channel, bool first, int32_t code, float step)
         if (linked) {
             const NotePosition at = noteDelayPosition(port_, channel);
             fullSend(first ? partner.numerator : partner.denominator, static_cast<float>(next));
-            byTag(partner.range).integer = at.rangeStep;
+            setPosition(partner.range, at.rangeStep);
             fullSend(partner.range, static_cast<float>(at.rangeStep));
             fullSend(partner.time, at.time);
         }
@@ -425,10 +436,10 @@ void PageLogic::kickLfo(bool first, int32_t code) {
 
 void PageLogic::display(const LedReadout& led) {
     shown_ = led;
-    for (int32_t i = 0; i < 4; ++i) byId(kIdFirstDigit + i).integer = led.digits[i];
+    for (int32_t i = 0; i < 4; ++i) setPosition(kTagDigit1 + i, led.digits[i]);
     for (int32_t i = 0; i < 3; ++i) {
-        byId(kIdFirstPoint + i).integer = led.points[i];
-        byId(kIdFirstColon + i).integer = led.colons[i];
+        setPosition(kTagPoint1 + i, led.points[i]);
+        setPosition(kTagColon1 + i, led.colons[i]);
     }
 }
 
