@@ -27,10 +27,7 @@ inline Quad catmullRomWeights(float t) {
 inline float interpolate(Quad history, float t) { return sum(history * catmullRomWeights(t)); }
 
 // The last four of a history and a new value.
-inline Quad shifted(Quad history, float newest) {
-    const Quad newestFirst = _mm_move_ss(history, _mm_set_ss(newest));
-    return _mm_shuffle_ps(newestFirst, newestFirst, _MM_SHUFFLE(0, 3, 2, 1));
-}
+inline Quad shifted(Quad history, float newest) { return shiftedIn(history, newest); }
 
 // The clock of one line: ratio, phase and the interpolation histories.
 class ClockedLine {
@@ -148,7 +145,7 @@ public:
     // Each lane ratio < kMaxRatio ? ratio : kMaxRatio, where a NaN lands
     // too, then ratio > kMinRatio ? ratio : kMinRatio, without branches: both
     // lines' ratios at once.
-    static Quad limited(Quad ratios) { return _mm_max_ps(_mm_min_ps(ratios, splat(kMaxRatio)), splat(kMinRatio)); }
+    static Quad limited(Quad ratios) { return maxLanes(minLanes(ratios, splat(kMaxRatio)), splat(kMinRatio)); }
 
 private:
     // The ratio in every lane: one shuffle, where a zeroed quad would cost

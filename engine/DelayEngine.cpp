@@ -1281,9 +1281,9 @@ void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block
     keepVoice<kClocked>(frames);
 }
 
-// Each variant with all it calls in line: for the x86-64 baseline, and for
-// processors with AVX2, where the loops over arrays of a lean block take
-// eight lanes at a time. A full block runs one sample at a time and gains
+// Each variant with all it calls in line: for the baseline instruction set,
+// and for processors with wide lanes (AVX2 on x86), where the loops over
+// arrays of a lean block take eight lanes at a time. A full block runs one sample at a time and gains
 // nothing from the wider lanes.
 template <bool kRamping, bool kClocked, bool kLean>
 [[gnu::flatten]] void DelayEngine::runBaseline(const Frames& io, int32_t frames, const Block& block,
@@ -1292,15 +1292,12 @@ template <bool kRamping, bool kClocked, bool kLean>
 }
 
 template <bool kRamping, bool kClocked>
-[[gnu::flatten, gnu::target("avx2")]] void DelayEngine::runWide(const Frames& io, int32_t frames, const Block& block,
+[[gnu::flatten, CORVANE_WIDE_LANES]] void DelayEngine::runWide(const Frames& io, int32_t frames, const Block& block,
                                                                float* runPeaks) {
     runPieces<kRamping, kClocked, true>(io, frames, block, runPeaks);
 }
 
-bool DelayEngine::hasWideVectors() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+bool DelayEngine::hasWideVectors() { return hasWideLanes(); }
 
 void DelayEngine::takeOver(Block& b, int32_t frames, const bool fading[2]) {
     const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;

@@ -57,8 +57,8 @@ public:
     static constexpr float kDefaultSampleRate = 44100.0f;
     static constexpr int32_t kDefaultLatency = 1024;
 
-    // Wide vectors: AVX2 for the loops over arrays, where the processor has
-    // it; the output is the same without.
+    // Wide vectors: the wide lanes for the loops over arrays (AVX2 on x86),
+    // where the processor has them; the output is the same without.
     explicit DelayEngine(const EngineOptions& options = {}, bool wideVectors = hasWideVectors());
     static bool hasWideVectors();
     DelayEngine(const DelayEngine&) = delete;
