@@ -70,8 +70,7 @@ public:
     float unitStep(DelayLine::Cursor& line) {
         line.ring[line.write] = sum(written_ * catmullRomWeights(1.0f));
         read_ = shifted(read_, line.ring[line.read]);
-        if (++line.read == line.length) line.read = 0;
-        if (++line.write == line.length) line.write = 0;
+        line.advance(1);
         return sum(read_ * catmullRomWeights(0.0f));
     }
 
@@ -107,10 +106,8 @@ public:
             lb.ring[lb.write] = sum(b.written_ * weights);
             a.read_ = shifted(a.read_, la.ring[la.read]);
             b.read_ = shifted(b.read_, lb.ring[lb.read]);
-            for (DelayLine::Cursor* line : {&la, &lb}) {
-                if (++line->read == line->length) line->read = 0;
-                if (++line->write == line->length) line->write = 0;
-            }
+            la.advance(1);
+            lb.advance(1);
         }
         b.accumulator_ = a.accumulator_;
         const Quad weights = catmullRomWeights(a.accumulator_);
@@ -161,8 +158,7 @@ private:
         accumulator_ -= 1.0f;
         line.ring[line.write] = interpolate(written_, t);
         read_ = shifted(read_, line.ring[line.read]);
-        if (++line.read == line.length) line.read = 0;
-        if (++line.write == line.length) line.write = 0;
+        line.advance(1);
     }
     float rescaled(float ratio) {
         const float previousInverse = inverseRatio_;

@@ -168,9 +168,14 @@ private:
         float steadyBase;
         bool signWaiting[2];
     };
-    void takeOver(Block& b, int32_t frames, const bool fading[2]);
-    // A block's stages and what they share (DelayEngine.cpp).
-    struct Pass;
+    void takeOver(Block& block, int32_t frames, const bool fading[2]);
+    // What a block's stages share, and the stages in signal-flow order
+    // (BlockPass.h and one header each).
+    struct BlockPass;
+    struct InputStage;
+    struct LeanLineLoop;
+    struct FullLineLoop;
+    struct OutputStage;
     template <bool kRamping, bool kClocked, bool kLean>
     void runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks);
     template <bool kRamping, bool kClocked, bool kLean>
@@ -197,6 +202,9 @@ private:
     void takeParameterRequests();
     void retuneReverb();
     int32_t delaySamples(int32_t line) const;
+    // The signs the inversion switches ask for: 1, or -1 when on.
+    float storedFeedbackSign(int32_t line) const { return 1.0f - 2.0f * stored_[kDlyLFbInv + line]; }
+    float storedOutputSign(int32_t line) const { return 1.0f - 2.0f * stored_[kDlyLDlyInv + line]; }
     void notify(int32_t index, float value) {
         if (listener_) listener_->parameterApplied(index, value);
     }
