@@ -185,6 +185,11 @@ private:
     void passThrough(const Frames& io, int32_t frames);
 
     void applyParameter(int32_t index, float v, float q, bool changed);
+    // Parts of applyParameter, by kind of parameter; each answers whether
+    // the index was its own.
+    bool applyGlideTarget(int32_t index, float v);
+    bool applyChoice(int32_t index, float q, bool changed);
+    bool applyTimeValue(int32_t index, float v, float q, bool changed);
     // The value kept for a write of v, which the options can leave unrounded.
     float keptValue(int32_t index, float v) const;
     void placeTimesFromValues();

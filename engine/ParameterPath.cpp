@@ -63,51 +63,88 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
         if (index != kTempo || changed) placeTimesFromValues();
         return;
     }
+    if (applyGlideTarget(index, v) || applyChoice(index, q, changed) || applyTimeValue(index, v, q, changed)) return;
     switch (index) {
-        case kMainIn: inputGain_.target = levelGain(v); break;
-        case kMainOut: outputGain_.target = levelGain(v); break;
-        case kMainMix: mix_.target = v; break;
-        case kDlyLFb: feedback_[0].target = v; break;
-        case kDlyRFb: feedback_[1].target = v; break;
-        case kDlyLFbPan: feedbackPan_[0].target = v; break;
-        case kDlyRFbPan: feedbackPan_[1].target = v; break;
-        case kDlyLFbInv:
-        case kDlyRFbInv:
-            if (changed) feedbackSignChange_[index - kDlyLFbInv].raise();
-            break;
-        case kModLfoWave:
-            if (changed) lfo_.wave = clampedStep(index, q);
-            break;
         case kModLfoRate: setLfoRate(); break;
         case kModLfoOffset:
             lfo_.offset = lfoOffsetRadians(v);
             lfo_.spread.raise();
             break;
         case kModLfoInit: lfo_.restart.raise(); break;
-        case kModSource: sourceBlend_.target = v; break;
-        case kFltMod: filterModDepth_.target = bipolar(v); break;
-        case kFltType:
-            if (changed) filterType_ = clampedStep(index, q);
-            break;
         case kFltCutoff: setCutoffTarget(); break;
-        case kFltRes: resonance_.target = std::fmax(v, kMinResonance); break;
         case kVcoManual: vcoManual_ = bipolar(v); break;
-        case kVcoMod: clockModDepth_.target = bipolar(v); break;
+        case kModEnvSpeed: setEnvelopeSpeed(); break;
+        case kRvbMode: reverbTakesDry_ = v != 0.0f; break;
+        case kRvbType:
+            reverbType_ = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1);
+            reverbRetune_.raise();
+            break;
+        case kRvbDamp: reverbDamping_.raise(); break;
+        case kRvbAmt: reverbAmount_ = v; break;
+        case kDlyLink: break;  // the controllers that pair left and right read it
+        default: break;
+    }
+}
+
+// The values that glide over a block: each write moves the target only.
+bool DelayEngine::applyGlideTarget(int32_t index, float v) {
+    switch (index) {
+        case kMainIn: inputGain_.target = levelGain(v); return true;
+        case kMainOut: outputGain_.target = levelGain(v); return true;
+        case kMainMix: mix_.target = v; return true;
+        case kDlyLFb: feedback_[0].target = v; return true;
+        case kDlyRFb: feedback_[1].target = v; return true;
+        case kDlyLFbPan: feedbackPan_[0].target = v; return true;
+        case kDlyRFbPan: feedbackPan_[1].target = v; return true;
+        case kModSource: sourceBlend_.target = v; return true;
+        case kFltMod: filterModDepth_.target = bipolar(v); return true;
+        case kFltRes: resonance_.target = std::fmax(v, kMinResonance); return true;
+        case kVcoMod: clockModDepth_.target = bipolar(v); return true;
+        case kDrvGain: driveGain_.target = driveGain(v); return true;
+        default: return false;
+    }
+}
+
+// Switches and stepped choices: only a change of the kept value acts, so
+// that writing the same value again starts no sign change.
+bool DelayEngine::applyChoice(int32_t index, float q, bool changed) {
+    Shared<bool>* on = nullptr;
+    Shared<int32_t>* step = nullptr;
+    switch (index) {
+        case kMainBypass: on = &bypass_; break;
+        case kFltOn: on = &filterOn_; break;
+        case kDrvOn: on = &driveOn_; break;
+        case kModOn: on = &modulationOn_; break;
+        case kVcoOn: on = &clocked_; break;
+        case kRvbOn: on = &reverbOn_; break;
+        case kModLfoWave: step = &lfo_.wave; break;
+        case kFltType: step = &filterType_; break;
+        case kFltMode: step = &filterPlace_; break;
+        case kDlyLFbInv:
+        case kDlyRFbInv:
+            if (changed) feedbackSignChange_[index - kDlyLFbInv].raise();
+            return true;
         case kDlyLDlyInv:
         case kDlyRDlyInv:
             if (changed) outputSignChange_[index - kDlyLDlyInv].raise();
-            break;
-        case kDrvGain: driveGain_.target = driveGain(v); break;
-        case kModEnvSpeed: setEnvelopeSpeed(); break;
-        case kFltMode:
-            if (changed) filterPlace_ = clampedStep(index, q);
-            break;
+            return true;
+        default: return false;
+    }
+    if (changed && on) *on = switchOn(q);
+    if (changed && step) *step = clampedStep(index, q);
+    return true;
+}
+
+// Tempo, note values, ranges and delay times, which place the lines' delays
+// and the LFO's note rate.
+bool DelayEngine::applyTimeValue(int32_t index, float v, float q, bool changed) {
+    switch (index) {
         case kTempo:
             if (changed) {
                 tempoBpm_ = corvane::tempoBpm(v);
                 recomputeTempoValues(kAllBits);
             }
-            break;
+            return true;
         case kDlyLMode:
         case kDlyRMode:
             if (changed) {
@@ -115,17 +152,17 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
                 lines_[line].mode = static_cast<int32_t>(q);
                 if (q != 0.0f) recomputeTempoValues(line == 0 ? kLeftBit : kRightBit);
             }
-            break;
+            return true;
         case kDlyLNum:
         case kDlyRNum:
             lines_[index - kDlyLNum].numerator = clampedStep(index, q);
             recomputeTempoValues(index == kDlyLNum ? kLeftBit : kRightBit);
-            break;
+            return true;
         case kDlyLDen:
         case kDlyRDen:
             lines_[index - kDlyLDen].denominator = clampedStep(index, q);
             recomputeTempoValues(index == kDlyLDen ? kLeftBit : kRightBit);
-            break;
+            return true;
         case kDlyLRange:
         case kDlyRRange: {
             // Keep the time in ms where the new range allows it.
@@ -135,20 +172,8 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             line.rangeMs = newRange;
             setParameter(index == kDlyLRange ? kDlyLTime : kDlyRTime,
                          std::fmin(1.0f, line.timeFraction * oldRange / newRange));
-            break;
+            return true;
         }
-        case kModLfoMode:
-            lfo_.mode = static_cast<int32_t>(q);
-            if (q != 0.0f) recomputeTempoValues(kLfoBit);
-            break;
-        case kModLfoNum:
-            lfo_.numerator = clampedStep(index, q);
-            recomputeTempoValues(kLfoBit);
-            break;
-        case kModLfoDen:
-            lfo_.denominator = clampedStep(index, q);
-            recomputeTempoValues(kLfoBit);
-            break;
         case kDlyLTime:
         case kDlyRTime: {
             const int32_t l = index - kDlyLTime;
@@ -156,35 +181,21 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
             line.timeFraction = q;
             line.timeMs = line.rangeMs * line.timeFraction;
             line_[l].requestDelay(delaySamples(l));
-            break;
+            return true;
         }
-        case kRvbMode: reverbTakesDry_ = v != 0.0f; break;
-        case kRvbType:
-            reverbType_ = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1);
-            reverbRetune_.raise();
-            break;
-        case kRvbDamp: reverbDamping_.raise(); break;
-        case kRvbAmt: reverbAmount_ = v; break;
-        case kMainBypass:
-            if (changed) bypass_ = switchOn(q);
-            break;
-        case kFltOn:
-            if (changed) filterOn_ = switchOn(q);
-            break;
-        case kDrvOn:
-            if (changed) driveOn_ = switchOn(q);
-            break;
-        case kModOn:
-            if (changed) modulationOn_ = switchOn(q);
-            break;
-        case kVcoOn:
-            if (changed) clocked_ = switchOn(q);
-            break;
-        case kRvbOn:
-            if (changed) reverbOn_ = switchOn(q);
-            break;
-        case kDlyLink: break;  // the controllers that pair left and right read it
-        default: break;
+        case kModLfoMode:
+            lfo_.mode = static_cast<int32_t>(q);
+            if (q != 0.0f) recomputeTempoValues(kLfoBit);
+            return true;
+        case kModLfoNum:
+            lfo_.numerator = clampedStep(index, q);
+            recomputeTempoValues(kLfoBit);
+            return true;
+        case kModLfoDen:
+            lfo_.denominator = clampedStep(index, q);
+            recomputeTempoValues(kLfoBit);
+            return true;
+        default: return false;
     }
 }
 
