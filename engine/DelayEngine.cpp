@@ -106,23 +106,24 @@ void DelayEngine::suspend() {
 void DelayEngine::clearAudioState() {
     keptValid_ = false;
     voice_.jumpCounter = 0;
-    for (int32_t l = 0; l < 2; ++l) {
-        // A delay asked for meanwhile is in place from the first sample,
-        // without the glide of a change under way.
-        line_[l].takeRequest();
-        if (line_[l]) line_[l].clear();
-        voice_.feedbackTap[l] = voice_.previousOut[l] = voice_.previousWet[l] = 0.0f;
-        voice_.clock[l].reset();
-    }
+    // A delay asked for meanwhile is in place from the first sample, without
+    // the glide of a change under way.
+    for (DelayLine& line : line_) line.takeRequest();
+    clearLines();
+    voice_.previousWet[0] = voice_.previousWet[1] = 0.0f;
     if (reverb_) reverb_.clear();
     if (meter_) meter_.clear();
-    voice_.drive.reset();
-    voice_.envelope.reset();
     voice_.filter.reset();
-    voice_.antiAlias.reset();
     voice_.lfo.reset(lfo_.offset);
     lfo_.restart.take();
     lfo_.spread.take();
+}
+
+// The lines and what the line loops carry from block to block.
+void DelayEngine::clearLines() {
+    for (DelayLine& line : line_)
+        if (line) line.clear();
+    voice_.resetLineLoop();
 }
 
 // A state that became infinite or NaN would stay in the loop for good: once
@@ -140,16 +141,7 @@ void DelayEngine::recoverFiniteState() {
                            (filterHeld && static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_)) !=
                                               FilterPlace::Output);
     if (filterHeld) voice.filter.reset();
-    if (linesHeld) {
-        for (int32_t l = 0; l < 2; ++l) {
-            if (line_[l]) line_[l].clear();
-            voice.feedbackTap[l] = voice.previousOut[l] = 0.0f;
-            voice.clock[l].reset();
-        }
-        voice.drive.reset();
-        voice.envelope.reset();
-        voice.antiAlias.reset();
-    }
+    if (linesHeld) clearLines();
     if (!std::isfinite(voice.previousWet[0] + voice.previousWet[1]) || (reverbOn_ && !reverb_.finite())) {
         if (reverb_) reverb_.clear();
         voice.previousWet[0] = voice.previousWet[1] = 0.0f;

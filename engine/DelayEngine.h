@@ -202,6 +202,7 @@ private:
     void setSampleRateValues(float sampleRate);
     bool allocateLines();
     void clearAudioState();
+    void clearLines();
     void recoverFiniteState();
     float steadyClockBase(float depth, float manual);
     void takeParameterRequests();
@@ -274,6 +275,17 @@ private:
         float antiDenormal = 1e-8f;
         float cutoffFactor = 1.0f;
         int32_t jumpCounter = 0;
+
+        // What the line loops carry from block to block, from silence.
+        void resetLineLoop() {
+            for (int32_t l = 0; l < 2; ++l) {
+                feedbackTap[l] = previousOut[l] = 0.0f;
+                clock[l].reset();
+            }
+            drive.reset();
+            envelope.reset();
+            antiAlias.reset();
+        }
     };
     template <bool kClocked>
     void keepVoice(int32_t frames);
