@@ -101,8 +101,9 @@ struct DelayEngine::FullLineLoop {
             }
 
             const float taps[2] = {tap[0], tap[1]};
-            Pair send;
-            feedbackSends(taps, fb0, fb1, p0, p1, lineIn[0], lineIn[1], send[0], send[1]);
+            float sendL, sendR;
+            feedbackSends(taps, fb0, fb1, p0, p1, lineIn[0], lineIn[1], sendL, sendR);
+            Pair send = {sendL, sendR};
             drive.detect(send, dGain);
             if (driveOn) send *= drive.gains();
             envelope.tick(drive.sum, envelopeA, envelopeB);
