@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by .ci/run and by every check script: the check helper, the stage
 # timer, and the trees and the Wine prefix that the checks share. .ci/run
 # prepares them once and exports where they are; a check script run on its
