@@ -9,6 +9,11 @@
 #   CI_WINDOWS_READY   set once every Windows target is built
 #   CI_WINEPREFIX      the Wine prefix, initialised once
 #   CI_RESULTS         a file that every check appends its outcome to
+#
+# The packages come from .ci/run's one install (tools/packages.sh:
+# $test_packages and $ci_packages). A check script sources this file, runs
+# `check NAME COMMAND...` for each check, ends with checks_done, and is named
+# in .ci/run's list of scripts.
 
 ci_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ci_area=$(basename "$0")
