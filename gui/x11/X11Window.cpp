@@ -121,6 +121,8 @@ public:
         if (!trap.sync()) lost_ = true;
     }
 
+    int eventDescriptor() const override { return lost_ ? -1 : ConnectionNumber(display_); }
+
     void present() override {
         const std::vector<Rect> damage = frame_.takeDamage();
         if (lost_ || damage.empty()) return;
