@@ -4,8 +4,6 @@
 // its event handler. A drag through XTest reaches the host as an edit
 // gesture, a host change moves the panel, and the picture read back from
 // the window is the VST 2 editor's, byte for byte.
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -33,68 +31,6 @@ int countHostError(Display*, XErrorEvent*) {
     ++hostErrors;
     return 0;
 }
-
-// The host's frame and its run loop, as one object.
-class TestFrame : public HostObject<IPlugFrame>, public IRunLoop {
-public:
-    tresult VST3_API queryInterface(const TUID iid, void** object) override {
-        if (hasRunLoop && IRunLoop::iid.equals(iid)) {
-            *object = static_cast<IRunLoop*>(this);
-            addRef();
-            return kResultOk;
-        }
-        return HostObject<IPlugFrame>::queryInterface(iid, object);
-    }
-    uint32_t VST3_API addRef() override { return HostObject<IPlugFrame>::addRef(); }
-    uint32_t VST3_API release() override { return HostObject<IPlugFrame>::release(); }
-
-    tresult VST3_API resizeView(IPlugView*, ViewRect*) override { return kResultFalse; }
-
-    tresult VST3_API registerEventHandler(IEventHandler* handler, FileDescriptor fd) override {
-        if (!handler || fd < 0) return kInvalidArgument;
-        events = handler;
-        descriptor = fd;
-        return kResultOk;
-    }
-    tresult VST3_API unregisterEventHandler(IEventHandler* handler) override {
-        if (handler != events) return kInvalidArgument;
-        events = nullptr;
-        descriptor = -1;
-        return kResultOk;
-    }
-    tresult VST3_API registerTimer(ITimerHandler* handler, TimerInterval milliseconds) override {
-        if (!acceptsTimers || !handler) return kResultFalse;
-        timer = handler;
-        interval = milliseconds;
-        return kResultOk;
-    }
-    tresult VST3_API unregisterTimer(ITimerHandler* handler) override {
-        if (handler != timer) return kInvalidArgument;
-        timer = nullptr;
-        return kResultOk;
-    }
-
-    // One turn of the loop: the descriptor's handler if there is something
-    // to read, then the timer.
-    void turn() {
-        if (events && descriptor >= 0) {
-            pollfd p{descriptor, POLLIN, 0};
-            if (poll(&p, 1, 0) > 0) events->onFDIsSet(descriptor);
-        }
-        if (timer) {
-            timer->onTimer();
-            ++ticks;
-        }
-    }
-
-    bool hasRunLoop = true;
-    bool acceptsTimers = true;
-    IEventHandler* events = nullptr;
-    FileDescriptor descriptor = -1;
-    ITimerHandler* timer = nullptr;
-    TimerInterval interval = 0;
-    int32_t ticks = 0;
-};
 
 const ControlRect& rectOf(int32_t tag) { return panelControl(tag).rect; }
 
@@ -187,7 +123,7 @@ protected:
     Display* display = nullptr;
     XErrorHandler xlibHandler = nullptr;
     RecordingHandler handler;
-    TestFrame frame;
+    HostFrame frame;
     IPlugView* view = nullptr;
     std::vector<Window> windows;
 };
@@ -390,7 +326,7 @@ TEST_F(View, RemovedWithoutAttachedAndAttachedTwiceAreRefused) {
     // One view shows the panel at a time.
     IPlugView* second = controller->createView("editor");
     ASSERT_NE(second, nullptr);
-    TestFrame secondFrame;
+    HostFrame secondFrame;
     second->setFrame(&secondFrame);
     EXPECT_EQ(second->attached(idOf(openParent(300)), kPlatformTypeX11EmbedWindowID), kResultFalse);
     EXPECT_EQ(secondFrame.timer, nullptr);
