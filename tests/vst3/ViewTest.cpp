@@ -4,6 +4,8 @@
 // its event handler. A drag through XTest reaches the host as an edit
 // gesture, a host change moves the panel, and the picture read back from
 // the window is the VST 2 editor's, byte for byte.
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -314,6 +316,21 @@ const AttachFault kAttachFaults[] = {
 std::string faultName(const ::testing::TestParamInfo<AttachFault>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadAttach, ::testing::ValuesIn(kAttachFaults), faultName);
+
+TEST_F(View, ParentDestroyedWhileShownEndsNothing) {
+    const Window parent = openParent();
+    ASSERT_EQ(attach(parent), kResultOk);
+    turn(3);
+    XDestroyWindow(display, parent);
+    windows.clear();
+    // A host change to redraw into the window that is gone.
+    ASSERT_EQ(controller->setParamNormalized(kMainMix, 0.9), kResultOk);
+    turn(5);
+    pollfd p{frame.descriptor, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the connection stays readable: the host's loop would spin";
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(frame.timer, nullptr);
+}
 
 TEST_F(View, RemovedWithoutAttachedAndAttachedTwiceAreRefused) {
     EXPECT_EQ(view->removed(), kResultFalse);
