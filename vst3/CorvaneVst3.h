@@ -13,9 +13,10 @@
 // its idle call.
 //
 // Threads: process on the host's audio thread; setParamNormalized, state,
-// programs, the view and the queries on its user-interface thread. A program chosen
-// through the program-change parameter is selected on that thread, as the
-// VST 2 effect's setProgram is; the processor ignores it in its changes.
+// programs, the view and the queries on its user-interface thread. A
+// program chosen through the program-change parameter is selected on that
+// thread, as the VST 2 effect's setProgram is; the processor ignores it in
+// its changes.
 #pragma once
 
 #include <array>
@@ -150,9 +151,6 @@ private:
         void set(int32_t index) { words_[index / 32].fetch_or(bit(index), std::memory_order_release); }
         void clear(int32_t index) { words_[index / 32].fetch_and(~bit(index), std::memory_order_release); }
         bool test(int32_t index) const { return words_[index / 32].load(std::memory_order_acquire) & bit(index); }
-        void setAll() {
-            for (auto& w : words_) w.store(~0u, std::memory_order_release);
-        }
         uint64_t take() {
             const uint64_t low = words_[0].exchange(0, std::memory_order_acq_rel);
             const uint64_t high = words_[1].exchange(0, std::memory_order_acq_rel);
@@ -172,8 +170,8 @@ private:
         panelChanges_.set(index);
     }
 
-    // The panel's port.
-    // The shown value as the engine keeps it, as the other forms' panels read it.
+    // The panel's port. It reads the shown value as the engine keeps it, as
+    // the other forms' panels read theirs.
     float getParameter(int32_t index) const override {
         return storedValue(index, shown_[index].load(std::memory_order_relaxed));
     }
