@@ -187,6 +187,16 @@ TEST_F(View, DragReachesTheHostAsOneGesture) {
     EXPECT_EQ(controller->getParamNormalized(kMainMix), after);
 }
 
+TEST_F(View, HostChangeMovesThePanelWhileNothingIsProcessed) {
+    const Window parent = openParent();
+    ASSERT_EQ(attach(parent), kResultOk);
+    turn(5);
+    const std::vector<uint32_t> before = picture(parent);
+    ASSERT_EQ(controller->setParamNormalized(kMainMix, 0.9), kResultOk);
+    turn(2);
+    EXPECT_FALSE(picture(parent) == before) << "the panel waits for a block that does not come";
+}
+
 // The VST 2 library's editor in a window of its own, for the same picture.
 class Vst2Editor {
 public:
