@@ -76,7 +76,7 @@ wait_until() {  # seconds, then the command
 # in one tree with the project's mingw-w64 toolchain files.
 windows_arches="x86_64 i686"
 windows_targets="Corvane corvane-vst-check corvane-render corvane-artwork-check corvane-editor-check
-  CorvaneDX corvane-dx-render corvane-dx-check corvane-dx-page jingle CorvaneVst3 corvane-vst3-check"
+  CorvaneDX corvane-dx-render corvane-dx-check corvane-dx-page jingle CorvaneVst3 corvane-vst3-check corvane-vst3-view-check"
 win_tree() { echo "$CI_WIN_TREES/build-win-$1"; }  # arch
 build_windows_trees() {
     local arch
