@@ -9,10 +9,13 @@ render_packages="g++ cmake make libx11-dev"
 # Building everything and running the tests: the libraries the other targets
 # link, an X server for the editor's window (xvfb, xauth), the tools the
 # tests compare against (sox, lame, mpg123, ffmpeg, ImageMagick's convert),
-# python3 for the check of this list, and cairo with the DejaVu Condensed
-# faces (fonts-dejavu-extra), which redraw the editor's artwork.
+# python3 for the check of this list, cairo with the DejaVu Condensed
+# faces (fonts-dejavu-extra), which redraw the editor's artwork, and the LV2
+# headers, schemas and tools that build and check the LV2 plug-in (lv2-dev,
+# liblilv-dev, lilv-utils' lv2apply, sordi's sord_validate).
 test_packages="$render_packages libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev libxtst-dev python3
-  xvfb xauth pkg-config libcairo2-dev fonts-dejavu-extra sox lame mpg123 ffmpeg imagemagick"
+  xvfb xauth pkg-config libcairo2-dev fonts-dejavu-extra sox lame mpg123 ffmpeg imagemagick
+  lv2-dev liblilv-dev lilv-utils sordi"
 
 # Redrawing the artwork alone.
 artwork_packages="pkg-config libcairo2-dev fonts-dejavu-extra"
