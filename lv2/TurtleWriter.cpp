@@ -6,6 +6,7 @@
 
 #include "Identity.h"
 #include "Ports.h"
+#include "ui/UiTurtle.h"
 
 namespace corvane::lv2 {
 
@@ -24,6 +25,7 @@ constexpr const char* kPrefixes[][2] = {
     {"rdfs", "http://www.w3.org/2000/01/rdf-schema#"},
     {"state", "http://lv2plug.in/ns/ext/state#"},
     {"time", "http://lv2plug.in/ns/ext/time#"},
+    {"ui", "http://lv2plug.in/ns/extensions/ui#"},
     {"units", "http://lv2plug.in/ns/extensions/units#"},
     {"urid", "http://lv2plug.in/ns/ext/urid#"},
     {"xsd", "http://www.w3.org/2001/XMLSchema#"},
@@ -157,6 +159,7 @@ std::string presetUri(int32_t program) { return kPresetUriPrefix + std::to_strin
 std::vector<ManifestEntry> manifestEntries() {
     std::vector<ManifestEntry> entries;
     entries.push_back({kPluginUri, "lv2:Plugin", kBinaryName, kPluginFile, ""});
+    entries.push_back({kUiUri, "ui:X11UI", kUiBinaryName, kPluginFile, ""});
     for (int32_t n = 0; n < kNumPrograms; ++n) entries.push_back({presetUri(n), "pset:Preset", "", kPresetsFile, kPluginUri});
     return entries;
 }
@@ -195,6 +198,7 @@ std::string pluginTurtle(const PluginFacts& facts) {
         << "    lv2:microVersion " << facts.microVersion << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
         << "    lv2:extensionData state:interface ;\n"
+        << "    ui:ui " << uri(kUiUri) << " ;\n"
         << "    lv2:port [\n";
     writeAudioPort(out, kAudioInLeft, true, "in_left", "Left In");
     out << "    ] , [\n";
@@ -213,7 +217,7 @@ std::string pluginTurtle(const PluginFacts& facts) {
     writeMeterPort(out, kMeterLeft, "meter_left", "Input Peak Left");
     out << "    ] , [\n";
     writeMeterPort(out, kMeterRight, "meter_right", "Input Peak Right");
-    out << "    ] .\n";
+    out << "    ] .\n\n" << uiTurtle();
     return out.str();
 }
 

@@ -121,6 +121,8 @@ public:
         if (!trap.sync()) lost_ = true;
     }
 
+    ::Window id() const { return window_; }
+
     void present() override {
         const std::vector<Rect> damage = frame_.takeDamage();
         if (lost_ || damage.empty()) return;
@@ -180,6 +182,11 @@ private:
 };
 
 }  // namespace
+
+unsigned long x11WindowId(const Window& window) {
+    const auto* x11 = dynamic_cast<const X11Window*>(&window);
+    return x11 ? x11->id() : 0;
+}
 
 std::unique_ptr<Window> openX11Window(void* parent, Frame& frame) {
     Display* display = XOpenDisplay(nullptr);
