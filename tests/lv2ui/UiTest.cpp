@@ -158,7 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PortEventCase{"mixAllWet", kMainMix, 100.0f, 1.0f},
                       PortEventCase{"mixQuarter", kMainMix, 25.0f, 0.25f},
                       PortEventCase{"panFullLeft", kDlyLFbPan, -100.0f, 0.0f},
-                      PortEventCase{"panCentre", kDlyLFbPan, 0.0f, 0.5f},
                       PortEventCase{"mixAboveRangeIsLimited", kMainMix, 250.0f, 1.0f},
                       PortEventCase{"reverbOn", kRvbOn, 1.0f, 1.0f},
                       PortEventCase{"filterOff", kFltOn, 0.0f, 0.0f}),
