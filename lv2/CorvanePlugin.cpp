@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint8_t kControlChangeStatus = 0xB0;
 constexpr uint8_t kDataByteLimit = 0x80;
+constexpr float kMeterReadingsPerSecond = 30.0f;
 
 bool isOn(const CorvaneCore& core, int32_t index) { return core.getParameter(index) == 1.0f; }
 
@@ -32,6 +33,7 @@ CorvanePlugin::CorvanePlugin(double sampleRate, const LV2_Feature* const* featur
         uris_.atomBlank = map(LV2_ATOM__Blank);
         uris_.atomObject = map(LV2_ATOM__Object);
         uris_.atomBeatTime = map(LV2_ATOM__beatTime);
+        uris_.atomSequence = map(LV2_ATOM__Sequence);
         uris_.atomFloat = map(LV2_ATOM__Float);
         uris_.atomDouble = map(LV2_ATOM__Double);
         uris_.atomInt = map(LV2_ATOM__Int);
@@ -48,12 +50,16 @@ CorvanePlugin::CorvanePlugin(double sampleRate, const LV2_Feature* const* featur
         uris_.program = map(kProgramUri);
         uris_.formatVersion = map(kFormatVersionUri);
     }
-    for (bool& due : due_) due = true;
+    const ProgramBank bank;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        defaults_[i] = portValue(i, bank.program(0).values[i]);
+        controls_[i] = &defaults_[i];
+    }
     core_.start();
     // The buffers for this rate now, so that no later resume allocates; a
     // rate the engine does not run at fails here rather than sounding wrong.
-    resumeEngine();
-    ready_ = core_.engine().buffersReady() && core_.engine().sampleRate() == sampleRate_;
+    ready_ = resumeEngine();
+    if (ready_) meterPeriod_ = static_cast<int64_t>(sampleRate_ / kMeterReadingsPerSecond);
     suspendEngine();
 }
 
@@ -67,8 +73,11 @@ void CorvanePlugin::connect(uint32_t port, void* data) {
         case kMeterLeft:
         case kMeterRight: meters_[port - kMeterLeft] = static_cast<float*>(data); break;
         default:
-            if (port >= kFirstParameterPort && port < kMeterLeft)
-                controls_[port - kFirstParameterPort] = static_cast<const float*>(data);
+            // A port the host leaves unconnected holds its default.
+            if (port >= kFirstParameterPort && port < kMeterLeft) {
+                const uint32_t index = port - kFirstParameterPort;
+                controls_[index] = data ? static_cast<const float*>(data) : &defaults_[index];
+            }
             break;
     }
 }
@@ -79,11 +88,13 @@ void CorvanePlugin::activate() { resumeDue_ = true; }
 
 void CorvanePlugin::deactivate() { suspendEngine(); }
 
-void CorvanePlugin::resumeEngine() {
+bool CorvanePlugin::resumeEngine() {
     HostTime time;
     time.hasTempo = hasTempo_;
     time.tempoBpm = tempoBpm_;
-    core_.engine().resume(sampleRate_, DelayEngine::kDefaultLatency, time);
+    DelayEngine& engine = core_.engine();
+    engine.resume(sampleRate_, DelayEngine::kDefaultLatency, time);
+    return engine.buffersReady() && engine.sampleRate() == sampleRate_;
 }
 
 void CorvanePlugin::suspendEngine() { core_.engine().suspend(); }
@@ -110,20 +121,26 @@ void CorvanePlugin::run(uint32_t frames) {
         resumeDue_ = false;
     }
     renderWithEvents(frames);
-    float peaks[2];
-    core_.takeInputPeaks(PeakReader::Host, peaks[0], peaks[1]);
-    for (int32_t c = 0; c < 2; ++c)
-        if (meters_[c]) *meters_[c] = peaks[c];
+    // The meters about as often as an editor reads its own, with the peak
+    // since the last time: a reading of the core's peaks costs as much as a
+    // short block.
+    meterCountdown_ -= static_cast<int64_t>(frames);
+    if (meterCountdown_ <= 0) {
+        meterCountdown_ = meterPeriod_;
+        float peaks[2];
+        core_.takeInputPeaks(PeakReader::Host, peaks[0], peaks[1]);
+        for (int32_t c = 0; c < 2; ++c)
+            if (meters_[c]) *meters_[c] = peaks[c];
+    }
 }
 
 void CorvanePlugin::takeControl(int32_t index) {
-    if (!due_[index] || !controls_[index]) return;
+    if (!due_[index]) return;
     const float port = *controls_[index];
     if (!std::isfinite(port)) return;
     const float value = parameterValue(index, port);
     // The trigger restarts the LFO when it is set, not when it falls back.
     if (index != kModLfoInit || value == 1.0f) core_.setParameter(index, value);
-    taken_[index] = port;
     due_[index] = false;
 }
 
@@ -131,26 +148,38 @@ void CorvanePlugin::takeControl(int32_t index) {
 // the values its mode uses, the LFO's mode and its note values in note mode,
 // then the rest. A value the mode does not use waits for it.
 void CorvanePlugin::takeControls() {
-    bool any = false;
+    // The common run, where nothing changed, only compares each port's bits.
+    const auto bitsOf = [this](int32_t i) {
+        uint32_t bits;
+        std::memcpy(&bits, controls_[i], sizeof bits);
+        return bits;
+    };
+    uint32_t differ = resumeDue_ ? 1u : 0u;
+    for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(i) ^ seen_[i];
+    // A controller may have changed a mode.
+    constexpr int32_t kModes[3] = {kDlyLMode, kDlyRMode, kModLfoMode};
+    bool modeMoved = false;
+    for (int32_t m = 0; m < 3; ++m) modeMoved = modeMoved || core_.getParameter(kModes[m]) != modes_[m];
+    if (differ == 0 && !modeMoved) return;
     for (int32_t i = 0; i < kNumParams; ++i) {
-        if (!controls_[i]) continue;
-        const float port = *controls_[i];
-        if (std::isfinite(port) && port != taken_[i]) due_[i] = true;
-        any = any || due_[i];
+        const uint32_t bits = bitsOf(i);
+        // After an activation every value is taken again, as a program sets them.
+        if (bits != seen_[i] || resumeDue_) due_[i] = true;
+        seen_[i] = bits;
     }
-    if (!any) return;
 
     // A mode that changes takes again the values its new mode uses.
-    const auto takeMode = [&](int32_t mode, std::initializer_list<int32_t> forTime,
+    const auto takeMode = [&](int32_t m, std::initializer_list<int32_t> forTime,
                               std::initializer_list<int32_t> forNote) {
-        const float before = core_.getParameter(mode);
-        takeControl(mode);
-        if (core_.getParameter(mode) != before)
-            for (int32_t i : isOn(core_, mode) ? forNote : forTime) due_[i] = true;
+        takeControl(kModes[m]);
+        const float mode = core_.getParameter(kModes[m]);
+        if (mode == modes_[m]) return;
+        modes_[m] = mode;
+        for (int32_t i : mode == 1.0f ? forNote : forTime) due_[i] = true;
     };
     for (int32_t i = kMainIn; i < kDlyLMode; ++i) takeControl(i);
-    takeMode(kDlyLMode, {kDlyLRange, kDlyLTime}, {kDlyLNum, kDlyLDen});
-    takeMode(kDlyRMode, {kDlyRRange, kDlyRTime}, {kDlyRNum, kDlyRDen});
+    takeMode(0, {kDlyLRange, kDlyLTime}, {kDlyLNum, kDlyLDen});
+    takeMode(1, {kDlyRRange, kDlyRTime}, {kDlyRNum, kDlyRDen});
     const auto takeLine = [&](int32_t mode, int32_t num, int32_t den, int32_t range, int32_t time) {
         const bool note = isOn(core_, mode);
         takeControl(note ? num : range);
@@ -158,7 +187,7 @@ void CorvanePlugin::takeControls() {
     };
     takeLine(kDlyLMode, kDlyLNum, kDlyLDen, kDlyLRange, kDlyLTime);
     takeLine(kDlyRMode, kDlyRNum, kDlyRDen, kDlyRRange, kDlyRTime);
-    takeMode(kModLfoMode, {kModLfoRate}, {kModLfoNum, kModLfoDen});
+    takeMode(2, {kModLfoRate}, {kModLfoNum, kModLfoDen});
     if (isOn(core_, kModLfoMode)) {
         takeControl(kModLfoNum);
         takeControl(kModLfoDen);
@@ -172,7 +201,8 @@ void CorvanePlugin::renderWithEvents(uint32_t frames) {
     uint32_t done = 0;
     // Without a map the events cannot be read; nor can a sequence that is
     // not one.
-    if (events_ && map_ && events_->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
+    if (events_ && map_ && events_->atom.type == uris_.atomSequence &&
+        events_->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
         // Events stamped in beats are taken where the block starts.
         const bool inFrames = events_->body.unit != uris_.atomBeatTime;
         LV2_ATOM_SEQUENCE_FOREACH(events_, event) {

@@ -41,14 +41,16 @@ public:
 
 private:
     struct Uris {
-        LV2_URID atomBlank = 0, atomObject = 0, atomBeatTime = 0, atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0;
+        LV2_URID atomBlank = 0, atomObject = 0, atomBeatTime = 0, atomSequence = 0;
+        LV2_URID atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0;
         LV2_URID midiEvent = 0, timePosition = 0, timeBeatsPerMinute = 0, timeSpeed = 0;
         LV2_URID timeBar = 0, timeBarBeat = 0, timeBeat = 0, timeBeatsPerBar = 0, timeBeatUnit = 0;
         LV2_URID program = 0, formatVersion = 0;
     };
 
-    // The engine's processing, in this one place.
-    void resumeEngine();
+    // The engine's processing, in this one place. resumeEngine: false when
+    // the engine has no buffers or runs at another rate than the host's.
+    bool resumeEngine();
     void suspendEngine();
     void renderEngine(uint32_t offset, uint32_t frames);
 
@@ -71,13 +73,16 @@ private:
     float* audioOut_[2] = {nullptr, nullptr};
     const LV2_Atom_Sequence* events_ = nullptr;
     const float* controls_[kNumParams] = {};
+    float defaults_[kNumParams] = {};
     float* meters_[2] = {nullptr, nullptr};
 
-    // The port value each parameter last took, and which ports have one the
-    // engine has still to take (a line's note values wait while it is in
-    // time mode, its range and time while in note mode).
-    float taken_[kNumParams] = {};
+    // The bits of each port's value at the last run, which ports have a
+    // value the engine has still to take (a line's note values wait while it
+    // is in time mode, its range and time while in note mode), and the
+    // modes as the engine last had them, set from a port or a controller.
+    uint32_t seen_[kNumParams] = {};
     bool due_[kNumParams] = {};
+    float modes_[3] = {-1.0f, -1.0f, -1.0f};
     bool resumeDue_ = true;
 
     // The host's time: the tempo is kept from one run to the next, the
@@ -87,6 +92,10 @@ private:
     bool hasPosition_ = false;
     double positionQuarters_ = 0.0;
     double speed_ = 0.0;
+
+    // Frames until the meter ports are written again.
+    int64_t meterPeriod_ = 1;
+    int64_t meterCountdown_ = 0;
 
     std::atomic<int32_t> program_{0};
 };

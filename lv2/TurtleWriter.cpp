@@ -160,7 +160,8 @@ std::vector<ManifestEntry> manifestEntries() {
     std::vector<ManifestEntry> entries;
     entries.push_back({kPluginUri, "lv2:Plugin", kBinaryName, kPluginFile, ""});
     entries.push_back({kUiUri, "ui:X11UI", kUiBinaryName, kPluginFile, ""});
-    for (int32_t n = 0; n < kNumPrograms; ++n) entries.push_back({presetUri(n), "pset:Preset", "", kPresetsFile, kPluginUri});
+    for (int32_t n = 0; n < kNumPrograms; ++n)
+        entries.push_back({presetUri(n), "pset:Preset", "", kPresetsFile, kPluginUri});
     return entries;
 }
 

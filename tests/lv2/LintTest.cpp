@@ -37,17 +37,18 @@ struct InstanceFree {
 };
 using Instance = std::unique_ptr<LilvInstance, InstanceFree>;
 
-// One world with the built bundle and the LV2 specifications, for every test.
+// One world with the built bundle and the LV2 vocabularies, for every test.
 class LilvBundle : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         world_ = lilv_world_new();
-        // The specifications the plug-in's data names, and nothing else
+        // The LV2 vocabularies the plug-in's data names, and nothing else
         // installed: another Corvane would take the same URI.
-        for (const char* spec : {"core", "atom", "midi", "port-props", "presets", "state", "time", "units", "urid"}) {
-            const std::string path = std::string(CORVANE_LV2_SPECS "/") + spec + ".lv2/";
-            const Node specBundle(lilv_new_file_uri(world_, nullptr, path.c_str()));
-            lilv_world_load_bundle(world_, specBundle.get());
+        for (const char* vocabulary :
+             {"core", "atom", "midi", "port-props", "presets", "state", "time", "units", "urid"}) {
+            const std::string path = std::string(CORVANE_LV2_VOCABULARIES "/") + vocabulary + ".lv2/";
+            const Node vocabularyBundle(lilv_new_file_uri(world_, nullptr, path.c_str()));
+            lilv_world_load_bundle(world_, vocabularyBundle.get());
         }
         lilv_world_load_specifications(world_);
         lilv_world_load_plugin_classes(world_);
@@ -204,7 +205,8 @@ struct Buffers {
             lilv_instance_connect_port(instance, p, audio[p].data());
         }
         lilv_instance_connect_port(instance, kEventsIn, nullptr);
-        for (uint32_t p = kFirstParameterPort; p < kNumPorts; ++p) lilv_instance_connect_port(instance, p, &controls[p]);
+        for (uint32_t p = kFirstParameterPort; p < kNumPorts; ++p)
+            lilv_instance_connect_port(instance, p, &controls[p]);
     }
 };
 

@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 #include <lv2/atom/forge.h>
+#include <lv2/state/state.h>
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Identity.h"
 #include "Programs.h"
+#include "Quantities.h"
 #include "UridMap.h"
 
 namespace corvane::lv2 {
@@ -73,7 +80,11 @@ protected:
     }
 
     float parameter(int32_t index) const { return plugin_->core().getParameter(index); }
-    float tempo() const { return plugin_->core().engine().tempoBpm(); }
+    float tempo() const { return tempoBpm(parameter(kTempo)); }
+    // The left line's delay as its range and time give it.
+    float leftDelayMs() const {
+        return delayRangeMs(clampedStep(kDlyLRange, parameter(kDlyLRange))) * parameter(kDlyLTime);
+    }
 
     UridMap map_;
     std::unique_ptr<CorvanePlugin> plugin_;
@@ -139,6 +150,15 @@ TEST_F(PluginHost, SkipsEventsItDoesNotKnow) {
         for (float x : channel) ASSERT_TRUE(std::isfinite(x));
 }
 
+TEST_F(PluginHost, IgnoresABufferThatIsNoSequence) {
+    plugIn(true);
+    addPosition(0, 150.0f, 1.0f);
+    lv2_atom_forge_pop(&forge_, &sequence_);
+    reinterpret_cast<LV2_Atom*>(events_)->type = map_(LV2_ATOM__Chunk);
+    run();
+    EXPECT_EQ(tempo(), 120.0f);
+}
+
 TEST_F(PluginHost, ControllersMoveTheirParametersAndLinkedPartners) {
     plugIn(true);
     addMidi(0, {0xB0, 21, 127});
@@ -181,16 +201,16 @@ TEST_F(PluginHost, ALineTakesTheValuesOfTheModeItIsIn) {
     controls_[kDlyLRange] = 1000.0f;
     controls_[kDlyLTime] = 30.0f;
     run();
-    EXPECT_FLOAT_EQ(plugin_->core().engine().delayTimeMs(0), 300.0f);
+    EXPECT_FLOAT_EQ(leftDelayMs(), 300.0f);
     controls_[kDlyLMode] = 1.0f;
     controls_[kDlyLDen] = 8.0f;
     controls_[kDlyLTime] = 70.0f;
     run();
     // 1/8 at 120 BPM.
-    EXPECT_FLOAT_EQ(plugin_->core().engine().delayTimeMs(0), 250.0f);
+    EXPECT_FLOAT_EQ(leftDelayMs(), 250.0f);
     controls_[kDlyLMode] = 0.0f;
     run();
-    EXPECT_FLOAT_EQ(plugin_->core().engine().delayTimeMs(0), 700.0f);
+    EXPECT_FLOAT_EQ(leftDelayMs(), 700.0f);
 }
 
 TEST_F(PluginHost, LeavesUnconnectedAudioAlone) {
@@ -201,16 +221,130 @@ TEST_F(PluginHost, LeavesUnconnectedAudioAlone) {
     for (float x : out_[0]) ASSERT_EQ(x, 7.0f);
 }
 
+TEST_F(PluginHost, AControlPortTheHostDisconnectsHoldsItsDefault) {
+    plugIn(true);
+    controls_[kMainMix] = 80.0f;
+    run();
+    EXPECT_EQ(parameter(kMainMix), 0.8f);
+    plugin_->connect(parameterPort(kMainMix), nullptr);
+    run();
+    EXPECT_EQ(parameter(kMainMix), 0.5f);
+}
+
 TEST_F(PluginHost, MetersShowTheInputsPeaks) {
     plugIn(true);
     for (uint32_t k = 0; k < kFrames; ++k) {
         in_[0][k] = 0.25f;
         in_[1][k] = -0.5f;
     }
-    // The meter sees each sample as late as the output latency.
-    for (int32_t runs = 0; runs * kFrames <= static_cast<uint32_t>(DelayEngine::kDefaultLatency); ++runs) run();
+    // The meter sees each sample as late as the output latency, and the ports
+    // show its readings about 30 times a second.
+    for (int32_t runs = 0; runs < 12; ++runs) run();
     EXPECT_EQ(meters_[0], 0.25f);
     EXPECT_EQ(meters_[1], 0.5f);
+}
+
+// A state as a host hands it back: each property's value and type.
+struct StoredProperty {
+    int32_t value;
+    const char* type;  // a URI
+    uint32_t size = sizeof(int32_t);
+};
+
+struct RestoreCase {
+    const char* name;
+    std::map<std::string, StoredProperty> properties;
+    LV2_State_Status status;
+    int32_t program;  // after the restore, from 3 before it
+};
+
+class StateRestore : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(StateRestore, TakesOnlyAStateOfItsOwnVersion) {
+    UridMap map;
+    const LV2_Feature* features[] = {map.feature(), nullptr};
+    CorvanePlugin plugin(44100.0, features);
+    struct Host {
+        UridMap& map;
+        std::map<LV2_URID, std::pair<std::vector<uint8_t>, LV2_URID>> stored;
+    } host{map, {}};
+    const auto store = [](LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
+                          uint32_t) {
+        auto* h = static_cast<Host*>(handle);
+        const auto* bytes = static_cast<const uint8_t*>(value);
+        h->stored[key] = {std::vector<uint8_t>(bytes, bytes + size), type};
+        return LV2_STATE_SUCCESS;
+    };
+    const auto retrieve = [](LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                             uint32_t* flags) -> const void* {
+        auto* h = static_cast<Host*>(handle);
+        const auto found = h->stored.find(key);
+        if (found == h->stored.end()) return nullptr;
+        *size = found->second.first.size();
+        *type = found->second.second;
+        *flags = LV2_STATE_IS_POD;
+        return found->second.first.data();
+    };
+    // Program 3 first, as a preset of the bank gives it.
+    const int32_t three[2] = {kFormatVersion, 3};
+    host.stored[map(kFormatVersionUri)] = {std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&three[0]),
+                                                                reinterpret_cast<const uint8_t*>(&three[1])),
+                                           map(LV2_ATOM__Int)};
+    host.stored[map(kProgramUri)] = {std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&three[1]),
+                                                          reinterpret_cast<const uint8_t*>(&three[2])),
+                                     map(LV2_ATOM__Int)};
+    ASSERT_EQ(plugin.restore(retrieve, &host), LV2_STATE_SUCCESS);
+    ASSERT_EQ(plugin.program(), 3);
+
+    host.stored.clear();
+    for (const auto& [uri, property] : GetParam().properties) {
+        std::vector<uint8_t> bytes(property.size);
+        std::memcpy(bytes.data(), &property.value, std::min<size_t>(property.size, sizeof property.value));
+        host.stored[map(uri.c_str())] = {bytes, map(property.type)};
+    }
+    EXPECT_EQ(plugin.restore(retrieve, &host), GetParam().status);
+    EXPECT_EQ(plugin.program(), GetParam().program);
+
+    // What it saves is what it holds, and restores as it was.
+    host.stored.clear();
+    ASSERT_EQ(plugin.save(store, &host), LV2_STATE_SUCCESS);
+    CorvanePlugin other(44100.0, features);
+    EXPECT_EQ(other.restore(retrieve, &host), LV2_STATE_SUCCESS);
+    EXPECT_EQ(other.program(), GetParam().program);
+}
+
+const std::string kVersion = kFormatVersionUri, kProgram = kProgramUri;
+INSTANTIATE_TEST_SUITE_P(
+    States, StateRestore,
+    ::testing::Values(
+        RestoreCase{"OwnVersion", {{kVersion, {kFormatVersion, LV2_ATOM__Int}}, {kProgram, {17, LV2_ATOM__Int}}},
+                    LV2_STATE_SUCCESS, 17},
+        RestoreCase{"LaterVersion", {{kVersion, {kFormatVersion + 1, LV2_ATOM__Int}}, {kProgram, {17, LV2_ATOM__Int}}},
+                    LV2_STATE_ERR_UNKNOWN, 3},
+        RestoreCase{"NoVersion", {{kProgram, {17, LV2_ATOM__Int}}}, LV2_STATE_ERR_NO_PROPERTY, 3},
+        RestoreCase{"VersionAsFloat", {{kVersion, {kFormatVersion, LV2_ATOM__Float}}, {kProgram, {17, LV2_ATOM__Int}}},
+                    LV2_STATE_ERR_BAD_TYPE, 3},
+        RestoreCase{"ProgramCutShort",
+                    {{kVersion, {kFormatVersion, LV2_ATOM__Int}}, {kProgram, {17, LV2_ATOM__Int, 2}}},
+                    LV2_STATE_ERR_BAD_TYPE, 3},
+        RestoreCase{"ProgramPastTheBank",
+                    {{kVersion, {kFormatVersion, LV2_ATOM__Int}}, {kProgram, {kNumPrograms, LV2_ATOM__Int}}},
+                    LV2_STATE_ERR_UNKNOWN, 3},
+        RestoreCase{"NegativeProgram", {{kVersion, {kFormatVersion, LV2_ATOM__Int}}, {kProgram, {-1, LV2_ATOM__Int}}},
+                    LV2_STATE_ERR_UNKNOWN, 3}),
+    [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
+
+TEST(StateWithoutMap, IsRefusedAsAMissingFeature) {
+    CorvanePlugin plugin(44100.0, nullptr);
+    const auto store = [](LV2_State_Handle, uint32_t, const void*, size_t, uint32_t, uint32_t) {
+        return LV2_STATE_SUCCESS;
+    };
+    const auto retrieve = [](LV2_State_Handle, uint32_t, size_t*, uint32_t*, uint32_t*) -> const void* {
+        return nullptr;
+    };
+    EXPECT_EQ(plugin.save(store, nullptr), LV2_STATE_ERR_NO_FEATURE);
+    EXPECT_EQ(plugin.restore(retrieve, nullptr), LV2_STATE_ERR_NO_FEATURE);
+    EXPECT_EQ(plugin.program(), 0);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
             [](const char* symbol, void* data, const void* value, uint32_t size, uint32_t type) {
                 auto* v = static_cast<Values*>(data);
                 for (int32_t i = 0; i < corvane::kNumParams; ++i)
-                    if (corvane::lv2::controlPort(i).symbol == symbol && type == v->floatType && size == sizeof(float)) {
+                    if (corvane::lv2::controlPort(i).symbol == symbol && type == v->floatType &&
+                        size == sizeof(float)) {
                         v->byPort[i] = *static_cast<const float*>(value);
                         v->found[i] = true;
                     }
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
             &values);
         for (int32_t i = 0; i < corvane::kNumParams; ++i)
             if (values.found[i])
-                std::printf("%s %.9g\n", corvane::lv2::controlPort(i).symbol.c_str(), static_cast<double>(values.byPort[i]));
+                std::printf("%s %.9g\n", corvane::lv2::controlPort(i).symbol.c_str(),
+                            static_cast<double>(values.byPort[i]));
     } else {
         std::fprintf(stderr, "lv2-preset-controls: no preset %s\n", argv[2]);
     }
