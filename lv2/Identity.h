@@ -28,6 +28,7 @@ constexpr const char* kBinaryName = "corvane.so";
 // The plug-in's panel, in a binary of its own that holds no plug-in.
 constexpr const char* kUiUri = CORVANE_LV2_URI "#ui";
 constexpr const char* kUiBinaryName = "corvane_ui.so";
+constexpr const char* kUiFile = "corvane_ui.ttl";
 constexpr const char* kPluginFile = "corvane.ttl";
 constexpr const char* kPresetsFile = "presets.ttl";
 

@@ -6,7 +6,6 @@
 
 #include "Identity.h"
 #include "Ports.h"
-#include "ui/UiTurtle.h"
 
 namespace corvane::lv2 {
 
@@ -159,9 +158,9 @@ std::string presetUri(int32_t program) { return kPresetUriPrefix + std::to_strin
 std::vector<ManifestEntry> manifestEntries() {
     std::vector<ManifestEntry> entries;
     entries.push_back({kPluginUri, "lv2:Plugin", kBinaryName, kPluginFile, ""});
-    entries.push_back({kUiUri, "ui:X11UI", kUiBinaryName, kPluginFile, ""});
     for (int32_t n = 0; n < kNumPrograms; ++n)
         entries.push_back({presetUri(n), "pset:Preset", "", kPresetsFile, kPluginUri});
+    entries.push_back({kUiUri, "ui:X11UI", kUiBinaryName, kUiFile, ""});
     return entries;
 }
 
@@ -218,7 +217,7 @@ std::string pluginTurtle(const PluginFacts& facts) {
     writeMeterPort(out, kMeterLeft, "meter_left", "Input Peak Left");
     out << "    ] , [\n";
     writeMeterPort(out, kMeterRight, "meter_right", "Input Peak Right");
-    out << "    ] .\n\n" << uiTurtle();
+    out << "    ] .\n";
     return out.str();
 }
 

@@ -21,7 +21,9 @@ void writeMeterNotification(std::ostream& out, uint32_t port) {
 // that drive it, and tells the host of its drags when it may.
 std::string uiTurtle() {
     std::ostringstream out;
-    out << "<" << kUiUri << ">\n"
+    out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+        << "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
+        << "<" << kUiUri << ">\n"
         << "    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
         << "    lv2:optionalFeature ui:noUserResize , ui:touch , ui:resize ;\n"

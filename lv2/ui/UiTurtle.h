@@ -1,5 +1,5 @@
-// What the bundle's Turtle says about the UI: its features, its extension
-// data and the meter ports the host keeps it told of.
+// The UI's own Turtle file: its features, its extension data and the meter
+// ports the host keeps it told of.
 #pragma once
 
 #include <string>
