@@ -25,6 +25,10 @@ constexpr const char* kFormatVersionUri = CORVANE_LV2_URI "#formatVersion";
 constexpr int32_t kFormatVersion = 1;
 
 constexpr const char* kBinaryName = "corvane.so";
+// The plug-in's panel, in a binary of its own that holds no plug-in.
+constexpr const char* kUiUri = CORVANE_LV2_URI "#ui";
+constexpr const char* kUiBinaryName = "corvane_ui.so";
+constexpr const char* kUiFile = "corvane_ui.ttl";
 constexpr const char* kPluginFile = "corvane.ttl";
 constexpr const char* kPresetsFile = "presets.ttl";
 

@@ -7,6 +7,7 @@
 
 #include "Identity.h"
 #include "TurtleWriter.h"
+#include "ui/UiTurtle.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     const corvane::ProgramBank bank;
     const bool written = writeWhole(folder + "/manifest.ttl", manifestTurtle(manifestEntries())) &&
                          writeWhole(folder + "/" + kPluginFile, pluginTurtle(facts)) &&
-                         writeWhole(folder + "/" + kPresetsFile, presetsTurtle(bank));
+                         writeWhole(folder + "/" + kPresetsFile, presetsTurtle(bank)) &&
+                         writeWhole(folder + "/" + kUiFile, uiTurtle());
     return written ? 0 : 1;
 }

@@ -24,6 +24,7 @@ constexpr const char* kPrefixes[][2] = {
     {"rdfs", "http://www.w3.org/2000/01/rdf-schema#"},
     {"state", "http://lv2plug.in/ns/ext/state#"},
     {"time", "http://lv2plug.in/ns/ext/time#"},
+    {"ui", "http://lv2plug.in/ns/extensions/ui#"},
     {"units", "http://lv2plug.in/ns/extensions/units#"},
     {"urid", "http://lv2plug.in/ns/ext/urid#"},
     {"xsd", "http://www.w3.org/2001/XMLSchema#"},
@@ -159,6 +160,7 @@ std::vector<ManifestEntry> manifestEntries() {
     entries.push_back({kPluginUri, "lv2:Plugin", kBinaryName, kPluginFile, ""});
     for (int32_t n = 0; n < kNumPrograms; ++n)
         entries.push_back({presetUri(n), "pset:Preset", "", kPresetsFile, kPluginUri});
+    entries.push_back({kUiUri, "ui:X11UI", kUiBinaryName, kUiFile, ""});
     return entries;
 }
 
@@ -196,6 +198,7 @@ std::string pluginTurtle(const PluginFacts& facts) {
         << "    lv2:microVersion " << facts.microVersion << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
         << "    lv2:extensionData state:interface ;\n"
+        << "    ui:ui " << uri(kUiUri) << " ;\n"
         << "    lv2:port [\n";
     writeAudioPort(out, kAudioInLeft, true, "in_left", "Left In");
     out << "    ] , [\n";

@@ -23,7 +23,7 @@ artwork_packages="pkg-config libcairo2-dev fonts-dejavu-extra"
 # What CI needs besides $test_packages: clang's libFuzzer and sanitizers for
 # jingle's fuzzers; mingw-w64 and Wine (wine32 from the i386 architecture,
 # which CI adds first) for the Windows builds; Ardour; jalv on a JACK server
-# (jackd2) for the LV2 plug-in; Xvfb and xdotool for the editor and the
-# property page on a virtual display.
+# (jackd2) for the LV2 plug-in and its UI; Xvfb, xdotool and x11-utils'
+# xwininfo for the editor, the UI and the property page on a virtual display.
 ci_packages="clang libclang-rt-14-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386 ardour
-  jalv jackd2 xvfb xauth xdotool"
+  jalv jackd2 xvfb xauth xdotool x11-utils"

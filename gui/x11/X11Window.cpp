@@ -123,6 +123,7 @@ public:
     }
 
     int eventDescriptor() const override { return ConnectionNumber(display_); }
+    ::Window id() const { return window_; }
 
     void present() override {
         const std::vector<Rect> damage = frame_.takeDamage();
@@ -183,6 +184,11 @@ private:
 };
 
 }  // namespace
+
+unsigned long x11WindowId(const Window& window) {
+    const auto* x11 = dynamic_cast<const X11Window*>(&window);
+    return x11 ? x11->id() : 0;
+}
 
 std::unique_ptr<Window> openX11Window(void* parent, Frame& frame) {
     Display* display = XOpenDisplay(nullptr);

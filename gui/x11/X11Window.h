@@ -10,4 +10,8 @@ namespace gui {
 // opened or does not show 24-bit true colour.
 std::unique_ptr<Window> openX11Window(void* parent, Frame& frame);
 
+// The X11 Window id of a window openX11Window made, for hosts that embed it
+// by its id; 0 for any other window.
+unsigned long x11WindowId(const Window& window);
+
 }  // namespace gui

@@ -65,8 +65,11 @@ TEST(TurtleStrings, EscapeQuotesAndBackslashes) {
 }
 
 TEST(Manifest, NamesThePluginAndEveryProgramOnce) {
-    const std::vector<ManifestEntry> entries = manifestEntries();
-    ASSERT_EQ(entries.size(), 1u + kNumPrograms);
+    std::vector<ManifestEntry> entries = manifestEntries();
+    // The last entry is the UI's.
+    ASSERT_EQ(entries.size(), 2u + kNumPrograms);
+    EXPECT_EQ(entries.back().uri, kUiUri);
+    entries.pop_back();
     EXPECT_EQ(entries[0].uri, kPluginUri);
     EXPECT_EQ(entries[0].binary, kBinaryName);
     std::set<std::string> uris;
