@@ -5,7 +5,8 @@
 set -euo pipefail
 bundle=$1
 command -v sord_validate >/dev/null
-mapfile -t schemas < <(dpkg -L lv2-dev | grep '\.ttl$')
+# The native architecture's package: another one's (a cross build's) may sit beside it.
+mapfile -t schemas < <(dpkg -L "lv2-dev:$(dpkg --print-architecture)" | grep '\.ttl$')
 [ "${#schemas[@]}" -gt 0 ]
 out=$(sord_validate "${schemas[@]}" "$bundle"/*.ttl 2>&1) || { echo "$out"; exit 1; }
 echo "$out"
