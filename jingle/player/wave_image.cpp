@@ -4,7 +4,7 @@
 
 #include "jingle/convert.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 namespace {
 
@@ -56,4 +56,4 @@ bool parseWave(Bytes image, WaveData& wave) {
     return false;
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -5,7 +5,7 @@
 
 #include "jingle/decoder.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 namespace {
 
@@ -228,4 +228,4 @@ ConvertStatus convert(const uint8_t* stream, size_t length, std::vector<uint8_t>
     }
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

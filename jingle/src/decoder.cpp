@@ -7,7 +7,7 @@
 
 #include "huffman_tables.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 namespace {
 
@@ -1442,4 +1442,4 @@ void end(Decoder& decoder) {
     decoder.queuedBytes = 0;
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

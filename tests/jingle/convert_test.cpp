@@ -6,7 +6,7 @@
 
 #include "support.h"
 
-namespace jingle {
+namespace corvane::jingle {
 namespace {
 
 using test::fixture;
@@ -345,4 +345,4 @@ TEST(Scan, FrameThatRunsPastTheEndIsNotCounted) {
 }
 
 }  // namespace
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -7,7 +7,7 @@
 #include "jingle/convert.h"
 #include "support.h"
 
-namespace jingle {
+namespace corvane::jingle {
 namespace {
 
 std::vector<std::string> entries(const std::string& dir) {
@@ -218,4 +218,4 @@ TEST(ConvertTool, WrongArgumentsShowUsage) {
 }
 
 }  // namespace
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -9,7 +9,7 @@
 
 #include "support.h"
 
-namespace jingle {
+namespace corvane::jingle {
 namespace {
 
 using test::fixture;
@@ -161,4 +161,4 @@ TEST(Decoder, SurvivesCorruptedStreams) {
 }
 
 }  // namespace
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -9,7 +9,7 @@
 #include "stream_writer.h"
 #include "support.h"
 
-namespace jingle {
+namespace corvane::jingle {
 namespace {
 
 enum class Edit {
@@ -302,4 +302,4 @@ INSTANTIATE_TEST_SUITE_P(MidSide, WrittenIntensity, testing::Bool(), [](const te
 });
 
 }  // namespace
-}  // namespace jingle
+}  // namespace corvane::jingle

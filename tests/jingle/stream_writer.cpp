@@ -4,7 +4,7 @@
 
 #include "huffman_tables.h"
 
-namespace jingle::test {
+namespace corvane::jingle::test {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::vector<uint8_t> writeIntensityStream(int frames, bool midSide, uint32_t see
     return stream;
 }
 
-}  // namespace jingle::test
+}  // namespace corvane::jingle::test

@@ -12,7 +12,7 @@
 
 #include "jingle/decoder.h"
 
-namespace jingle::test {
+namespace corvane::jingle::test {
 
 std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -156,4 +156,4 @@ std::vector<uint8_t> syntheticFrame(bool mpeg1, int bitrateIndex, int samplingIn
     return frame;
 }
 
-}  // namespace jingle::test
+}  // namespace corvane::jingle::test

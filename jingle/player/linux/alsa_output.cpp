@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-namespace jingle {
+namespace corvane::jingle {
 
 namespace {
 
@@ -87,4 +87,4 @@ void playOnAlsa(const WaveData& wave, LoopQueue& loop) {
         [] {});
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

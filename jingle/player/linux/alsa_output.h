@@ -4,10 +4,10 @@
 #include "../loop_queue.h"
 #include "../wave_image.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 // Returns when `loop` is stopped, or at once when the device cannot be
 // opened for the format or fails.
 void playOnAlsa(const WaveData& wave, LoopQueue& loop);
 
-}  // namespace jingle
+}  // namespace corvane::jingle

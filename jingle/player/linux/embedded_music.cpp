@@ -16,10 +16,10 @@ asm(".section .rodata\n"
 extern "C" const uint8_t jingle_music_begin[];
 extern "C" const uint8_t jingle_music_end[];
 
-namespace jingle {
+namespace corvane::jingle {
 
 Bytes embeddedMusic() {
     return {jingle_music_begin, static_cast<size_t>(jingle_music_end - jingle_music_begin)};
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

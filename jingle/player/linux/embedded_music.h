@@ -2,9 +2,9 @@
 
 #include "../wave_image.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 // The music built into the program: a Layer III stream or a RIFF/WAVE file.
 Bytes embeddedMusic();
 
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -3,11 +3,11 @@
 // name the first time one of them is called.
 #pragma once
 
-namespace jingle {
+namespace corvane::jingle {
 
 // Binds the functions unless that happened already. False when the library
 // or one of them is missing; memcpy and memset then copy and fill on their
 // own, while the mathematical functions return NaN.
 bool crtFunctionsBound();
 
-}  // namespace jingle
+}  // namespace corvane::jingle
