@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "../loop_queue.h"
-#include "../wave_image.h"
-#include "alsa_output.h"
-#include "embedded_music.h"
+#include "../LoopQueue.h"
+#include "../WaveImage.h"
+#include "AlsaOutput.h"
+#include "EmbeddedMusic.h"
 
 namespace {
 

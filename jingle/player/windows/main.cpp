@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "crt_functions.h"
-#include "loop_queue.h"
-#include "wave_image.h"
+#include "CrtFunctions.h"
+#include "LoopQueue.h"
+#include "WaveImage.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "DistinctFiles.h"
 #include "InputFile.h"
 #include "OutputFile.h"
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 namespace {
 

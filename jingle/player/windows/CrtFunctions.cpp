@@ -1,4 +1,4 @@
-#include "crt_functions.h"
+#include "CrtFunctions.h"
 
 #include <windows.h>
 

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "jingle/convert.h"
-#include "support.h"
+#include "jingle/Convert.h"
+#include "Support.h"
 
 namespace corvane::jingle {
 namespace {

@@ -1,8 +1,8 @@
-#include "wave_image.h"
+#include "WaveImage.h"
 
 #include <cstring>
 
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 namespace corvane::jingle {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "jingle/convert.h"
-#include "loop_queue.h"
-#include "support.h"
-#include "wave_image.h"
+#include "jingle/Convert.h"
+#include "LoopQueue.h"
+#include "Support.h"
+#include "WaveImage.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // cos, sin, tan, pow, memcpy and memset come from the system's CRTDLL.DLL:
-// crt_functions.cpp defines them for the whole program and binds them by
+// CrtFunctions.cpp defines them for the whole program and binds them by
 // name the first time one of them is called.
 #pragma once
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "jingle/convert.h"
-#include "jingle/decoder.h"
-#include "support.h"
+#include "jingle/Convert.h"
+#include "jingle/Decoder.h"
+#include "Support.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "jingle/decoder.h"
+#include "jingle/Decoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "huffman_tables.h"
+#include "HuffmanTables.h"
 
 namespace corvane::jingle {
 

@@ -4,10 +4,10 @@
 
 #include <iostream>
 
-#include "jingle/convert.h"
-#include "jingle/decoder.h"
-#include "stream_writer.h"
-#include "support.h"
+#include "jingle/Convert.h"
+#include "jingle/Decoder.h"
+#include "StreamWriter.h"
+#include "Support.h"
 
 namespace corvane::jingle {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../wave_image.h"
+#include "../WaveImage.h"
 
 namespace corvane::jingle {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 namespace {
 

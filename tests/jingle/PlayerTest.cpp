@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "jingle/convert.h"
-#include "support.h"
+#include "jingle/Convert.h"
+#include "Support.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Plays the wave data in an endless loop on ALSA's default device.
 #pragma once
 
-#include "../loop_queue.h"
-#include "../wave_image.h"
+#include "../LoopQueue.h"
+#include "../WaveImage.h"
 
 namespace corvane::jingle {
 

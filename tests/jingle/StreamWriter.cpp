@@ -1,8 +1,8 @@
-#include "stream_writer.h"
+#include "StreamWriter.h"
 
 #include <stdexcept>
 
-#include "huffman_tables.h"
+#include "HuffmanTables.h"
 
 namespace corvane::jingle::test {
 

@@ -1,10 +1,10 @@
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "support.h"
+#include "Support.h"
 
 namespace corvane::jingle {
 namespace {

@@ -1,4 +1,4 @@
-#include "support.h"
+#include "Support.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "jingle/decoder.h"
+#include "jingle/Decoder.h"
 
 namespace corvane::jingle::test {
 

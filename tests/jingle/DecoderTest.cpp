@@ -1,13 +1,13 @@
-#include "jingle/decoder.h"
+#include "jingle/Decoder.h"
 
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "support.h"
+#include "Support.h"
 
 namespace corvane::jingle {
 namespace {

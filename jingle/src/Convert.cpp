@@ -1,9 +1,9 @@
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 #include <algorithm>
 #include <new>
 
-#include "jingle/decoder.h"
+#include "jingle/Decoder.h"
 
 namespace corvane::jingle {
 

@@ -1,4 +1,4 @@
-#include "alsa_output.h"
+#include "AlsaOutput.h"
 
 #include <alsa/asoundlib.h>
 
