@@ -1,6 +1,6 @@
 #include "Bitmap.h"
 
-namespace gui {
+namespace corvane::gui {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::shared_ptr<const Bitmap> Bitmap::decode(const uint8_t* data, size_t size) {
     return std::make_shared<const Bitmap>(std::move(pixels));
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

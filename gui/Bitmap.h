@@ -9,7 +9,7 @@
 
 #include "Pixels.h"
 
-namespace gui {
+namespace corvane::gui {
 
 class Bitmap {
 public:
@@ -28,4 +28,4 @@ private:
 
 using BitmapRef = std::shared_ptr<const Bitmap>;
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -1,6 +1,6 @@
 #include "BitmapCache.h"
 
-namespace gui {
+namespace corvane::gui {
 
 namespace {
 
@@ -38,4 +38,4 @@ BitmapRef BitmapCache::get(int32_t id) {
     return decoded;
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

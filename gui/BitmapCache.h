@@ -10,7 +10,7 @@
 
 #include "Bitmap.h"
 
-namespace gui {
+namespace corvane::gui {
 
 class BitmapCache {
 public:
@@ -35,4 +35,4 @@ private:
     std::map<int32_t, std::weak_ptr<const Bitmap>> bitmaps_;
 };
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -4,7 +4,7 @@
 #include "Frame.h"
 #include "View.h"
 
-namespace gui {
+namespace corvane::gui {
 
 void Control::setValue(float value) {
     // Written so that a NaN lands on min.
@@ -34,4 +34,4 @@ void Control::endEdit() {
     if (frame() && frame()->editor()) frame()->editor()->endEdit(tag_);
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -6,7 +6,7 @@
 #include "Frame.h"
 #include "Maths.h"
 
-namespace gui {
+namespace corvane::gui {
 
 namespace {
 
@@ -192,4 +192,4 @@ void SplashScreen::hide() {
     notify();
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

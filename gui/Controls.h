@@ -6,7 +6,7 @@
 
 #include "View.h"
 
-namespace gui {
+namespace corvane::gui {
 
 // Frame = value x (frames - 1), truncated. Control + left click restores
 // the default; the wheel moves by 0.1 a notch, 0.01 with Shift. Dragging
@@ -120,4 +120,4 @@ private:
     std::unique_ptr<Splash> splash_;
 };
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace gui {
+namespace corvane::gui {
 
 TickSource systemTicks() {
     return [] {
@@ -11,4 +11,4 @@ TickSource systemTicks() {
     };
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

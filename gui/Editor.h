@@ -9,7 +9,7 @@
 
 #include "Frame.h"
 
-namespace gui {
+namespace corvane::gui {
 
 // Milliseconds, wrapping at 32 bits.
 using TickSource = std::function<uint32_t()>;
@@ -56,4 +56,4 @@ private:
     int32_t knobMode_ = kCircularKnobs;
 };
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -1,6 +1,6 @@
 #include "EditorWindow.h"
 
-namespace gui {
+namespace corvane::gui {
 
 bool EditorWindow::open(void* parent) {
     close();
@@ -22,4 +22,4 @@ void EditorWindow::idle() {
     if (window_) window_->present();
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

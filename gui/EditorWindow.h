@@ -9,7 +9,7 @@
 #include "Editor.h"
 #include "Window.h"
 
-namespace gui {
+namespace corvane::gui {
 
 class EditorWindow {
 public:
@@ -38,4 +38,4 @@ private:
     std::unique_ptr<Window> window_;
 };
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -2,7 +2,7 @@
 
 #include "Editor.h"
 
-namespace gui {
+namespace corvane::gui {
 
 Frame::Frame(const Rect& size, Editor* editor)
     : size_(size), editor_(editor), pixels_(size.width(), size.height()) {}
@@ -92,4 +92,4 @@ std::vector<Rect> Frame::takeDamage() {
     return taken;
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

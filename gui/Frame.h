@@ -11,7 +11,7 @@
 #include "Pixels.h"
 #include "View.h"
 
-namespace gui {
+namespace corvane::gui {
 
 class Editor;
 
@@ -64,4 +64,4 @@ private:
     std::vector<Rect> damage_;
 };
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace gui {
+namespace corvane::gui {
 
 struct Point {
     int32_t x = 0;
@@ -37,4 +37,4 @@ struct Rect {
     }
 };
 
-}  // namespace gui
+}  // namespace corvane::gui

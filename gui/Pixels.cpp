@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace gui {
+namespace corvane::gui {
 
 Pixels::Pixels(int32_t width, int32_t height, uint32_t fill)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
@@ -22,4 +22,4 @@ void Pixels::copyFrom(const Pixels& source, Point sourceOrigin, const Rect& targ
     }
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -7,7 +7,7 @@
 
 #include "Geometry.h"
 
-namespace gui {
+namespace corvane::gui {
 
 class Pixels {
 public:
@@ -32,4 +32,4 @@ private:
     std::vector<uint32_t> data_;
 };
 
-}  // namespace gui
+}  // namespace corvane::gui

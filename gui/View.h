@@ -9,7 +9,7 @@
 #include "Geometry.h"
 #include "Pixels.h"
 
-namespace gui {
+namespace corvane::gui {
 
 // Mouse-button and modifier bits of every mouse event.
 enum MouseButtons : int32_t {
@@ -114,4 +114,4 @@ private:
     float max_ = 1.0f;
 };
 
-}  // namespace gui
+}  // namespace corvane::gui

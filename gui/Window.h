@@ -7,7 +7,7 @@
 
 #include "Frame.h"
 
-namespace gui {
+namespace corvane::gui {
 
 class Window {
 public:
@@ -25,4 +25,4 @@ public:
 // frame, or null when none can be made.
 using WindowFactory = std::unique_ptr<Window> (*)(void* parent, Frame& frame);
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -48,7 +48,7 @@ float AcceleratedDrag::move(const gui::Control& control, gui::Point where, int32
     return value < control.min() ? control.min() : value > control.max() ? control.max() : value;
 }
 
-bool CDragKnob::mouseDown(gui::Point where, int32_t buttons) {
+bool DragKnob::mouseDown(gui::Point where, int32_t buttons) {
     if (!takesMouse() || !(buttons & kLButton) || restoreDefault(buttons)) return false;
     const bool linearMode = frame() && frame()->editor() && frame()->editor()->knobMode() == gui::kLinearKnobs;
     linear_ = linearMode != ((buttons & kAlt) != 0);
@@ -59,7 +59,7 @@ bool CDragKnob::mouseDown(gui::Point where, int32_t buttons) {
     return true;
 }
 
-void CDragKnob::mouseMoved(gui::Point where, int32_t buttons) {
+void DragKnob::mouseMoved(gui::Point where, int32_t buttons) {
     if (!linear_) {
         AnimKnob::mouseMoved(where, buttons);
         return;
@@ -72,7 +72,7 @@ void CDragKnob::mouseMoved(gui::Point where, int32_t buttons) {
     }
 }
 
-bool CDragField::mouseDown(gui::Point where, int32_t buttons) {
+bool DragField::mouseDown(gui::Point where, int32_t buttons) {
     if (!takesMouse() || !(buttons & kLButton)) return false;
     drag_.start(*this, where, buttons);
     notify();
@@ -80,7 +80,7 @@ bool CDragField::mouseDown(gui::Point where, int32_t buttons) {
     return true;
 }
 
-void CDragField::mouseMoved(gui::Point where, int32_t buttons) {
+void DragField::mouseMoved(gui::Point where, int32_t buttons) {
     if (!(buttons & kLButton)) return;
     const float value = drag_.move(*this, where, buttons);
     if (value != this->value()) {
@@ -89,9 +89,9 @@ void CDragField::mouseMoved(gui::Point where, int32_t buttons) {
     }
 }
 
-void CDragField::mouseUp(gui::Point, int32_t) { endEdit(); }
+void DragField::mouseUp(gui::Point, int32_t) { endEdit(); }
 
-bool CStepButton::mouseDown(gui::Point where, int32_t buttons) {
+bool StepButton::mouseDown(gui::Point where, int32_t buttons) {
     if (!takesMouse()) return false;
     stepMultiplier_ = buttons & kControl ? 100.0f : buttons & kShift ? 10.0f : 1.0f;
     return KickButton::mouseDown(where, buttons);

@@ -31,7 +31,7 @@ private:
 
 // A film-strip knob: Control + click restores the default; the accelerated
 // drag in the linear knob mode, the kit's angle drag otherwise; Alt swaps.
-class CDragKnob : public gui::AnimKnob {
+class DragKnob : public gui::AnimKnob {
 public:
     using AnimKnob::AnimKnob;
     bool mouseDown(gui::Point where, int32_t buttons) override;
@@ -43,9 +43,9 @@ private:
 };
 
 // An invisible area dragged like a knob; Control + click starts a drag too.
-class CDragField : public gui::Control {
+class DragField : public gui::Control {
 public:
-    CDragField(const gui::Rect& rect, gui::ControlListener* listener, int32_t tag) : Control(rect, listener, tag) {}
+    DragField(const gui::Rect& rect, gui::ControlListener* listener, int32_t tag) : Control(rect, listener, tag) {}
     bool mouseDown(gui::Point where, int32_t buttons) override;
     void mouseMoved(gui::Point where, int32_t buttons) override;
     void mouseUp(gui::Point where, int32_t buttons) override;
@@ -59,7 +59,7 @@ private:
 
 // A kick button that reads its step multiplier at each press: 1, 10 with
 // Shift, 100 with Control (Control wins). It starts no edit gesture.
-class CStepButton : public gui::KickButton {
+class StepButton : public gui::KickButton {
 public:
     using KickButton::KickButton;
     bool mouseDown(gui::Point where, int32_t buttons) override;

@@ -44,14 +44,14 @@ gui::Control* OrvoEditor::makeControl(const PanelControl& row, const gui::Bitmap
     const gui::Rect r{row.rect.left, row.rect.top, row.rect.right, row.rect.bottom};
     std::unique_ptr<gui::Control> c;
     switch (row.kind) {
-        case ControlKind::DragKnob: c = std::make_unique<CDragKnob>(r, this, row.tag, row.frames, bitmap); break;
+        case ControlKind::DragKnob: c = std::make_unique<DragKnob>(r, this, row.tag, row.frames, bitmap); break;
         case ControlKind::OnOffButton: c = std::make_unique<gui::OnOffButton>(r, this, row.tag, bitmap); break;
         case ControlKind::HorizontalSwitch:
             c = std::make_unique<gui::HorizontalSwitch>(r, this, row.tag, row.frames, bitmap);
             break;
         case ControlKind::MovieBitmap: c = std::make_unique<gui::MovieBitmap>(r, this, row.tag, row.frames, bitmap); break;
-        case ControlKind::StepButton: c = std::make_unique<CStepButton>(r, this, row.tag, bitmap); break;
-        case ControlKind::DragField: c = std::make_unique<CDragField>(r, this, row.tag); break;
+        case ControlKind::StepButton: c = std::make_unique<StepButton>(r, this, row.tag, bitmap); break;
+        case ControlKind::DragField: c = std::make_unique<DragField>(r, this, row.tag); break;
         case ControlKind::SplashScreen: {
             const ControlRect& d = kRearPanelDisplay;
             c = std::make_unique<gui::SplashScreen>(r, this, row.tag, bitmap, gui::Rect{d.left, d.top, d.right, d.bottom});
@@ -105,7 +105,7 @@ void OrvoEditor::idle() {
 void OrvoEditor::valueChanged(gui::Control& control) {
     const bool stepper = control.tag() >= kTagLeftDelayLeftStep && control.tag() <= kTagModulationRightStep;
     model_.controlChanged(control.tag(), control.value(),
-                          stepper ? static_cast<CStepButton&>(control).stepMultiplier() : 1.0f);
+                          stepper ? static_cast<StepButton&>(control).stepMultiplier() : 1.0f);
 }
 
 }  // namespace corvane

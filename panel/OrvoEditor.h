@@ -23,6 +23,7 @@ namespace corvane {
 // The decoded bitmap of a resource id, null when there is none.
 using BitmapLoader = std::function<gui::BitmapRef(int32_t id)>;
 
+// Orvo is the maker's name; the system's own classes carry it.
 class OrvoEditor : public gui::Editor, public gui::ControlListener, private PanelView {
 public:
     OrvoEditor(PanelPort& effect, BitmapLoader bitmaps, gui::TickSource ticks = gui::systemTicks());

@@ -13,6 +13,7 @@ constexpr int32_t kProgramNameSize = 24;  // 23 characters and the terminator
 constexpr int32_t kNumPrograms = 64;
 constexpr int32_t kNumFactoryPrograms = 61;  // "Default" and programs 1..60
 
+// Orvo is the maker's name; the system's own classes carry it.
 struct OrvoProgram {
     OrvoProgram();  // the Init values (the parameter defaults), named "Init"
 

@@ -13,11 +13,11 @@ namespace {
 
 // The editor's window in the host's, where the platform has a window layer.
 #if defined(CORVANE_X11_EDITOR)
-constexpr gui::WindowFactory kEditorWindows = &gui::openX11Window;
+constexpr corvane::gui::WindowFactory kEditorWindows = &corvane::gui::openX11Window;
 #elif defined(CORVANE_WIN32_EDITOR)
-constexpr gui::WindowFactory kEditorWindows = &gui::openWin32Window;
+constexpr corvane::gui::WindowFactory kEditorWindows = &corvane::gui::openWin32Window;
 #else
-constexpr gui::WindowFactory kEditorWindows = nullptr;
+constexpr corvane::gui::WindowFactory kEditorWindows = nullptr;
 #endif
 
 }  // namespace
@@ -25,8 +25,8 @@ constexpr gui::WindowFactory kEditorWindows = nullptr;
 // Host thread: creates one effect for the host. The version is asked before
 // the effect exists, so no effect record goes with it. Exported by name
 // through Corvane.def on Windows and exports.map elsewhere.
-extern "C" vst::AEffect* VSTCALLBACK VSTPluginMain(vst::HostCallback host) {
-    if (!host || host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+extern "C" corvane::vst::AEffect* VSTCALLBACK VSTPluginMain(corvane::vst::HostCallback host) {
+    if (!host || host(nullptr, corvane::vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     auto* effect = new (std::nothrow) corvane::CorvaneEffect(host, kEditorWindows, corvane::sharedPanelBitmap);
     return effect ? effect->getAeffect() : nullptr;
 }

@@ -24,7 +24,7 @@ bool takeValue(ParamValue value, float& taken) {
     return true;
 }
 
-int32_t stepCountOf(const ParameterInfo& p) {
+int32_t stepCountOf(const corvane::ParameterInfo& p) {
     if (p.divisor > 0) return p.divisor;
     return p.kind == ParamKind::Switch || p.kind == ParamKind::Trigger ? 1 : 0;
 }

@@ -15,14 +15,14 @@ namespace {
 
 // The panel's window in the host's, where the platform has a window layer.
 #if defined(CORVANE_X11_EDITOR)
-constexpr gui::WindowFactory kPanelWindows = &gui::openX11Window;
+constexpr corvane::gui::WindowFactory kPanelWindows = &corvane::gui::openX11Window;
 #elif defined(CORVANE_WIN32_EDITOR)
-constexpr gui::WindowFactory kPanelWindows = &gui::openWin32Window;
+constexpr corvane::gui::WindowFactory kPanelWindows = &corvane::gui::openWin32Window;
 #else
-constexpr gui::WindowFactory kPanelWindows = nullptr;
+constexpr corvane::gui::WindowFactory kPanelWindows = nullptr;
 #endif
 
-using namespace vst3;
+using namespace corvane::vst3;
 using namespace corvane;
 
 class Factory : public IPluginFactory3 {

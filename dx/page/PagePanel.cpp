@@ -43,7 +43,7 @@ private:
 };
 
 // The click code of a kick button's press, from the panel's step multiplier.
-int32_t clickCode(const CStepButton& button) {
+int32_t clickCode(const StepButton& button) {
     const float m = button.stepMultiplier();
     return m >= 100.0f ? PagePanel::kControlClickCode : m >= 10.0f ? PagePanel::kShiftClickCode : PagePanel::kClickCode;
 }
@@ -73,7 +73,7 @@ PagePanel::PagePanel() : logic_(*this) {
             control = std::make_unique<gui::HorizontalSwitch>(rect, this, c.tag, frames_[row], bitmap);
             break;
         case ControlKind::KickButton:
-            control = std::make_unique<CStepButton>(rect, this, c.tag, bitmap);
+            control = std::make_unique<StepButton>(rect, this, c.tag, bitmap);
             break;
         case ControlKind::PushButton:
         case ControlKind::Lamp:
@@ -123,7 +123,7 @@ void PagePanel::valueChanged(gui::Control& control) {
     case ControlKind::Knob:
     case ControlKind::DragStrip: logic_.knobValue(c.tag, control.value()); break;
     case ControlKind::KickButton:
-        if (control.value() != 0.0f) logic_.kick(c.tag, clickCode(static_cast<CStepButton&>(control)));
+        if (control.value() != 0.0f) logic_.kick(c.tag, clickCode(static_cast<StepButton&>(control)));
         break;
     default: logic_.buttonValue(c.tag, integerOf(row)); break;
     }

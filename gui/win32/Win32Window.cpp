@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace gui {
+namespace corvane::gui {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::unique_ptr<Window> openWin32Window(void* parent, Frame& frame) {
     return window;
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

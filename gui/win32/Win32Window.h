@@ -5,9 +5,9 @@
 
 #include "Window.h"
 
-namespace gui {
+namespace corvane::gui {
 
 // parent is the host's HWND. Null when no window can be made in it.
 std::unique_ptr<Window> openWin32Window(void* parent, Frame& frame);
 
-}  // namespace gui
+}  // namespace corvane::gui

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-namespace gui {
+namespace corvane::gui {
 
 namespace {
 
@@ -237,4 +237,4 @@ std::unique_ptr<Window> openX11Window(void* parent, Frame& frame) {
     return std::make_unique<X11Window>(display, window, gc, image, frame);
 }
 
-}  // namespace gui
+}  // namespace corvane::gui

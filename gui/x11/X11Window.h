@@ -4,7 +4,7 @@
 
 #include "Window.h"
 
-namespace gui {
+namespace corvane::gui {
 
 // parent holds the host's X11 Window id. Null when the display cannot be
 // opened or does not show 24-bit true colour.
@@ -14,4 +14,4 @@ std::unique_ptr<Window> openX11Window(void* parent, Frame& frame);
 // by its id; 0 for any other window.
 unsigned long x11WindowId(const Window& window);
 
-}  // namespace gui
+}  // namespace corvane::gui

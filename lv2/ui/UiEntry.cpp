@@ -61,13 +61,13 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     auto* ui = new (std::nothrow)
         CorvaneUi({write, controller, found.touch}, sampleRateOf(found), corvane::sharedPanelBitmap);
     if (!ui) return nullptr;
-    if (!ui->open(found.parent, &gui::openX11Window)) {
+    if (!ui->open(found.parent, &corvane::gui::openX11Window)) {
         delete ui;
         return nullptr;
     }
-    *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(gui::x11WindowId(*ui->window())));
+    *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(corvane::gui::x11WindowId(*ui->window())));
     if (found.resize && found.resize->ui_resize) {
-        const gui::Rect& r = ui->editor().rect();
+        const corvane::gui::Rect& r = ui->editor().rect();
         found.resize->ui_resize(found.resize->handle, r.width(), r.height());
     }
     return ui;

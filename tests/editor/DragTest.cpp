@@ -155,7 +155,7 @@ TEST_F(EditorFixture, StepperMultiplierFollowsTheModifiers) {
     for (const Case& c : {Case{kLButton, 1.0f}, Case{kLButton | kShift, 10.0f}, Case{kLButton | kControl, 100.0f},
                           Case{kLButton | kShift | kControl, 100.0f}}) {
         click(kTagLeftDelayRightStep, c.buttons);
-        EXPECT_EQ(static_cast<CStepButton&>(control(kTagLeftDelayRightStep)).stepMultiplier(), c.multiplier);
+        EXPECT_EQ(static_cast<StepButton&>(control(kTagLeftDelayRightStep)).stepMultiplier(), c.multiplier);
     }
     // No gesture: the stepper's tag is no parameter.
     for (const HostCall& call : hostCalls()) EXPECT_EQ(call.opcode, vst::audioMasterAutomate);

@@ -9,7 +9,7 @@
 
 #include "BitmapCache.h"
 
-namespace gui {
+namespace corvane::gui {
 namespace {
 
 std::atomic<int> decodes{0};
@@ -74,4 +74,4 @@ TEST_F(SharedBitmaps, ThreadsAskingAtOnceGetTheSameBitmap) {
 }
 
 }  // namespace
-}  // namespace gui
+}  // namespace corvane::gui

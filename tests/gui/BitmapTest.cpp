@@ -5,7 +5,7 @@
 #include "Bitmap.h"
 #include "DibBytes.h"
 
-namespace gui {
+namespace corvane::gui {
 namespace {
 
 using test::makeDib;
@@ -76,4 +76,4 @@ TEST(DibDecode, RefusesBytesThatDoNotHoldAPicture) {
 }
 
 }  // namespace
-}  // namespace gui
+}  // namespace corvane::gui

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace gui::test {
+namespace corvane::gui::test {
 
 inline void putU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -59,4 +59,4 @@ inline std::vector<uint8_t> makeStrip(int32_t width, int32_t frameHeight, int32_
 
 inline uint32_t stripColour(int32_t frame) { return 0x000100u * static_cast<uint32_t>(frame) + 0x10u; }
 
-}  // namespace gui::test
+}  // namespace corvane::gui::test

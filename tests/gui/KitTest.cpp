@@ -10,7 +10,7 @@
 #include "DibBytes.h"
 #include "Editor.h"
 
-namespace gui {
+namespace corvane::gui {
 namespace {
 
 constexpr uint32_t kBackground = 0x00334455;
@@ -205,4 +205,4 @@ TEST_F(Kit, CircularKnobFollowsTheAngleAndStopsAtTheEnds) {
 }
 
 }  // namespace
-}  // namespace gui
+}  // namespace corvane::gui

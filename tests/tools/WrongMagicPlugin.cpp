@@ -1,7 +1,7 @@
 // A library whose entry point hands out a record that is not a VST 2 effect.
 #include "kit/VstAbi.h"
 
-extern "C" vst::AEffect* VSTCALLBACK VSTPluginMain(vst::HostCallback) {
-    static vst::AEffect record{};
+extern "C" corvane::vst::AEffect* VSTCALLBACK VSTPluginMain(corvane::vst::HostCallback) {
+    static corvane::vst::AEffect record{};
     return &record;
 }

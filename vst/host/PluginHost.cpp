@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace vst {
+namespace corvane::vst {
 
 namespace {
 
@@ -241,4 +241,4 @@ void HostedEffect::process(float** inputs, float** outputs, int32_t frames) {
     samplePosition_ += frames;
 }
 
-}  // namespace vst
+}  // namespace corvane::vst

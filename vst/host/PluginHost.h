@@ -13,7 +13,7 @@
 
 #include "kit/VstAbi.h"
 
-namespace vst {
+namespace corvane::vst {
 
 // A loaded effect library; unloads when destroyed.
 class PluginLibrary {
@@ -155,4 +155,4 @@ private:
     int32_t displayUpdates_ = 0;
 };
 
-}  // namespace vst
+}  // namespace corvane::vst

@@ -120,9 +120,9 @@ struct Job {
 
 int render(const Job& job) {
     std::string error;
-    const auto library = vst::PluginLibrary::load(job.plugin, error);
+    const auto library = corvane::vst::PluginLibrary::load(job.plugin, error);
     if (!library) return fail(error, 1);
-    auto effect = vst::HostedEffect::create(*library, error);
+    auto effect = corvane::vst::HostedEffect::create(*library, error);
     if (!effect) return fail(error, 1);
     effect->open();
     effect->setSampleRate(static_cast<float>(job.rate));

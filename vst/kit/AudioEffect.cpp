@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vst {
+namespace corvane::vst {
 
 namespace {
 AudioEffect* owner(AEffect* effect) { return static_cast<AudioEffect*>(effect->object); }
@@ -169,4 +169,4 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     }
 }
 
-}  // namespace vst
+}  // namespace corvane::vst

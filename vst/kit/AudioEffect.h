@@ -13,7 +13,7 @@
 
 #include "VstAbi.h"
 
-namespace vst {
+namespace corvane::vst {
 
 // An effect's editor window as the host drives it, on its user-interface
 // thread.
@@ -148,4 +148,4 @@ protected:
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 };
 
-}  // namespace vst
+}  // namespace corvane::vst

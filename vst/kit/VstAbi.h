@@ -11,7 +11,7 @@
 #define VSTCALLBACK
 #endif
 
-namespace vst {
+namespace corvane::vst {
 
 struct AEffect;
 
@@ -224,4 +224,4 @@ enum ParameterFlags : int32_t {
     kVstParameterUsesIntStep = 1 << 3,
 };
 
-}  // namespace vst
+}  // namespace corvane::vst

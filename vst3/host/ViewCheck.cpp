@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace vst3host;
+using namespace corvane::vst3host;
 
 #if defined(_WIN32)
 constexpr FIDString kPlatformType = kPlatformTypeHWND;
@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
           "the view is 875 x 155");
     view->setFrame(&frame);
 
-    auto desk = desk::openDesk(875, 155, [&] { frame.turn(); }, reason);
+    auto desk = corvane::desk::openDesk(875, 155, [&] { frame.turn(); }, reason);
     if (!desk) return fail(reason);
     check(view->attached(desk->window(), kPlatformType) == kResultOk, "attached");
     desk->idleFor(300);
     if (argc == 3)
-        check(desk::writePicture(desk->picture(), 875, 155, argv[2]), std::string("picture in ") + argv[2]);
+        check(corvane::desk::writePicture(desk->picture(), 875, 155, argv[2]), std::string("picture in ") + argv[2]);
 
     // Main In: 10 pixels up in one motion from its start value 0.5.
     desk->moveTo(690, 47);

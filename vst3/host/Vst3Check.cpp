@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace vst3host;
+using namespace corvane::vst3host;
 
 // The program change follows the 50 parameters.
 constexpr ParamID kProgramParameter = 50;

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace vst3host {
+namespace corvane::vst3host {
 
 namespace {
 
@@ -243,4 +243,4 @@ std::string narrow(const char16* text, size_t size) {
     return out;
 }
 
-}  // namespace vst3host
+}  // namespace corvane::vst3host

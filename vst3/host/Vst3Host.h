@@ -12,7 +12,7 @@
 #include "kit/Vst3Audio.h"
 #include "kit/Vst3View.h"
 
-namespace vst3host {
+namespace corvane::vst3host {
 
 using namespace vst3;
 
@@ -157,4 +157,4 @@ public:
 // A UTF-16 field as text; characters past ASCII become '?'.
 std::string narrow(const char16* text, size_t size);
 
-}  // namespace vst3host
+}  // namespace corvane::vst3host

@@ -9,7 +9,7 @@
 
 #include "Vst3Base.h"
 
-namespace vst3 {
+namespace corvane::vst3 {
 
 using String128 = char16[128];
 using ParamID = uint32_t;
@@ -293,9 +293,9 @@ inline void copyText(char* destination, const char* text, int32_t size) {
     destination[i] = '\0';
 }
 
-}  // namespace vst3
+}  // namespace corvane::vst3
 
-namespace vst3 {
+namespace corvane::vst3 {
 
 // An object that is both the component and its edit controller meets two
 // setState and getState pairs of one signature; these bases give each pair
@@ -316,4 +316,4 @@ public:
     virtual tresult getControllerState(IBStream* state) = 0;
 };
 
-}  // namespace vst3
+}  // namespace corvane::vst3

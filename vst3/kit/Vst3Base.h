@@ -16,7 +16,7 @@
 #define VST3_API
 #endif
 
-namespace vst3 {
+namespace corvane::vst3 {
 
 using tresult = int32_t;
 using char16 = char16_t;
@@ -186,4 +186,4 @@ public:
 // The module's exported entry: the factory, with one reference for the caller.
 using GetFactoryProc = IPluginFactory*(VST3_API*)();
 
-}  // namespace vst3
+}  // namespace corvane::vst3

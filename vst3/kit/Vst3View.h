@@ -8,7 +8,7 @@
 
 #include "Vst3Base.h"
 
-namespace vst3 {
+namespace corvane::vst3 {
 
 using FIDString = const char*;
 
@@ -81,4 +81,4 @@ public:
     static constexpr Uid iid = Uid::fromWords(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 };
 
-}  // namespace vst3
+}  // namespace corvane::vst3

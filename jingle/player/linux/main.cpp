@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "../loop_queue.h"
-#include "../wave_image.h"
-#include "alsa_output.h"
-#include "embedded_music.h"
+#include "../LoopQueue.h"
+#include "../WaveImage.h"
+#include "AlsaOutput.h"
+#include "EmbeddedMusic.h"
 
 namespace {
 
@@ -49,18 +49,18 @@ bool instanceAddress(sockaddr_un& address, socklen_t& length) {
     return true;
 }
 
-void playEmbeddedMusic(jingle::LoopQueue& loop) {
+void playEmbeddedMusic(corvane::jingle::LoopQueue& loop) {
     std::vector<uint8_t> converted;
-    jingle::Bytes image;
-    jingle::WaveData wave;
-    if (!jingle::waveImage(jingle::embeddedMusic(), converted, image) || !jingle::parseWave(image, wave)) return;
-    if (!loop.stopped()) jingle::playOnAlsa(wave, loop);
+    corvane::jingle::Bytes image;
+    corvane::jingle::WaveData wave;
+    if (!corvane::jingle::waveImage(corvane::jingle::embeddedMusic(), converted, image) || !corvane::jingle::parseWave(image, wave)) return;
+    if (!loop.stopped()) corvane::jingle::playOnAlsa(wave, loop);
 }
 
 // Plays until another start connects, then stops and lets that start end.
 // Playback failures leave the instance waiting all the same.
 int runInstance(int listener) {
-    jingle::LoopQueue loop;
+    corvane::jingle::LoopQueue loop;
     std::thread playback(playEmbeddedMusic, std::ref(loop));
     int caller;
     do caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "crt_functions.h"
-#include "loop_queue.h"
-#include "wave_image.h"
+#include "CrtFunctions.h"
+#include "LoopQueue.h"
+#include "WaveImage.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Playback {
     std::atomic<HWAVEOUT> device{nullptr};
     HANDLE bufferDone = nullptr;  // auto-reset; set by the device, and by a stop
     WAVEHDR headers[2];
-    jingle::LoopQueue loop;
+    corvane::jingle::LoopQueue loop;
 };
 
 Playback playback;
@@ -33,10 +33,10 @@ void CALLBACK waveOutCallback(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR, DWOR
     if (message == WOM_DONE) SetEvent(playback.bufferDone);
 }
 
-WAVEHDR& header(jingle::Buffer buffer) { return playback.headers[buffer == jingle::Buffer::a ? 0 : 1]; }
+WAVEHDR& header(corvane::jingle::Buffer buffer) { return playback.headers[buffer == corvane::jingle::Buffer::a ? 0 : 1]; }
 
 // The music's samples and format, read from the image as a memory file.
-bool readWave(jingle::Bytes image, WAVEFORMATEX& format, std::vector<char>& samples) {
+bool readWave(corvane::jingle::Bytes image, WAVEFORMATEX& format, std::vector<char>& samples) {
     MMIOINFO memory;
     std::memset(&memory, 0, sizeof memory);
     memory.fccIOProc = FOURCC_MEM;
@@ -77,12 +77,12 @@ void playLoop(const WAVEFORMATEX& format, std::vector<char>& bufferA, std::vecto
         return;
     playback.device = device;
     std::memset(playback.headers, 0, sizeof playback.headers);
-    header(jingle::Buffer::a).lpData = bufferA.data();
-    header(jingle::Buffer::b).lpData = bufferB.data();
+    header(corvane::jingle::Buffer::a).lpData = bufferA.data();
+    header(corvane::jingle::Buffer::b).lpData = bufferB.data();
     for (WAVEHDR& each : playback.headers) each.dwBufferLength = static_cast<DWORD>(bufferA.size());
-    jingle::playLoop(
+    corvane::jingle::playLoop(
         playback.loop,
-        [device](jingle::Buffer buffer) {
+        [device](corvane::jingle::Buffer buffer) {
             WAVEHDR& queued = header(buffer);
             return waveOutPrepareHeader(device, &queued, sizeof queued) == MMSYSERR_NOERROR &&
                    waveOutWrite(device, &queued, sizeof queued) == MMSYSERR_NOERROR;
@@ -101,11 +101,11 @@ DWORD WINAPI playbackThread(LPVOID resourceId) {
     const HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
     const void* resource = loaded ? LockResource(loaded) : nullptr;
     // The decoder computes its tables with the bound functions.
-    if (!resource || !jingle::crtFunctionsBound()) return 0;
+    if (!resource || !corvane::jingle::crtFunctionsBound()) return 0;
     // The image lives as long as the program.
     static std::vector<uint8_t> converted;
-    jingle::Bytes image;
-    if (!jingle::waveImage({static_cast<const uint8_t*>(resource), SizeofResource(nullptr, found)}, converted, image))
+    corvane::jingle::Bytes image;
+    if (!corvane::jingle::waveImage({static_cast<const uint8_t*>(resource), SizeofResource(nullptr, found)}, converted, image))
         return 0;
     WAVEFORMATEX format;
     std::vector<char> bufferA;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace desk {
+namespace corvane::desk {
 
 enum class Modifier { Shift, Control };
 
@@ -35,4 +35,4 @@ public:
 // error when the window system cannot give one.
 std::unique_ptr<Desk> openDesk(int32_t width, int32_t height, std::function<void()> idle, std::string& error);
 
-}  // namespace desk
+}  // namespace corvane::desk

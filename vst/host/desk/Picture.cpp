@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace desk {
+namespace corvane::desk {
 
 bool writePicture(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, const char* path) {
     if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return false;
@@ -19,4 +19,4 @@ bool writePicture(const std::vector<uint32_t>& pixels, int32_t width, int32_t he
     return ok;
 }
 
-}  // namespace desk
+}  // namespace corvane::desk

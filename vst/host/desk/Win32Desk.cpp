@@ -2,7 +2,7 @@
 
 #include "Desk.h"
 
-namespace desk {
+namespace corvane::desk {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::unique_ptr<Desk> openDesk(int32_t width, int32_t height, std::function<void
     return std::make_unique<Win32Desk>(window, width, height, std::move(idle));
 }
 
-}  // namespace desk
+}  // namespace corvane::desk

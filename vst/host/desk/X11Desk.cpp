@@ -8,7 +8,7 @@
 
 #include "Desk.h"
 
-namespace desk {
+namespace corvane::desk {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::unique_ptr<Desk> openDesk(int32_t width, int32_t height, std::function<void
     return std::make_unique<X11Desk>(display, window, width, height, std::move(idle));
 }
 
-}  // namespace desk
+}  // namespace corvane::desk

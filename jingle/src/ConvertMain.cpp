@@ -9,7 +9,7 @@
 #include "DistinctFiles.h"
 #include "InputFile.h"
 #include "OutputFile.h"
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 namespace {
 
@@ -70,14 +70,14 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> stream;
     if (!readInput(in, stream, error)) return fail(kBadInput, in + ": " + error);
     std::vector<uint8_t> image;
-    switch (jingle::convert(stream.data(), stream.size(), image)) {
-        case jingle::ConvertStatus::ok:
+    switch (corvane::jingle::convert(stream.data(), stream.size(), image)) {
+        case corvane::jingle::ConvertStatus::ok:
             break;
-        case jingle::ConvertStatus::noFrames:
+        case corvane::jingle::ConvertStatus::noFrames:
             return fail(kBadInput, in + ": no MPEG-1 or MPEG-2 audio frames found");
-        case jingle::ConvertStatus::decodeError:
+        case corvane::jingle::ConvertStatus::decodeError:
             return fail(kBadInput, in + ": the audio stream does not decode");
-        case jingle::ConvertStatus::outOfMemory:
+        case corvane::jingle::ConvertStatus::outOfMemory:
             return fail(kBadInput, in + ": out of memory");
     }
     return writeOutput(out, image);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace jingle {
+namespace corvane::jingle {
 
 struct Bytes {
     const uint8_t* data;
@@ -31,4 +31,4 @@ struct WaveData {
 // not a wave file or lacks either chunk.
 bool parseWave(Bytes image, WaveData& wave);
 
-}  // namespace jingle
+}  // namespace corvane::jingle

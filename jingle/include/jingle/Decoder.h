@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace jingle {
+namespace corvane::jingle {
 
 // decode() refuses output buffers smaller than this: one MPEG-1 frame of
 // two-channel 16-bit PCM.
@@ -90,4 +90,4 @@ int decode(Decoder& decoder, const uint8_t* input, size_t length, uint8_t* outpu
 // Frees the input still queued.
 void end(Decoder& decoder);
 
-}  // namespace jingle
+}  // namespace corvane::jingle

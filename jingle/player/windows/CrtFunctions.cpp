@@ -1,4 +1,4 @@
-#include "crt_functions.h"
+#include "CrtFunctions.h"
 
 #include <windows.h>
 
@@ -48,11 +48,11 @@ constexpr double kUnavailable = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
-namespace jingle {
+namespace corvane::jingle {
 
 bool crtFunctionsBound() { return bound() != nullptr; }
 
-}  // namespace jingle
+}  // namespace corvane::jingle
 
 extern "C" {
 

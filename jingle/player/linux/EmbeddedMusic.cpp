@@ -1,6 +1,6 @@
 // The music, built into the program: the counterpart of the Windows
 // resource. JINGLE_MUSIC_FILE names the file to embed.
-#include "embedded_music.h"
+#include "EmbeddedMusic.h"
 
 asm(".section .rodata\n"
     ".balign 16\n"
@@ -16,10 +16,10 @@ asm(".section .rodata\n"
 extern "C" const uint8_t jingle_music_begin[];
 extern "C" const uint8_t jingle_music_end[];
 
-namespace jingle {
+namespace corvane::jingle {
 
 Bytes embeddedMusic() {
     return {jingle_music_begin, static_cast<size_t>(jingle_music_end - jingle_music_begin)};
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

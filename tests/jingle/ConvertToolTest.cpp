@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "jingle/convert.h"
-#include "support.h"
+#include "jingle/Convert.h"
+#include "Support.h"
 
-namespace jingle {
+namespace corvane::jingle {
 namespace {
 
 std::vector<std::string> entries(const std::string& dir) {
@@ -218,4 +218,4 @@ TEST(ConvertTool, WrongArgumentsShowUsage) {
 }
 
 }  // namespace
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -1,10 +1,10 @@
-#include "wave_image.h"
+#include "WaveImage.h"
 
 #include <cstring>
 
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 namespace {
 
@@ -56,4 +56,4 @@ bool parseWave(Bytes image, WaveData& wave) {
     return false;
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "jingle/convert.h"
-#include "loop_queue.h"
-#include "support.h"
-#include "wave_image.h"
+#include "jingle/Convert.h"
+#include "LoopQueue.h"
+#include "Support.h"
+#include "WaveImage.h"
 
 namespace {
 
-using jingle::Buffer;
-using jingle::Bytes;
+using corvane::jingle::Buffer;
+using corvane::jingle::Bytes;
 
 void append32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -68,8 +68,8 @@ class ParseWave : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseWave, FindsTheFormatAndTheData) {
     const ParseCase& c = GetParam();
-    jingle::WaveData wave{};
-    ASSERT_EQ(jingle::parseWave({c.image.data(), c.image.size()}, wave), c.parsed);
+    corvane::jingle::WaveData wave{};
+    ASSERT_EQ(corvane::jingle::parseWave({c.image.data(), c.image.size()}, wave), c.parsed);
     if (!c.parsed) return;
     EXPECT_EQ(wave.channels, 2);
     EXPECT_EQ(wave.sampleRate, 22050u);
@@ -101,42 +101,42 @@ TEST(WaveImage, ARiffResourceIsUsedAsItIsUpToItsRiffLength) {
     resource.insert(resource.end(), 100, 0xEE);  // what a resource section may pad with
     std::vector<uint8_t> storage;
     Bytes image{};
-    ASSERT_TRUE(jingle::waveImage({resource.data(), resource.size()}, storage, image));
+    ASSERT_TRUE(corvane::jingle::waveImage({resource.data(), resource.size()}, storage, image));
     EXPECT_EQ(image.data, resource.data());
     EXPECT_EQ(image.size, riffLength);
     EXPECT_TRUE(storage.empty());
 }
 
 TEST(WaveImage, AStreamIsConverted) {
-    const std::vector<uint8_t> stream = jingle::test::readFile(jingle::test::fixture("stereo_44k.mp3"));
+    const std::vector<uint8_t> stream = corvane::jingle::test::readFile(corvane::jingle::test::fixture("stereo_44k.mp3"));
     std::vector<uint8_t> expected;
-    ASSERT_EQ(jingle::convert(stream.data(), stream.size(), expected), jingle::ConvertStatus::ok);
+    ASSERT_EQ(corvane::jingle::convert(stream.data(), stream.size(), expected), corvane::jingle::ConvertStatus::ok);
     std::vector<uint8_t> storage;
     Bytes image{};
-    ASSERT_TRUE(jingle::waveImage({stream.data(), stream.size()}, storage, image));
+    ASSERT_TRUE(corvane::jingle::waveImage({stream.data(), stream.size()}, storage, image));
     ASSERT_EQ(image.size, expected.size());
     EXPECT_EQ(std::memcmp(image.data, expected.data(), expected.size()), 0);
-    jingle::WaveData wave{};
-    ASSERT_TRUE(jingle::parseWave(image, wave));
-    EXPECT_EQ(wave.samples.size, expected.size() - jingle::kWaveHeaderSize);
+    corvane::jingle::WaveData wave{};
+    ASSERT_TRUE(corvane::jingle::parseWave(image, wave));
+    EXPECT_EQ(wave.samples.size, expected.size() - corvane::jingle::kWaveHeaderSize);
 }
 
 TEST(WaveImage, AResourceThatIsNeitherFails) {
     const std::string text = "no music in here, just words and more words";
     std::vector<uint8_t> storage;
     Bytes image{};
-    EXPECT_FALSE(jingle::waveImage({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, storage, image));
+    EXPECT_FALSE(corvane::jingle::waveImage({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, storage, image));
 }
 
 // Drives playLoop with a device that finishes one buffer per wait.
 struct FakeDevice {
-    jingle::LoopQueue loop;
+    corvane::jingle::LoopQueue loop;
     std::vector<Buffer> queued;
     int waits = 0;
 
     template <typename OnWait>
     void play(OnWait onWait, int failAt = -1) {
-        jingle::playLoop(
+        corvane::jingle::playLoop(
             loop,
             [&](Buffer buffer) {
                 if (static_cast<int>(queued.size()) == failAt) return false;
@@ -171,7 +171,7 @@ TEST(LoopQueue, AFailedWriteEndsTheLoop) {
 // A stop that lands between a buffer finishing and the switch to the other
 // one must not be overwritten by the switch.
 TEST(LoopQueue, AStopIsNotUndoneByTheSwitch) {
-    jingle::LoopQueue loop;
+    corvane::jingle::LoopQueue loop;
     const Buffer queued = loop.next();
     loop.stop();
     EXPECT_FALSE(loop.advance(queued));
@@ -184,13 +184,13 @@ TEST(LoopQueue, AStopIsNotUndoneByTheSwitch) {
 class Music : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::vector<uint8_t> stream = jingle::test::readFile(JINGLE_MUSIC);
+        const std::vector<uint8_t> stream = corvane::jingle::test::readFile(JINGLE_MUSIC);
         std::vector<uint8_t> image;
-        ASSERT_EQ(jingle::convert(stream.data(), stream.size(), image), jingle::ConvertStatus::ok);
-        decoded_ = jingle::test::samples(image, jingle::kWaveHeaderSize);
-        const std::string rendered = jingle::test::scratchDirectory() + "/loop.wav";
-        ASSERT_EQ(jingle::test::run(std::string(JINGLE_SYNTH) + " " + rendered), 0);
-        rendered_ = jingle::test::samples(jingle::test::readFile(rendered), jingle::kWaveHeaderSize);
+        ASSERT_EQ(corvane::jingle::convert(stream.data(), stream.size(), image), corvane::jingle::ConvertStatus::ok);
+        decoded_ = corvane::jingle::test::samples(image, corvane::jingle::kWaveHeaderSize);
+        const std::string rendered = corvane::jingle::test::scratchDirectory() + "/loop.wav";
+        ASSERT_EQ(corvane::jingle::test::run(std::string(JINGLE_SYNTH) + " " + rendered), 0);
+        rendered_ = corvane::jingle::test::samples(corvane::jingle::test::readFile(rendered), corvane::jingle::kWaveHeaderSize);
     }
 
     static constexpr size_t kLoopFrames = 16 * 4 * 26460;  // 16 bars at 100 BPM

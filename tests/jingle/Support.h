@@ -8,7 +8,7 @@
 
 #include "support/CaseName.h"
 
-namespace jingle::test {
+namespace corvane::jingle::test {
 
 std::vector<uint8_t> readFile(const std::string& path);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
@@ -47,4 +47,4 @@ std::vector<uint8_t> decodeWhole(const std::vector<uint8_t>& stream, int* result
 std::vector<uint8_t> syntheticFrame(bool mpeg1, int bitrateIndex, int samplingIndex, int padding,
                                     int channelMode, size_t length, int layerBits = 1);
 
-}  // namespace jingle::test
+}  // namespace corvane::jingle::test

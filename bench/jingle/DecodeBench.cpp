@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "jingle/convert.h"
-#include "jingle/decoder.h"
-#include "support.h"
+#include "jingle/Convert.h"
+#include "jingle/Decoder.h"
+#include "Support.h"
 
 namespace {
 
@@ -26,18 +26,18 @@ struct Material {
 const Material& material() {
     static const Material m = [] {
         Material made;
-        if (!jingle::test::toolAvailable("lame")) {
+        if (!corvane::jingle::test::toolAvailable("lame")) {
             made.error = "lame is not installed";
             return made;
         }
-        const std::string dir = jingle::test::scratchDirectory();
-        jingle::test::writeTestSignal(dir + "/in.wav", static_cast<int>(kRate), 2, kSeconds);
+        const std::string dir = corvane::jingle::test::scratchDirectory();
+        corvane::jingle::test::writeTestSignal(dir + "/in.wav", static_cast<int>(kRate), 2, kSeconds);
         made.path = dir + "/stream.mp3";
-        if (jingle::test::run("lame -t --quiet -b 128 " + dir + "/in.wav " + made.path) != 0) {
+        if (corvane::jingle::test::run("lame -t --quiet -b 128 " + dir + "/in.wav " + made.path) != 0) {
             made.error = "lame failed";
             return made;
         }
-        made.stream = jingle::test::readFile(made.path);
+        made.stream = corvane::jingle::test::readFile(made.path);
         return made;
     }();
     return m;
@@ -60,23 +60,23 @@ void BM_Decoder(benchmark::State& state) {
         state.SkipWithError(m.error.c_str());
         return;
     }
-    std::vector<uint8_t> pcm(jingle::kMinOutputCapacity);
+    std::vector<uint8_t> pcm(corvane::jingle::kMinOutputCapacity);
     size_t frames = 0;
     for (auto _ : state) {
-        jingle::Decoder decoder{};
-        jingle::start(decoder);
+        corvane::jingle::Decoder decoder{};
+        corvane::jingle::start(decoder);
         frames = 0;
         for (size_t at = 0; at < m.stream.size(); at += kPieceSize) {
             const uint8_t* piece = m.stream.data() + at;
             size_t length = std::min(kPieceSize, m.stream.size() - at);
             size_t produced = 0;
-            while (jingle::decode(decoder, piece, length, pcm.data(), pcm.size(), &produced) == 0) {
+            while (corvane::jingle::decode(decoder, piece, length, pcm.data(), pcm.size(), &produced) == 0) {
                 ++frames;
                 piece = nullptr;
                 length = 0;
             }
         }
-        jingle::end(decoder);
+        corvane::jingle::end(decoder);
         benchmark::DoNotOptimize(pcm.data());
     }
     report(state, frames);
@@ -91,29 +91,29 @@ void BM_Conversion(benchmark::State& state) {
     }
     std::vector<uint8_t> image;
     for (auto _ : state) {
-        jingle::convert(m.stream.data(), m.stream.size(), image);
+        corvane::jingle::convert(m.stream.data(), m.stream.size(), image);
         benchmark::DoNotOptimize(image.data());
     }
-    report(state, (image.size() - jingle::kWaveHeaderSize) / 4608);
+    report(state, (image.size() - corvane::jingle::kWaveHeaderSize) / 4608);
 }
 BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // mpg123 decoding the same stream to /dev/null, process start included.
 void mpg123(benchmark::State& state, const char* options) {
     const Material& m = material();
-    if (!m.error.empty() || !jingle::test::toolAvailable("mpg123")) {
+    if (!m.error.empty() || !corvane::jingle::test::toolAvailable("mpg123")) {
         state.SkipWithError(m.error.empty() ? "mpg123 is not installed" : m.error.c_str());
         return;
     }
     const std::string command =
         std::string("mpg123 ") + options + " -q -s -e s16 --no-gapless " + m.path + " > /dev/null";
     for (auto _ : state) {
-        if (jingle::test::run(command) != 0) {
+        if (corvane::jingle::test::run(command) != 0) {
             state.SkipWithError("mpg123 failed");
             return;
         }
     }
-    report(state, jingle::scanFrames(m.stream.data(), m.stream.size()).frames);
+    report(state, corvane::jingle::scanFrames(m.stream.data(), m.stream.size()).frames);
 }
 
 void BM_Mpg123(benchmark::State& state) { mpg123(state, ""); }

@@ -1,13 +1,13 @@
-#include "jingle/decoder.h"
+#include "jingle/Decoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "huffman_tables.h"
+#include "HuffmanTables.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 namespace {
 
@@ -1442,4 +1442,4 @@ void end(Decoder& decoder) {
     decoder.queuedBytes = 0;
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -4,12 +4,12 @@
 
 #include <iostream>
 
-#include "jingle/convert.h"
-#include "jingle/decoder.h"
-#include "stream_writer.h"
-#include "support.h"
+#include "jingle/Convert.h"
+#include "jingle/Decoder.h"
+#include "StreamWriter.h"
+#include "Support.h"
 
-namespace jingle {
+namespace corvane::jingle {
 namespace {
 
 enum class Edit {
@@ -302,4 +302,4 @@ INSTANTIATE_TEST_SUITE_P(MidSide, WrittenIntensity, testing::Bool(), [](const te
 });
 
 }  // namespace
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "../wave_image.h"
+#include "../WaveImage.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 // The music built into the program: a Layer III stream or a RIFF/WAVE file.
 Bytes embeddedMusic();
 
-}  // namespace jingle
+}  // namespace corvane::jingle

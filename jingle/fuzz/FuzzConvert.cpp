@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 namespace {
 
@@ -15,15 +15,15 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const jingle::ScanResult scan = jingle::scanFrames(data, size);
+    const corvane::jingle::ScanResult scan = corvane::jingle::scanFrames(data, size);
     if (scan.runStart + scan.runLength > size) std::abort();
     std::vector<uint8_t> image;
-    if (jingle::convert(data, size, image) != jingle::ConvertStatus::ok) {
+    if (corvane::jingle::convert(data, size, image) != corvane::jingle::ConvertStatus::ok) {
         if (!image.empty()) std::abort();
         return 0;
     }
-    if (image.size() < jingle::kWaveHeaderSize) std::abort();
+    if (image.size() < corvane::jingle::kWaveHeaderSize) std::abort();
     const uint32_t pcm = le32(image, 40);
-    if (pcm != image.size() - jingle::kWaveHeaderSize || le32(image, 4) != 36 + pcm) std::abort();
+    if (pcm != image.size() - corvane::jingle::kWaveHeaderSize || le32(image, 4) != 36 + pcm) std::abort();
     return 0;
 }

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "jingle/convert.h"
-#include "support.h"
+#include "jingle/Convert.h"
+#include "Support.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ private:
 class Player : public testing::Test {
 protected:
     void SetUp() override {
-        home_ = jingle::test::scratchDirectory();
+        home_ = corvane::jingle::test::scratchDirectory();
         // An instance name of this test's own: neither a jingle that the user
         // plays nor another test run on the machine can meet its players.
         instance_ = "test-" + std::to_string(getpid()) + "-" + home_.substr(home_.rfind('/') + 1);
@@ -161,13 +161,13 @@ protected:
 };
 
 std::vector<uint8_t> imageSamples(const std::vector<uint8_t>& image) {
-    return {image.begin() + jingle::kWaveHeaderSize, image.end()};
+    return {image.begin() + corvane::jingle::kWaveHeaderSize, image.end()};
 }
 
 std::vector<uint8_t> convertedMusic() {
-    const std::vector<uint8_t> stream = jingle::test::readFile(JINGLE_MUSIC);
+    const std::vector<uint8_t> stream = corvane::jingle::test::readFile(JINGLE_MUSIC);
     std::vector<uint8_t> image;
-    EXPECT_EQ(jingle::convert(stream.data(), stream.size(), image), jingle::ConvertStatus::ok);
+    EXPECT_EQ(corvane::jingle::convert(stream.data(), stream.size(), image), corvane::jingle::ConvertStatus::ok);
     return imageSamples(image);
 }
 
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
     Music, PlayerLoop,
     testing::Values(LoopCase{"converted_stream", JINGLE_PLAYER, convertedMusic, 1.3},
                     LoopCase{"riff_resource_as_it_is", JINGLE_WAVE_PLAYER,
-                             [] { return imageSamples(jingle::test::readFile(JINGLE_WAVE_MUSIC)); }, 6.0}),
+                             [] { return imageSamples(corvane::jingle::test::readFile(JINGLE_WAVE_MUSIC)); }, 6.0}),
     [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Player, TwoStartsEndBothAndAThirdPlaysAgain) {

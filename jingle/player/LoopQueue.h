@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace jingle {
+namespace corvane::jingle {
 
 enum class Buffer { a, b, none };
 
@@ -41,4 +41,4 @@ void playLoop(LoopQueue& loop, Queue queue, AwaitDone awaitDone) {
     }
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

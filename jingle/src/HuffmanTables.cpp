@@ -1,9 +1,9 @@
 // The Huffman code tables of Layer III: for each table, the code word and its
 // length for every value pair (x, y), stored at x * size + y. The
 // quadruple tables A and B store (v, w, x, y) at v * 8 + w * 4 + x * 2 + y.
-#include "huffman_tables.h"
+#include "HuffmanTables.h"
 
-namespace jingle::tables {
+namespace corvane::jingle::tables {
 namespace {
 
 const uint16_t kCodes1[] = {1, 1, 1, 0};
@@ -248,4 +248,4 @@ const HuffmanSource kQuadTables[2] = {
     {16, 0, kCodesB, kLengthsB},
 };
 
-}  // namespace jingle::tables
+}  // namespace corvane::jingle::tables

@@ -1,13 +1,13 @@
 // Plays the wave data in an endless loop on ALSA's default device.
 #pragma once
 
-#include "../loop_queue.h"
-#include "../wave_image.h"
+#include "../LoopQueue.h"
+#include "../WaveImage.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 // Returns when `loop` is stopped, or at once when the device cannot be
 // opened for the format or fails.
 void playOnAlsa(const WaveData& wave, LoopQueue& loop);
 
-}  // namespace jingle
+}  // namespace corvane::jingle

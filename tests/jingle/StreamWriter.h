@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace jingle::test {
+namespace corvane::jingle::test {
 
 std::vector<uint8_t> writeIntensityStream(int frames, bool midSide, uint32_t seed);
 
-}  // namespace jingle::test
+}  // namespace corvane::jingle::test

@@ -1,10 +1,10 @@
-#include "stream_writer.h"
+#include "StreamWriter.h"
 
 #include <stdexcept>
 
-#include "huffman_tables.h"
+#include "HuffmanTables.h"
 
-namespace jingle::test {
+namespace corvane::jingle::test {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::vector<uint8_t> writeIntensityStream(int frames, bool midSide, uint32_t see
     return stream;
 }
 
-}  // namespace jingle::test
+}  // namespace corvane::jingle::test

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace jingle::tables {
+namespace corvane::jingle::tables {
 
 struct HuffmanSource {
     int size;     // values per dimension; 0 for the tables that code nothing
@@ -17,4 +17,4 @@ extern const HuffmanSource kPairTables[32];
 // Indexed by count1table_select: table A, table B.
 extern const HuffmanSource kQuadTables[2];
 
-}  // namespace jingle::tables
+}  // namespace corvane::jingle::tables

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "jingle/decoder.h"
+#include "jingle/Decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    jingle::Decoder decoder{};
-    jingle::start(decoder);
-    uint8_t output[jingle::kMinOutputCapacity];
+    corvane::jingle::Decoder decoder{};
+    corvane::jingle::start(decoder);
+    uint8_t output[corvane::jingle::kMinOutputCapacity];
     // Pieces of pseudo-random length, so that frames arrive cut anywhere.
     uint32_t cut = static_cast<uint32_t>(size);
     size_t at = 0;
@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t given = length;
         for (;;) {
             size_t produced = 0;
-            const int result = jingle::decode(decoder, input, given, output, sizeof output, &produced);
+            const int result = corvane::jingle::decode(decoder, input, given, output, sizeof output, &produced);
             input = nullptr;
             given = 0;
             if (result != 0) break;
             if (produced > sizeof output) std::abort();
         }
     }
-    jingle::end(decoder);
+    corvane::jingle::end(decoder);
     return 0;
 }

@@ -1,12 +1,12 @@
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "support.h"
+#include "Support.h"
 
-namespace jingle {
+namespace corvane::jingle {
 namespace {
 
 using test::fixture;
@@ -345,4 +345,4 @@ TEST(Scan, FrameThatRunsPastTheEndIsNotCounted) {
 }
 
 }  // namespace
-}  // namespace jingle
+}  // namespace corvane::jingle

@@ -1,4 +1,4 @@
-#include "support.h"
+#include "Support.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "jingle/decoder.h"
+#include "jingle/Decoder.h"
 
-namespace jingle::test {
+namespace corvane::jingle::test {
 
 std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -156,4 +156,4 @@ std::vector<uint8_t> syntheticFrame(bool mpeg1, int bitrateIndex, int samplingIn
     return frame;
 }
 
-}  // namespace jingle::test
+}  // namespace corvane::jingle::test

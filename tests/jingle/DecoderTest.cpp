@@ -1,15 +1,15 @@
-#include "jingle/decoder.h"
+#include "jingle/Decoder.h"
 
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "support.h"
+#include "Support.h"
 
-namespace jingle {
+namespace corvane::jingle {
 namespace {
 
 using test::fixture;
@@ -161,4 +161,4 @@ TEST(Decoder, SurvivesCorruptedStreams) {
 }
 
 }  // namespace
-}  // namespace jingle
+}  // namespace corvane::jingle

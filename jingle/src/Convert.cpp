@@ -1,11 +1,11 @@
-#include "jingle/convert.h"
+#include "jingle/Convert.h"
 
 #include <algorithm>
 #include <new>
 
-#include "jingle/decoder.h"
+#include "jingle/Decoder.h"
 
-namespace jingle {
+namespace corvane::jingle {
 
 namespace {
 
@@ -228,4 +228,4 @@ ConvertStatus convert(const uint8_t* stream, size_t length, std::vector<uint8_t>
     }
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle

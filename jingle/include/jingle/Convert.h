@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace jingle {
+namespace corvane::jingle {
 
 constexpr size_t kWaveHeaderSize = 44;
 
@@ -30,4 +30,4 @@ enum class ConvertStatus { ok, noFrames, decodeError, outOfMemory };
 // is left empty.
 ConvertStatus convert(const uint8_t* stream, size_t length, std::vector<uint8_t>& image);
 
-}  // namespace jingle
+}  // namespace corvane::jingle

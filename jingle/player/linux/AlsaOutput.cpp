@@ -1,11 +1,11 @@
-#include "alsa_output.h"
+#include "AlsaOutput.h"
 
 #include <alsa/asoundlib.h>
 
 #include <cerrno>
 #include <vector>
 
-namespace jingle {
+namespace corvane::jingle {
 
 namespace {
 
@@ -87,4 +87,4 @@ void playOnAlsa(const WaveData& wave, LoopQueue& loop) {
         [] {});
 }
 
-}  // namespace jingle
+}  // namespace corvane::jingle
