@@ -67,6 +67,9 @@ public:
         engine_.resume(sampleRate, outputLatency, time);
     }
     void suspend() { engine_.suspend(); }
+    // False while the buffers of the last resume could not be had: blocks
+    // then pass their input through until a resume succeeds.
+    bool buffersReady() const { return engine_.buffersReady(); }
 
     // Audio thread: one block of separate channels, with the host's time.
     void processReplacing(const float* const* inputs, float* const* outputs, int32_t frames,

@@ -152,17 +152,17 @@ private:
     // section's outputs of the block before from lanes 0 and 1 of first[].
     static void gather(const float* left, const float* right, const Quad first[4], Quad in[4]) {
         const Quad l = loadQuad(left), r = loadQuad(right);
-        const Quad early = _mm_unpacklo_ps(l, r), late = _mm_unpackhi_ps(l, r);
-        in[0] = _mm_movelh_ps(early, first[0]);
-        in[1] = _mm_shuffle_ps(early, first[1], _MM_SHUFFLE(1, 0, 3, 2));
-        in[2] = _mm_movelh_ps(late, first[2]);
-        in[3] = _mm_shuffle_ps(late, first[3], _MM_SHUFFLE(1, 0, 3, 2));
+        const Quad early = interleavedLow(l, r), late = interleavedHigh(l, r);
+        in[0] = lowHalves(early, first[0]);
+        in[1] = highThenLowHalf(early, first[1]);
+        in[2] = lowHalves(late, first[2]);
+        in[3] = highThenLowHalf(late, first[3]);
     }
     // The second section's outputs, lanes 2 and 3 of out[], to both channels.
     static void scatter(const Quad out[4], float* left, float* right) {
-        const Quad early = _mm_unpackhi_ps(out[0], out[1]), late = _mm_unpackhi_ps(out[2], out[3]);
-        storeQuad(left, _mm_movelh_ps(early, late));
-        storeQuad(right, _mm_movehl_ps(late, early));
+        const Quad early = interleavedHigh(out[0], out[1]), late = interleavedHigh(out[2], out[3]);
+        storeQuad(left, lowHalves(early, late));
+        storeQuad(right, highHalves(early, late));
     }
     static QuadSection lanesFrom(const QuadSection& low, const QuadSection& high) {
         return {lowAndHigh(low.x1, high.x1), lowAndHigh(low.x2, high.x2), lowAndHigh(low.y1, high.y1),
@@ -193,7 +193,7 @@ private:
             if constexpr (kFirstTakes) {
                 gather(io.inLeft + 4 * k, io.inRight + 4 * k, p.older, in);
             } else {
-                for (int32_t i = 0; i < 4; ++i) in[i] = _mm_movelh_ps(p.older[i], p.older[i]);
+                for (int32_t i = 0; i < 4; ++i) in[i] = lowHalves(p.older[i], p.older[i]);
             }
             const QuadSection before = p.s;
             block(c, p.s, in, out);

@@ -27,10 +27,7 @@ inline Quad catmullRomWeights(float t) {
 inline float interpolate(Quad history, float t) { return sum(history * catmullRomWeights(t)); }
 
 // The last four of a history and a new value.
-inline Quad shifted(Quad history, float newest) {
-    const Quad newestFirst = _mm_move_ss(history, _mm_set_ss(newest));
-    return _mm_shuffle_ps(newestFirst, newestFirst, _MM_SHUFFLE(0, 3, 2, 1));
-}
+inline Quad shifted(Quad history, float newest) { return shiftedIn(history, newest); }
 
 // The clock of one line: ratio, phase and the interpolation histories.
 class ClockedLine {
@@ -73,8 +70,7 @@ public:
     float unitStep(DelayLine::Cursor& line) {
         line.ring[line.write] = sum(written_ * catmullRomWeights(1.0f));
         read_ = shifted(read_, line.ring[line.read]);
-        if (++line.read == line.length) line.read = 0;
-        if (++line.write == line.length) line.write = 0;
+        line.advance(1);
         return sum(read_ * catmullRomWeights(0.0f));
     }
 
@@ -110,10 +106,8 @@ public:
             lb.ring[lb.write] = sum(b.written_ * weights);
             a.read_ = shifted(a.read_, la.ring[la.read]);
             b.read_ = shifted(b.read_, lb.ring[lb.read]);
-            for (DelayLine::Cursor* line : {&la, &lb}) {
-                if (++line->read == line->length) line->read = 0;
-                if (++line->write == line->length) line->write = 0;
-            }
+            la.advance(1);
+            lb.advance(1);
         }
         b.accumulator_ = a.accumulator_;
         const Quad weights = catmullRomWeights(a.accumulator_);
@@ -152,7 +146,7 @@ public:
     // Each lane ratio < kMaxRatio ? ratio : kMaxRatio, where a NaN lands
     // too, then ratio > kMinRatio ? ratio : kMinRatio, without branches: both
     // lines' ratios at once.
-    static Quad limited(Quad ratios) { return _mm_max_ps(_mm_min_ps(ratios, splat(kMaxRatio)), splat(kMinRatio)); }
+    static Quad limited(Quad ratios) { return maxLanes(minLanes(ratios, splat(kMaxRatio)), splat(kMinRatio)); }
 
 private:
     // The ratio in every lane: one shuffle, where a zeroed quad would cost
@@ -168,8 +162,7 @@ private:
         accumulator_ -= 1.0f;
         line.ring[line.write] = interpolate(written_, t);
         read_ = shifted(read_, line.ring[line.read]);
-        if (++line.read == line.length) line.read = 0;
-        if (++line.write == line.length) line.write = 0;
+        line.advance(1);
     }
     float rescaled(float ratio) {
         const float previousInverse = inverseRatio_;

@@ -35,8 +35,8 @@ public:
     static constexpr float kDefaultSampleRate = 44100.0f;
     static constexpr int32_t kDefaultLatency = 1024;
 
-    // Wide vectors: AVX2 for the loops over arrays, where the processor has
-    // it; the output is the same without.
+    // Wide vectors: the wide lanes for the loops over arrays (AVX2 on x86),
+    // where the processor has them; the output is the same without.
     explicit DelayEngine(const EngineOptions& options = {}, bool wideVectors = hasWideVectors());
     static bool hasWideVectors();
     DelayEngine(const DelayEngine&) = delete;
@@ -146,9 +146,14 @@ private:
         float steadyBase;
         bool signWaiting[2];
     };
-    void takeOver(Block& b, int32_t frames, const bool fading[2]);
-    // A block's stages and what they share (DelayEngine.cpp).
-    struct Pass;
+    void takeOver(Block& block, int32_t frames, const bool fading[2]);
+    // What a block's stages share, and the stages in signal-flow order
+    // (BlockPass.h and one header each).
+    struct BlockPass;
+    struct InputStage;
+    struct LeanLineLoop;
+    struct FullLineLoop;
+    struct OutputStage;
     template <bool kRamping, bool kClocked, bool kLean>
     void runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks);
     template <bool kRamping, bool kClocked, bool kLean>
@@ -158,6 +163,11 @@ private:
     void passThrough(const Frames& io, int32_t frames);
 
     void applyParameter(int32_t index, float v, float q, bool changed);
+    // Parts of applyParameter, by kind of parameter; each answers whether
+    // the index was its own.
+    bool applyGlideTarget(int32_t index, float v);
+    bool applyChoice(int32_t index, float q, bool changed);
+    bool applyTimeValue(int32_t index, float v, float q, bool changed);
     // The value kept for a write of v, which the options can leave unrounded.
     float keptValue(int32_t index, float v) const;
     void placeTimesFromValues();
@@ -170,11 +180,15 @@ private:
     void setSampleRateValues(float sampleRate);
     bool allocateLines();
     void clearAudioState();
+    void clearLines();
     void recoverFiniteState();
     float steadyClockBase(float depth, float manual);
     void takeParameterRequests();
     void retuneReverb();
     int32_t delaySamples(int32_t line) const;
+    // The signs the inversion switches ask for: 1, or -1 when on.
+    float storedFeedbackSign(int32_t line) const { return 1.0f - 2.0f * stored_[kDlyLFbInv + line]; }
+    float storedOutputSign(int32_t line) const { return 1.0f - 2.0f * stored_[kDlyLDlyInv + line]; }
     void notify(int32_t index, float value) {
         if (listener_) listener_->parameterApplied(index, value);
     }
@@ -239,6 +253,17 @@ private:
         float antiDenormal = 1e-8f;
         float cutoffFactor = 1.0f;
         int32_t jumpCounter = 0;
+
+        // What the line loops carry from block to block, from silence.
+        void resetLineLoop() {
+            for (int32_t l = 0; l < 2; ++l) {
+                feedbackTap[l] = previousOut[l] = 0.0f;
+                clock[l].reset();
+            }
+            drive.reset();
+            envelope.reset();
+            antiAlias.reset();
+        }
     };
     template <bool kClocked>
     void keepVoice(int32_t frames);

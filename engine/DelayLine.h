@@ -42,12 +42,16 @@ public:
             read = write - delay;
             if (read < 0) read += length;
         }
+        // Both indices n samples on, n never past the ring's end.
+        void advance(int32_t n) {
+            if ((read += n) == length) read = 0;
+            if ((write += n) == length) write = 0;
+        }
         // One plain-mode sample: write, then read, then advance both.
         float tick(float in) {
             ring[write] = in;
             const float out = ring[read];
-            if (++write == length) write = 0;
-            if (++read == length) read = 0;
+            advance(1);
             return out;
         }
     };

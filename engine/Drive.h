@@ -105,8 +105,7 @@ private:
     static Quad twice(float n) { return Quad{2.0f * n, 2.0f * n, 0.0f, 0.0f}; }
     static Pair gainsFor(Pair sum, Pair n, Pair inverseN, Quad twiceN) {
         const Pair low = 1.0f - sum * 0.25f * inverseN;
-        const Quad atMostTwice = _mm_cmple_ps(widened(sum), twiceN);
-        if (_mm_movemask_ps(atMostTwice) == 0xF) return low;
+        if (allAtMost(widened(sum), twiceN)) return low;
         return sum <= 2.0f * n ? low : n / sum;
     }
 

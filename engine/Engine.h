@@ -1,5 +1,5 @@
-// The engine the core renders with: the fast one where the build has it (its
-// stages use x86 vector instructions), else the reference engine. Both give
+// The engine the core renders with: the fast one on x86, where its lanes
+// have the processor's own instructions, else the reference engine. Both give
 // the same samples. Targets get the choice by linking corvane_chosen_engine.
 #pragma once
 

@@ -112,9 +112,7 @@ private:
     static Pair limited(Pair bp) { return clipped(bp, kBandPassLimit); }
     // Every lane of both within -limit .. limit, so not NaN.
     static bool withinLimit(Pair a, Pair b) {
-        const Quad both = _mm_movelh_ps(widened(a), widened(b));
-        const Quad magnitudes = _mm_andnot_ps(splat(-0.0f), both);
-        return _mm_movemask_ps(_mm_cmple_ps(magnitudes, splat(kBandPassLimit))) == 0xF;
+        return magnitudesAtMost(lowHalves(widened(a), widened(b)), splat(kBandPassLimit));
     }
 
     static Bits exponentZero(Pair x) {
@@ -128,9 +126,7 @@ private:
     }
     // Both states' exponents in the lanes of one quad, one test for all four.
     static bool holdsZeroOrDenormal(Pair a, Pair b) {
-        const __m128i bits = _mm_castps_si128(_mm_movelh_ps(widened(a), widened(b)));
-        const __m128i exponents = _mm_and_si128(bits, _mm_set1_epi32(0x7F800000));
-        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponents, _mm_setzero_si128()))) != 0;
+        return anyExponentZero(lowHalves(widened(a), widened(b)));
     }
 
     Pair lp_ = {}, bp_ = {};

@@ -139,8 +139,8 @@ private:
                 up = upSwapped > up ? upSwapped : up;
                 down = downSwapped < down ? downSwapped : down;
             };
-            fold(_mm_shuffle_ps(up, up, _MM_SHUFFLE(1, 0, 3, 2)), _mm_shuffle_ps(down, down, _MM_SHUFFLE(1, 0, 3, 2)));
-            fold(_mm_shuffle_ps(up, up, _MM_SHUFFLE(2, 3, 0, 1)), _mm_shuffle_ps(down, down, _MM_SHUFFLE(2, 3, 0, 1)));
+            fold(halvesSwapped(up), halvesSwapped(down));
+            fold(neighboursSwapped(up), neighboursSwapped(down));
             largest[c] = up[0] > largest[c] ? up[0] : largest[c];
             smallest[c] = down[0] < smallest[c] ? down[0] : smallest[c];
         }

@@ -16,6 +16,9 @@ public:
     virtual void handleEvents() = 0;
     // Shows the rectangles the frame redrew since the last call.
     virtual void present() = 0;
+    // A descriptor that turns readable when events arrive, for a host's
+    // event loop to wait on; -1 when they come another way.
+    virtual int eventDescriptor() const { return -1; }
 };
 
 // A child window of parent (an X11 Window id or an HWND) as large as the

@@ -1,13 +1,15 @@
 // The two forms the front panel takes: the plug-in's editor and the
 // DirectX filter's property page. Both build on the same table, artwork,
-// readout and drag; this record names the figures in which the page
-// differs, and why, and both forms read them from here. The page's
-// handling of its events and of its 50 ms refresh is still its own
-// (dx/page/PageLogic).
+// readout, drag and steppers and reach their effect through a PanelPort;
+// this record names the figures in which the page differs, and why, and
+// both forms read them from here. The page's handling of its events and of
+// its 50 ms refresh is still its own (dx/page/PageLogic).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "Maths.h"
 #include "PanelLayout.h"
 
 namespace corvane {
@@ -70,6 +72,12 @@ struct PanelForm {
         for (int32_t i = 0; i < movedCount; ++i)
             if (moved[i].tag == control.tag) return moved[i].rect;
         return control.rect;
+    }
+    // The share of a meter a peak magnitude lights: none at and below the
+    // floor, all of it from 0 dB.
+    float meterShare(float peak) const {
+        const float level = peak <= meterFloorPeak ? meterFloorDb : std::fmin(20.0f * math::log10(peak), 0.0f);
+        return 1.0f + level / -meterFloorDb;
     }
     // What Control + click restores on a knob or a switch.
     float restoredValueOf(const PanelControl& control) const {

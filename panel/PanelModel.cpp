@@ -4,7 +4,6 @@
 
 #include "EditorReadout.h"
 #include "LinkedPairs.h"
-#include "Maths.h"
 
 namespace corvane {
 
@@ -407,9 +406,7 @@ void PanelModel::updateMeters(uint32_t now) {
     const float fall = static_cast<float>(now - meterStamp_) / form_.meterFallMs;
     const int32_t meters[2] = {kTagLeftMeter, kTagRightMeter};
     for (int32_t i = 0; i < 2; ++i) {
-        const float floor = form_.meterFloorDb;
-        const float level = peaks[i] <= form_.meterFloorPeak ? floor : std::fmin(20.0f * math::log10(peaks[i]), 0.0f);
-        const float target = 1.0f + level / -floor;
+        const float target = form_.meterShare(peaks[i]);
         const float fallen = std::fmax(view_.controlValue(meters[i]) - fall, 0.0f);
         setControl(meters[i], std::fmax(target, fallen));
     }

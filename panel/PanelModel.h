@@ -16,20 +16,9 @@
 #include "PanelForm.h"
 #include "PanelLayout.h"
 #include "PanelPort.h"
+#include "PanelView.h"
 
 namespace corvane {
-
-// The controls as the model sees them, by tag: their values 0..1; a film
-// strip's value is frame / (frames - 1). A tag without a control reads 0
-// and ignores what is set.
-class PanelView {
-public:
-    virtual float controlValue(int32_t tag) const = 0;
-    virtual void setControlValue(int32_t tag, float value) = 0;
-
-protected:
-    ~PanelView() = default;
-};
 
 class PanelModel {
 public:

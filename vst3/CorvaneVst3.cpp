@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "CorvaneView.h"
 #include "ParameterText.h"
 #include "StateFormat.h"
 
@@ -98,7 +100,8 @@ HostTime hostTimeAt(const ProcessContext* context, int32_t offset, double sample
 
 }  // namespace
 
-CorvaneVst3::CorvaneVst3() {
+CorvaneVst3::CorvaneVst3(gui::WindowFactory windows, BitmapLoader bitmaps, gui::TickSource ticks)
+    : windows_(windows), orvoEditor_(*this, std::move(bitmaps), std::move(ticks)) {
     core_.start();
     for (int32_t i = 0; i < kNumParams; ++i) {
         known_[i] = core_.getParameter(i);
@@ -323,7 +326,7 @@ tresult CorvaneVst3::process(ProcessData& data) {
                     applied = true;
                     core_.setParameter(c.param, value);
                     known_[c.param] = core_.getParameter(c.param);
-                    shown_[c.param].store(known_[c.param], std::memory_order_relaxed);
+                    if (!dragged_.test(c.param)) show(c.param, known_[c.param]);
                 }
                 ++c.index;
                 more = c.load(frames);
@@ -356,7 +359,7 @@ void CorvaneVst3::reportEngineWrites(IParameterChanges* out) {
         const float value = core_.getParameter(i);
         if (value == known_[i]) continue;
         known_[i] = value;
-        shown_[i].store(value, std::memory_order_relaxed);
+        show(i, value);
         if (!out) continue;
         int32_t slot = 0;
         if (IParamValueQueue* queue = out->addParameterData(static_cast<ParamID>(i), slot)) {
@@ -370,7 +373,7 @@ void CorvaneVst3::reportEngineWrites(IParameterChanges* out) {
 // from the next block's output changes. Asking it to restart from within
 // its own call is not safe (Ardour 7 locks up when a program is loaded).
 void CorvaneVst3::showEngineValues() {
-    for (int32_t i = 0; i < kNumParams; ++i) shown_[i].store(core_.getParameter(i), std::memory_order_relaxed);
+    for (int32_t i = 0; i < kNumParams; ++i) show(i, core_.getParameter(i));
     valuesSetElsewhere_.store(true, std::memory_order_release);
 }
 
@@ -386,7 +389,7 @@ tresult CorvaneVst3::setComponentState(IBStream* stream) {
     SavedState state;
     if (!readStream(stream, kComponentStateSize, bytes) || !decodeComponentState(bytes, state)) return kResultFalse;
     const OrvoProgram& live = state.programs[state.program];
-    for (int32_t i = 0; i < kNumParams; ++i) shown_[i].store(live.values[i], std::memory_order_relaxed);
+    for (int32_t i = 0; i < kNumParams; ++i) show(i, live.values[i]);
     return kResultOk;
 }
 
@@ -484,7 +487,7 @@ tresult CorvaneVst3::setParamNormalized(ParamID id, ParamValue value) {
     if (id == kProgramParam) {
         selectProgram(programOf(v));
     } else {
-        shown_[id].store(v, std::memory_order_relaxed);
+        show(static_cast<int32_t>(id), v);
     }
     return kResultOk;
 }
@@ -498,18 +501,51 @@ tresult CorvaneVst3::setComponentHandler(IComponentHandler* handler) {
 }
 
 void CorvaneVst3::beginEdit(int32_t index) {
-    if (handler_ && isParam(index)) handler_->beginEdit(static_cast<ParamID>(index));
+    if (!isParam(index)) return;
+    dragged_.set(index);
+    if (handler_) handler_->beginEdit(static_cast<ParamID>(index));
 }
 
 void CorvaneVst3::performEdit(int32_t index, float value) {
     float v;
     if (!isParam(index) || !takeValue(value, v)) return;
-    shown_[index].store(v, std::memory_order_relaxed);
+    show(index, v);
     if (handler_) handler_->performEdit(static_cast<ParamID>(index), v);
 }
 
 void CorvaneVst3::endEdit(int32_t index) {
-    if (handler_ && isParam(index)) handler_->endEdit(static_cast<ParamID>(index));
+    if (!isParam(index)) return;
+    dragged_.clear(index);
+    if (handler_) handler_->endEdit(static_cast<ParamID>(index));
+}
+
+// The host hears every edit inside a gesture: one the panel makes outside
+// its drags (the touch before a drag, a stepper, a linked partner) gets a
+// gesture of its own.
+void CorvaneVst3::setParameterAutomated(int32_t index, float value) {
+    if (!isParam(index)) return;
+    if (dragged_.test(index)) {
+        performEdit(index, value);
+        return;
+    }
+    beginEdit(index);
+    performEdit(index, value);
+    endEdit(index);
+}
+
+// What the host is not told of (the channel link) goes to the engine at
+// once; the host hears it among the next block's output changes.
+void CorvaneVst3::setParameterQuietly(int32_t index, float value) {
+    float v;
+    if (!isParam(index) || !takeValue(value, v)) return;
+    core_.setParameter(index, v);
+    show(index, core_.getParameter(index));
+    valuesSetElsewhere_.store(true, std::memory_order_release);
+}
+
+IPlugView* CorvaneVst3::createView(const char* name) {
+    if (!windows_ || !name || std::strcmp(name, "editor") != 0) return nullptr;
+    return new (std::nothrow) CorvaneView(*this);
 }
 
 tresult CorvaneVst3::getUnitInfo(int32_t unitIndex, UnitInfo& info) {

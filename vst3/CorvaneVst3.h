@@ -7,10 +7,16 @@
 // tempo-derived times, a program's values) goes back to the host as output
 // changes of the next block.
 //
+// The front panel is one editor over the controller's values, shown by a
+// view at a time in the host's window (CorvaneView). The panel learns of
+// changes from flags raised wherever those values change, and takes them at
+// its idle call.
+//
 // Threads: process on the host's audio thread; setParamNormalized, state,
-// programs and the queries on its user-interface thread. A program chosen
-// through the program-change parameter is selected on that thread, as the
-// VST 2 effect's setProgram is; the processor ignores it in its changes.
+// programs, the view and the queries on its user-interface thread. A
+// program chosen through the program-change parameter is selected on that
+// thread, as the VST 2 effect's setProgram is; the processor ignores it in
+// its changes.
 #pragma once
 
 #include <array>
@@ -18,7 +24,10 @@
 #include <cstdint>
 
 #include "CorvaneCore.h"
+#include "OrvoEditor.h"
+#include "PanelPort.h"
 #include "ParameterText.h"
+#include "Window.h"
 #include "kit/Vst3Audio.h"
 
 namespace corvane {
@@ -26,7 +35,8 @@ namespace corvane {
 class CorvaneVst3 final : public vst3::ComponentStates,
                           public vst3::IAudioProcessor,
                           public vst3::ControllerStates,
-                          public vst3::IUnitInfo {
+                          public vst3::IUnitInfo,
+                          private PanelPort {
 public:
     // The program-change parameter's id, after the 50 parameters' indices.
     static constexpr vst3::ParamID kProgramParam = kNumParams;
@@ -36,15 +46,24 @@ public:
     static constexpr double kLowestRate = 4096.0;
     static constexpr double kHighestRate = 200000.0;
 
-    CorvaneVst3();
+    // windows makes the panel's window in the host's; without one there is
+    // no view. bitmaps gives the panel's artwork by resource id, ticks its
+    // clock.
+    explicit CorvaneVst3(gui::WindowFactory windows = nullptr, BitmapLoader bitmaps = nullptr,
+                         gui::TickSource ticks = gui::systemTicks());
     CorvaneVst3(const CorvaneVst3&) = delete;
     CorvaneVst3& operator=(const CorvaneVst3&) = delete;
 
     // A view's edit of parameter `index`, user-interface thread: the value
     // goes to the host, which hands it to the processor.
-    void beginEdit(int32_t index);
+    void beginEdit(int32_t index) override;
     void performEdit(int32_t index, float value);
-    void endEdit(int32_t index);
+    void endEdit(int32_t index) override;
+
+    // The panel, also while no view shows it, and the window maker of the
+    // views.
+    OrvoEditor& orvoEditor() { return orvoEditor_; }
+    gui::WindowFactory windows() const { return windows_; }
 
     // FUnknown
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** object) override;
@@ -100,8 +119,8 @@ public:
     vst3::ParamValue VST3_API getParamNormalized(vst3::ParamID id) override;
     vst3::tresult VST3_API setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
     vst3::tresult VST3_API setComponentHandler(vst3::IComponentHandler* handler) override;
-    // The front panel is not offered yet.
-    vst3::IPlugView* VST3_API createView(const char*) override { return nullptr; }
+    // "editor": a view of the front panel, with one reference for the host.
+    vst3::IPlugView* VST3_API createView(const char* name) override;
 
     // IUnitInfo
     int32_t VST3_API getUnitCount() override { return 1; }
@@ -126,7 +145,45 @@ public:
     }
 
 private:
+    // One bit per parameter, set and taken from any thread in single words.
+    class ParameterBits {
+    public:
+        void set(int32_t index) { words_[index / 32].fetch_or(bit(index), std::memory_order_release); }
+        void clear(int32_t index) { words_[index / 32].fetch_and(~bit(index), std::memory_order_release); }
+        bool test(int32_t index) const { return words_[index / 32].load(std::memory_order_acquire) & bit(index); }
+        uint64_t take() {
+            const uint64_t low = words_[0].exchange(0, std::memory_order_acq_rel);
+            const uint64_t high = words_[1].exchange(0, std::memory_order_acq_rel);
+            return (low | high << 32) & ((uint64_t{1} << kNumParams) - 1);
+        }
+
+    private:
+        static uint32_t bit(int32_t index) { return uint32_t{1} << (index % 32); }
+        std::atomic<uint32_t> words_[2] = {};
+    };
+
     ~CorvaneVst3();
+
+    // The value the host and the panel see of parameter index.
+    void show(int32_t index, float value) {
+        shown_[index].store(value, std::memory_order_relaxed);
+        panelChanges_.set(index);
+    }
+
+    // The panel's port. It reads the shown value as the engine keeps it, as
+    // the other forms' panels read theirs.
+    float getParameter(int32_t index) const override {
+        return storedValue(index, shown_[index].load(std::memory_order_relaxed));
+    }
+    void setParameterAutomated(int32_t index, float value) override;
+    void setParameterQuietly(int32_t index, float value) override;
+    float sampleRate() const override { return core_.sampleRate(); }
+    float delayTimeMs(int32_t line) const override { return core_.delayTimeMs(line); }
+    uint64_t takeChangedParameters() override { return panelChanges_.take(); }
+    bool takeOutOfRange(TempoTarget target, bool& on) override { return core_.takeOutOfRange(target, on); }
+    void takeInputPeaks(float& left, float& right) override {
+        core_.takeInputPeaks(PeakReader::Editor, left, right);
+    }
 
     void applyChanges(vst3::IParameterChanges* changes, int32_t offset, int32_t* cursors, int32_t& next);
     void reportEngineWrites(vst3::IParameterChanges* out);
@@ -156,6 +213,13 @@ private:
     float reportedTempo_ = -1.0f;
     // A program or state changed the core's values on the other thread.
     std::atomic<bool> valuesSetElsewhere_{true};
+    // Parameters whose shown value changed since the panel's last idle.
+    ParameterBits panelChanges_;
+    // Parameters a view is dragging: the host's copies of the drag, which
+    // reach the processor late, do not pull the shown value back.
+    ParameterBits dragged_;
+    gui::WindowFactory windows_;
+    OrvoEditor orvoEditor_;
 };
 
 }  // namespace corvane

@@ -4,8 +4,23 @@
 
 #include "CorvaneVst3.h"
 #include "Identity.h"
+#include "PanelBitmaps.h"
+#if defined(CORVANE_X11_EDITOR)
+#include "X11Window.h"
+#elif defined(CORVANE_WIN32_EDITOR)
+#include "Win32Window.h"
+#endif
 
 namespace {
+
+// The panel's window in the host's, where the platform has a window layer.
+#if defined(CORVANE_X11_EDITOR)
+constexpr gui::WindowFactory kPanelWindows = &gui::openX11Window;
+#elif defined(CORVANE_WIN32_EDITOR)
+constexpr gui::WindowFactory kPanelWindows = &gui::openWin32Window;
+#else
+constexpr gui::WindowFactory kPanelWindows = nullptr;
+#endif
 
 using namespace vst3;
 using namespace corvane;
@@ -75,7 +90,7 @@ public:
         if (!cid || !iid || !object) return kInvalidArgument;
         *object = nullptr;
         if (!vst3id::kClassId.equals(cid)) return kNoInterface;
-        auto* effect = new (std::nothrow) CorvaneVst3;
+        auto* effect = new (std::nothrow) CorvaneVst3(kPanelWindows, sharedPanelBitmap);
         if (!effect) return kOutOfMemory;
         const tresult result = effect->queryInterface(iid, object);
         effect->release();

@@ -40,7 +40,7 @@ struct Noise {
     filter.process(left, right, kBlock);
 }
 
-[[gnu::noinline, gnu::flatten, gnu::target("avx2")]] void framesAsWideBlock(AntiAlias& filter, float* left,
+[[gnu::noinline, gnu::flatten, CORVANE_WIDE_LANES]] void framesAsWideBlock(AntiAlias& filter, float* left,
                                                                              float* right) {
     filter.process(left, right, kBlock);
 }

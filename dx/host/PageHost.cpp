@@ -7,9 +7,9 @@
 //   corvane-dx-page --check
 //
 // Prints "panel X Y", the panel's top left corner on the screen, once the
-// page is up; a line "close" on standard input closes the frame. Then it
-// prints every capture call the host received ("b37", "v37=0.5", "e37")
-// and "param INDEX VALUE" for the 52 values, and exits 0. --check makes
+// page is up, then each capture call the host receives as it comes ("b37",
+// "v37=0.5", "e37"); a line "close" on standard input closes the frame.
+// Then it prints "param INDEX VALUE" for the 52 values, and exits 0. --check makes
 // the calls a frame makes on the page, without showing it, and prints what
 // each answered ("page Apply 0x00000000"). --stream plays the file through
 // the filter again and again, in a graph of the system's filter graph
@@ -33,7 +33,8 @@ namespace {
 
 using namespace corvane::dx;
 
-// The host's capture callback: writes each call down.
+// The host's capture callback: prints each call at once, so that a script
+// working the page sees when a click has arrived.
 class HostCapture : public IParamCaptureCallback {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -53,16 +54,13 @@ public:
     }
     HRESULT STDMETHODCALLTYPE EndCapture(DWORD n, DWORD* indices) override { return note('e', n, indices, nullptr); }
 
-    std::string calls;
-
 private:
     HRESULT note(char what, DWORD n, DWORD* indices, MP_DATA* values) {
         for (DWORD i = 0; i < n; ++i) {
-            char text[48];
-            if (values) std::snprintf(text, sizeof text, "%c%lu=%g\n", what, static_cast<unsigned long>(indices[i]), values[i]);
-            else std::snprintf(text, sizeof text, "%c%lu\n", what, static_cast<unsigned long>(indices[i]));
-            calls += text;
+            if (values) std::printf("%c%lu=%g\n", what, static_cast<unsigned long>(indices[i]), values[i]);
+            else std::printf("%c%lu\n", what, static_cast<unsigned long>(indices[i]));
         }
+        std::fflush(stdout);
         return S_OK;
     }
 };
@@ -279,7 +277,6 @@ int main(int argc, char** argv) {
                          static_cast<unsigned long>(shown));
             status = 1;
         } else {
-            std::fputs(host.calls.c_str(), stdout);
             for (DWORD i = 0; i < static_cast<DWORD>(kNumMediaParams); ++i) {
                 MP_DATA value = 0.0f;
                 params->GetParam(i, &value);

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "LinkedPairs.h"
-#include "Maths.h"
 #include "ParamInfo.h"
+#include "PageNotes.h"
 #include "PageReadout.h"
 #include "PanelForm.h"
 #include "Quantities.h"
@@ -26,10 +26,6 @@ constexpr SectionParams kSections[3] = {
 constexpr int32_t kMaxNumeratorStep = static_cast<int32_t>(kDelayNumerators.size()) - 1;
 constexpr int32_t kMaxDenominatorStep = static_cast<int32_t>(kNoteDenominators.size()) - 1;
 
-// A published step past the tables (the denominators reach step 13) reads
-// as the table's last entry.
-int32_t tableEntry(const int32_t* table, int32_t last, int32_t step) { return table[std::clamp(step, 0, last)]; }
-
 // A step moved by one: up for click code 1, down for any other, wrapping.
 int32_t stepped(int32_t step, int32_t code, int32_t last) {
     const int32_t next = code == 1 ? step + 1 : step - 1;
@@ -42,12 +38,9 @@ float thousandths(double t) { return static_cast<float>(std::floor(1000.0 * t + 
 
 constexpr int32_t kMeterSteps = 20;
 
-// The meter's frame for a peak: the floor and below is frame 0, 0 dB frame 20.
+// The meter's frame for a peak: dark is frame 0, 0 dB frame 20.
 int32_t meterFrame(float peak) {
-    const double floor = kPageForm.meterFloorDb;
-    const double db = peak > 0.0f ? 20.0 * math::log10(static_cast<double>(peak)) : floor;
-    const double level = db <= floor ? floor : std::min(db, 0.0);
-    return std::min(static_cast<int32_t>(level * kMeterSteps / -floor + 20.5), kMeterSteps);
+    return std::min(static_cast<int32_t>(kPageForm.meterShare(peak) * kMeterSteps + 0.5f), kMeterSteps);
 }
 
 // Steps a meter falls each tick.
@@ -55,10 +48,7 @@ constexpr int32_t kMeterFall = static_cast<int32_t>(kMeterSteps * PageLogic::kTi
 
 }  // namespace
 
-void PageLogic::setObjects(IMediaParams* params, IParamCaptureCallback* capture) {
-    params_ = params;
-    capture_ = params ? capture : nullptr;
-}
+void PageLogic::setObjects(IMediaParams* params, IParamCaptureCallback* capture) { port_.setObjects(params, capture); }
 
 void PageLogic::start() {
     displayMode = kShowsTouched;
@@ -69,83 +59,54 @@ void PageLogic::start() {
     overRange = false;
     shown_ = savedReadout_ = {};
     for (int32_t i = 0; i < kPageControlCount; ++i)
-        if (pageControls()[i].kind == ControlKind::Knob) controls[i].value = pageControls()[i].defaultValue;
+        if (pageControls()[i].kind == ControlKind::Knob) view_.setControlValue(pageControls()[i].tag, pageControls()[i].defaultValue);
 }
 
-float PageLogic::get(int32_t index) const {
-    MP_DATA value = 0.0f;
-    params_->GetParam(static_cast<DWORD>(index), &value);
-    return value;
-}
+// In the filter's published units.
+float PageLogic::get(int32_t index) const { return publishedOf(index, port_.getParameter(index)); }
 
 int32_t PageLogic::getStep(int32_t index) const { return static_cast<int32_t>(get(index)); }
 
 void PageLogic::fullSend(int32_t index, float x) {
-    DWORD i = static_cast<DWORD>(index);
-    MP_DATA value = x;
-    capture_->BeginCapture(1, &i);
-    capture_->ValuesChanged(1, &i, &value);
-    capture_->EndCapture(1, &i);
+    port_.beginEdit(index);
+    change(index, x);
+    port_.endEdit(index);
 }
 
-void PageLogic::change(int32_t index, float x) {
-    DWORD i = static_cast<DWORD>(index);
-    MP_DATA value = x;
-    capture_->ValuesChanged(1, &i, &value);
+void PageLogic::change(int32_t index, float x) { port_.setParameterAutomated(index, normalisedValue(index, x)); }
+
+bool PageLogic::inNoteMode(int32_t section) const { return position(kSections[section].mode) != 0; }
+
+// The control's value as frame / (frames - 1), the drawing's rule.
+int32_t PageLogic::position(int32_t tag) const {
+    const int32_t row = rowOfTag(tag);
+    const int32_t last = row < 0 ? 1 : std::max(pageControls()[row].frames - 1, 1);
+    return static_cast<int32_t>(view_.controlValue(tag) * static_cast<float>(last) + 0.5f);
 }
 
-bool PageLogic::inNoteMode(int32_t section) { return byTag(kSections[section].mode).integer != 0; }
+void PageLogic::setPosition(int32_t tag, int32_t position) {
+    const int32_t row = rowOfTag(tag);
+    const int32_t last = row < 0 ? 1 : std::max(pageControls()[row].frames - 1, 1);
+    view_.setControlValue(tag, static_cast<float>(position) / static_cast<float>(last));
+}
 
 // ---- Note values
 
-float PageLogic::pageTempo() const {
-    return tempoBpm(std::floor(2000.0f * get(kTempo) + 0.5f) * 0.0005f);
-}
-
-float PageLogic::noteDelayMs(int32_t channel) const {
-    const SectionParams& s = kSections[channel];
-    return noteLengthMs(tableEntry(kDelayNumerators.data(), kMaxNumeratorStep, getStep(s.numerator)),
-                        tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(s.denominator)),
-                        pageTempo());
-}
-
-PageLogic::NotePosition PageLogic::noteDelayPosition(int32_t channel) const {
-    const float ms = noteDelayMs(channel);
-    NotePosition at{2, 1.0f};
-    if (ms <= 100.0f) at = {0, ms * 0.01f};
-    else if (ms <= 1000.0f) at = {1, ms * 0.001f};
-    else if (ms <= kMaxNoteDelayMs) at = {2, ms * 0.0002f};
-    at.time = thousandths(at.time);
-    return at;
-}
-
-float PageLogic::noteLfoValue() const {
-    const float hz = noteRateHz(tableEntry(kLfoNumerators.data(), kMaxNumeratorStep, getStep(kModLfoNum)),
-                                tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(kModLfoDen)),
-                                pageTempo());
-    return lfoRateValue(hz);
-}
-
-bool PageLogic::lfoOverRange() const {
-    const float v = noteLfoValue();
-    return v > 1.0f || v < kMinLfoValue;
-}
-
 void PageLogic::writeDelayNote(int32_t channel) {
-    const NotePosition at = noteDelayPosition(channel);
-    byTag(kSections[channel].range).integer = at.rangeStep;
+    const NotePosition at = noteDelayPosition(port_, channel);
+    setPosition(kSections[channel].range, at.rangeStep);
     fullSend(kSections[channel].range, static_cast<float>(at.rangeStep));
     fullSend(kSections[channel].time, at.time);
 }
 
 void PageLogic::writeLfoNote() {
-    const float x = std::clamp(noteLfoValue(), kMinLfoValue, 1.0f);
-    byTag(kModLfoRate).value = x;
+    const float x = std::clamp(noteLfoValue(port_), kSlowestLfoNoteValue, 1.0f);
+    view_.setControlValue(kModLfoRate, x);
     fullSend(kModLfoRate, x);
 }
 
 void PageLogic::followTempo() {
-    if (capture_ == nullptr) return;
+    if (!port_.writesFilter()) return;
     if (inNoteMode(kLeft)) writeDelayNote(kLeft);
     if (inNoteMode(kRight)) writeDelayNote(kRight);
     if (inNoteMode(kLfo)) writeLfoNote();
@@ -154,52 +115,51 @@ void PageLogic::followTempo() {
 // ---- Refresh
 
 void PageLogic::tick() {
-    if (params_ == nullptr) return;
-    refreshMeter(kMeterLeft, kIdLeftMeter);
-    refreshMeter(kMeterRight, kIdRightMeter);
+    if (!port_.readsFilter()) return;
+    float peaks[2];
+    port_.takeInputPeaks(peaks[0], peaks[1]);
+    refreshMeter(peaks[0], kTagLeftMeter);
+    refreshMeter(peaks[1], kTagRightMeter);
     refreshControls();
     followTempo();
     refreshReadout();
 }
 
-void PageLogic::refreshMeter(int32_t slot, int32_t id) {
-    ControlState& meter = byId(id);
-    meter.integer = std::max(meterFrame(get(slot)), meter.integer - kMeterFall);
-    params_->SetParam(static_cast<DWORD>(slot), 0.0f);
+void PageLogic::refreshMeter(float peak, int32_t tag) {
+    setPosition(tag, std::max(meterFrame(peak), position(tag) - kMeterFall));
 }
 
 void PageLogic::refreshControls() {
     const auto& layout = pageControls();
     for (int32_t i = 0; i < kPageControlCount; ++i) {
         const PageControl& c = layout[i];
-        if (c.kind == ControlKind::Knob) controls[i].value = get(c.tag);
+        if (c.kind == ControlKind::Knob) view_.setControlValue(c.tag, get(c.tag));
         const bool showsParameter = c.kind == ControlKind::Switch || c.kind == ControlKind::PushButton ||
                                     (c.kind == ControlKind::Lamp && c.tag < kNumParams);
-        if (showsParameter) controls[i].integer = getStep(c.tag);
+        if (showsParameter) setPosition(c.tag, getStep(c.tag));
     }
-    byTag(kTagMainLabel).integer = 1 - byTag(kMainBypass).integer;
+    setPosition(kTagMainLabel, 1 - position(kMainBypass));
     const int32_t wave = getStep(kModLfoWave);
-    for (int32_t tag = kTagWaveSine; tag <= kTagWaveRandomSteps; ++tag) byTag(tag).integer = tag - kTagWaveSine == wave;
-    ControlState& left = byTag(kTagLeftDelayLabel);
-    ControlState& right = byTag(kTagRightDelayLabel);
+    for (int32_t tag = kTagWaveSine; tag <= kTagWaveRandomSteps; ++tag) setPosition(tag, tag - kTagWaveSine == wave);
     if (get(kDlyLink) != 0.0f) {
-        left.integer = right.integer = 1;
+        setPosition(kTagLeftDelayLabel, 1);
+        setPosition(kTagRightDelayLabel, 1);
     } else {
-        right.integer = 1 - left.integer;
+        setPosition(kTagRightDelayLabel, 1 - position(kTagLeftDelayLabel));
     }
 }
 
 void PageLogic::refreshReadout() {
     overRange = false;
     if (holdTicks != 0) {
-        if (displayMode == kShowsLeft) overRange = delayOverRange(kLeft);
-        else if (displayMode == kShowsRight) overRange = delayOverRange(kRight);
-        else if (displayMode == kShowsLfo) overRange = lfoOverRange();
+        if (displayMode == kShowsLeft) overRange = noteDelayOverRange(port_, kLeft);
+        else if (displayMode == kShowsRight) overRange = noteDelayOverRange(port_, kRight);
+        else if (displayMode == kShowsLfo) overRange = noteLfoOverRange(port_);
     } else {
         displayMode = kShowsTouched;
-        const int32_t channel = byTag(kTagLeftDelayLabel).integer ? kLeft : kRight;
+        const int32_t channel = position(kTagLeftDelayLabel) ? kLeft : kRight;
         if (inNoteMode(channel)) {
-            overRange = delayOverRange(channel);
+            overRange = noteDelayOverRange(port_, channel);
             showNoteRatio(channel);
         } else {
             showDelayTime(get(kSections[channel].time), channel);
@@ -222,23 +182,23 @@ void PageLogic::refreshReadout() {
 
 void PageLogic::dragBegins(int32_t tag) {
     isDragging = true;
-    if (capture_ != nullptr) {
-        DWORD index = static_cast<DWORD>(tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag);
-        if (tag < kNumParams || index == kModLfoWave) capture_->BeginCapture(1, &index);
+    if (port_.writesFilter()) {
+        const int32_t index = tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag;
+        if (tag < kNumParams || index == kModLfoWave) port_.beginEdit(index);
     }
-    if (params_ != nullptr && (tag == kDlyLTime || tag == kDlyRTime || tag == kTempo)) byTag(tag).value = get(tag);
+    if (port_.readsFilter() && (tag == kDlyLTime || tag == kDlyRTime || tag == kTempo)) view_.setControlValue(tag, get(tag));
 }
 
 void PageLogic::dragEnds(int32_t tag) {
     isDragging = false;
-    if (capture_ == nullptr) return;
-    DWORD index = static_cast<DWORD>(tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag);
-    if (tag < kNumParams || index == kModLfoWave) capture_->EndCapture(1, &index);
+    if (!port_.writesFilter()) return;
+    const int32_t index = tag >= kTagWaveSine && tag <= kTagWaveRandomSteps ? kModLfoWave : tag;
+    if (tag < kNumParams || index == kModLfoWave) port_.endEdit(index);
 }
 
 void PageLogic::knobValue(int32_t tag, float v) {
     displayMode = kShowsTouched;
-    if (capture_ == nullptr || tag < 0 || tag >= kNumParams) return;
+    if (!port_.writesFilter() || tag < 0 || tag >= kNumParams) return;
     switch (tag) {
     case kMainIn:
     case kMainOut:
@@ -261,7 +221,7 @@ void PageLogic::knobValue(int32_t tag, float v) {
             const int32_t partner = linkPartner(tag);
             const float mirrored = partnerValue(tag, v);
             change(partner, mirrored);
-            byTag(partner).value = mirrored;
+            view_.setControlValue(partner, mirrored);
             shown = mirrored;
         }
         show(pan ? pairReadout(shown) : decibelsReadout(v));
@@ -305,7 +265,7 @@ void PageLogic::knobValue(int32_t tag, float v) {
 
 void PageLogic::buttonValue(int32_t tag, int32_t v) {
     displayMode = kShowsTouched;
-    if (capture_ == nullptr) return;
+    if (!port_.writesFilter()) return;
     const float x = static_cast<float>(v);
     switch (tag) {
     case kDlyLFbInv:
@@ -315,7 +275,7 @@ void PageLogic::buttonValue(int32_t tag, int32_t v) {
         change(tag, x);
         if (linkLit()) {
             change(linkPartner(tag), x);
-            byTag(linkPartner(tag)).integer = v;
+            setPosition(linkPartner(tag), v);
         }
         return;
     case kDlyLMode: changeDelayMode(kLeft, v); return;
@@ -338,8 +298,8 @@ void PageLogic::buttonValue(int32_t tag, int32_t v) {
         return;
     case kTagLeftDelayLabel:
     case kTagRightDelayLabel:
-        byTag(kTagLeftDelayLabel).integer = tag == kTagLeftDelayLabel;
-        byTag(kTagRightDelayLabel).integer = tag == kTagRightDelayLabel;
+        setPosition(kTagLeftDelayLabel, tag == kTagLeftDelayLabel);
+        setPosition(kTagRightDelayLabel, tag == kTagRightDelayLabel);
         holdTicks = 0;
         return;
     default:
@@ -356,10 +316,10 @@ void PageLogic::changeDelayMode(int32_t channel, int32_t v) {
     change(own.mode, static_cast<float>(v));
     writeDelayNote(channel);
     if (linkLit()) {
-        const NotePosition at = noteDelayPosition(channel);
+        const NotePosition at = noteDelayPosition(port_, channel);
         change(partner.mode, static_cast<float>(v));
-        byTag(partner.mode).integer = v;
-        byTag(partner.range).integer = at.rangeStep;
+        setPosition(partner.mode, v);
+        setPosition(partner.range, at.rangeStep);
         fullSend(partner.range, static_cast<float>(at.rangeStep));
         fullSend(partner.time, at.time);
     }
@@ -384,7 +344,7 @@ void PageLogic::changeRange(int32_t channel, int32_t v) {
     change(own.time, t);
     if (linkLit()) {
         change(partner.range, static_cast<float>(v));
-        byTag(partner.range).integer = v;
+        setPosition(partner.range, v);
         change(partner.time, t);
     }
     showDelayTime(t, channel);
@@ -394,7 +354,7 @@ void PageLogic::changeRange(int32_t channel, int32_t v) {
 // the left one is the source. Each side's own values are read, as the link
 // is sent afterwards.
 void PageLogic::linkCopy() {
-    const bool fromLeft = byTag(kTagLeftDelayLabel).integer != 0;
+    const bool fromLeft = position(kTagLeftDelayLabel) != 0;
     for (int32_t i = 0; i < kLinkCopyCount; ++i) {
         const int32_t left = kPageForm.linkCopyOrder[i];
         const int32_t source = fromLeft ? left : linkPartner(left);
@@ -406,8 +366,8 @@ void PageLogic::linkCopy() {
             continue;
         }
         const ControlKind kind = pageControls()[row].kind;
-        if (kind == ControlKind::Knob) controls[row].value = value;
-        else if (kind != ControlKind::DragStrip) controls[row].integer = static_cast<int32_t>(value);
+        if (kind == ControlKind::Knob) view_.setControlValue(target, value);
+        else if (kind != ControlKind::DragStrip) setPosition(target, static_cast<int32_t>(value));
         fullSend(target, value);
     }
 }
@@ -415,7 +375,7 @@ void PageLogic::linkCopy() {
 void PageLogic::kick(int32_t tag, int32_t code) {
     if (code != 0) displayMode = kShowsTouched;
     overRange = false;
-    if (capture_ == nullptr || code == 0 || tag < kTagLeftDelayLeftStep || tag > kTagModulationRightStep) return;
+    if (!port_.writesFilter() || code == 0 || tag < kTagLeftDelayLeftStep || tag > kTagModulationRightStep) return;
     const float step = code == 1 ? 0.001f : code == 4 ? 0.01f : code == 8 ? 0.1f : 0.0f;
     const bool first = (tag - kTagLeftDelayLeftStep) % 2 == 0;
     if (tag <= kTagLeftDelayRightStep) kickDelay(kLeft, first, code, step);
@@ -436,9 +396,9 @@ void PageLogic::kickDelay(int32_t channel, bool first, int32_t code, float step)
         fullSend(index, static_cast<float>(next));
         writeDelayNote(channel);
         if (linked) {
-            const NotePosition at = noteDelayPosition(channel);
+            const NotePosition at = noteDelayPosition(port_, channel);
             fullSend(first ? partner.numerator : partner.denominator, static_cast<float>(next));
-            byTag(partner.range).integer = at.rangeStep;
+            setPosition(partner.range, at.rangeStep);
             fullSend(partner.range, static_cast<float>(at.rangeStep));
             fullSend(partner.time, at.time);
         }
@@ -476,10 +436,10 @@ void PageLogic::kickLfo(bool first, int32_t code) {
 
 void PageLogic::display(const LedReadout& led) {
     shown_ = led;
-    for (int32_t i = 0; i < 4; ++i) byId(kIdFirstDigit + i).integer = led.digits[i];
+    for (int32_t i = 0; i < 4; ++i) setPosition(kTagDigit1 + i, led.digits[i]);
     for (int32_t i = 0; i < 3; ++i) {
-        byId(kIdFirstPoint + i).integer = led.points[i];
-        byId(kIdFirstColon + i).integer = led.colons[i];
+        setPosition(kTagPoint1 + i, led.points[i]);
+        setPosition(kTagColon1 + i, led.colons[i]);
     }
 }
 
@@ -493,11 +453,8 @@ void PageLogic::showDelayTime(double t, int32_t channel) {
 }
 
 void PageLogic::showNoteRatio(int32_t section) {
-    const SectionParams& s = kSections[section];
-    const int32_t* numerators = section == kLfo ? kLfoNumerators.data() : kDelayNumerators.data();
-    const int32_t n = tableEntry(numerators, kMaxNumeratorStep, getStep(s.numerator));
-    const int32_t d = tableEntry(kNoteDenominators.data(), kMaxDenominatorStep, getStep(s.denominator));
-    display(noteReadout(n, d));
+    const NoteRatio r = section == kLfo ? lfoNoteRatio(port_) : delayNoteRatio(port_, section);
+    display(noteReadout(r.numerator, r.denominator));
     if (!overRange) holdTicks = kHoldTicks;
     saveReadout();
 }

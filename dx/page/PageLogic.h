@@ -1,45 +1,40 @@
 // What the property page does, without a window: it follows the filter's
 // media parameters every 50 ms tick, shows values on the LED readout and
-// turns the controls' events into capture calls. It sets and reads the
-// controls' own state (a knob's value, a switch's position, a lamp's light,
-// a film strip's frame) in `controls`, which the page's window draws; the
-// parameter values themselves are read from the filter on every use.
+// turns the controls' events into capture calls, all through its port. It
+// sets and reads the controls' state (a knob's value, a switch's position,
+// a lamp's light, a film strip's frame) through the panel's view of them;
+// the parameter values themselves are read from the filter on every use.
 //
 // Runs on the host's interface thread only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "ComTypes.h"
 #include "LedReadout.h"
 #include "PanelForm.h"
 #include "PageLayout.h"
+#include "PagePort.h"
+#include "PanelView.h"
 #include "Parameters.h"
 
 namespace corvane::dx {
 
-// A control's own state: `value` for knobs and drag strips, `integer` for
-// the state of a button or lamp, a switch's position, a film strip's frame.
-struct ControlState {
-    float value = 0.0f;
-    int32_t integer = 0;
-};
-
 class PageLogic {
 public:
+    // view: the page's controls; the logic sets and reads their state.
+    explicit PageLogic(PanelView& view) : view_(view) {}
+
     static constexpr int32_t kTickMs = 50;
     static constexpr int32_t kHoldTicks = kReadoutHoldMs / kTickMs;
     static constexpr int32_t kBlinkTicks = kPageForm.blinkHalfPeriodMs / kTickMs;
-    static constexpr float kMinLfoValue = 0.0035888f;
-    static constexpr float kMaxNoteDelayMs = 5000.0f;
 
     // What the readout follows when no touched value is held.
     enum DisplayMode : int32_t { kShowsLfo = 0, kShowsLeft = 1, kShowsRight = 2, kShowsTouched = 3 };
 
     // The filter's interfaces, or null: the caller keeps them referenced.
     void setObjects(IMediaParams* params, IParamCaptureCallback* capture);
-    // The dialog starts: readout state, knob defaults.
+    // The dialog starts, its controls made: readout state, knob defaults.
     void start();
     // One refresh of the timer; nothing before the objects arrive.
     void tick();
@@ -51,12 +46,6 @@ public:
     void buttonValue(int32_t tag, int32_t v);   // push buttons, switches, lamps
     void kick(int32_t tag, int32_t code);       // kick buttons
 
-    ControlState& byTag(int32_t tag) { return controls[rowOfTag(tag)]; }
-    ControlState& byId(int32_t id) { return controls[rowOfId(id)]; }
-
-    // Indexed like pageControls().
-    std::array<ControlState, kPageControlCount> controls{};
-
     // The readout's state.
     int32_t displayMode = kShowsTouched;
     int32_t holdTicks = 0;
@@ -67,30 +56,23 @@ public:
 
 private:
     enum Section : int32_t { kLeft = 0, kRight = 1, kLfo = 2 };
-    struct NotePosition {
-        int32_t rangeStep;
-        float time;
-    };
 
     float get(int32_t index) const;
     int32_t getStep(int32_t index) const;
     void fullSend(int32_t index, float x);
     void change(int32_t index, float x);
-    bool linkLit() { return byTag(kDlyLink).integer == 1; }
-    bool inNoteMode(int32_t section);  // by the section's mode switch
+    bool linkLit() const { return position(kDlyLink) == 1; }
+    bool inNoteMode(int32_t section) const;  // by the section's mode switch
 
-    // Note values from the parameters.
-    float pageTempo() const;
-    float noteDelayMs(int32_t channel) const;
-    NotePosition noteDelayPosition(int32_t channel) const;
-    float noteLfoValue() const;
-    bool delayOverRange(int32_t channel) const { return noteDelayMs(channel) > kMaxNoteDelayMs; }
-    bool lfoOverRange() const;
+    // A switch's position, a button's or lamp's state, a film strip's frame.
+    int32_t position(int32_t tag) const;
+    void setPosition(int32_t tag, int32_t position);
+
     void writeDelayNote(int32_t channel);
     void writeLfoNote();
     void followTempo();
 
-    void refreshMeter(int32_t slot, int32_t id);
+    void refreshMeter(float peak, int32_t tag);
     void refreshControls();
     void refreshReadout();
     void linkCopy();
@@ -108,8 +90,8 @@ private:
     void showDelayTime(double t, int32_t channel);
     void showNoteRatio(int32_t section);
 
-    IMediaParams* params_ = nullptr;
-    IParamCaptureCallback* capture_ = nullptr;
+    PanelView& view_;
+    PagePort port_;
     LedReadout shown_;
     LedReadout savedReadout_;
 };

@@ -42,29 +42,18 @@ private:
     AcceleratedDrag drag_;
 };
 
-// A kick button that keeps the click code of its press.
-class PageKickButton : public gui::KickButton {
-public:
-    using KickButton::KickButton;
-    bool mouseDown(gui::Point where, int32_t buttons) override {
-        code_ = buttons & gui::kControl ? PagePanel::kControlClickCode
-                : buttons & gui::kShift ? PagePanel::kShiftClickCode
-                                        : PagePanel::kClickCode;
-        return KickButton::mouseDown(where, buttons);
-    }
-    int32_t code() const { return code_; }
-
-private:
-    int32_t code_ = PagePanel::kClickCode;
-};
+// The click code of a kick button's press, from the panel's step multiplier.
+int32_t clickCode(const CStepButton& button) {
+    const float m = button.stepMultiplier();
+    return m >= 100.0f ? PagePanel::kControlClickCode : m >= 10.0f ? PagePanel::kShiftClickCode : PagePanel::kClickCode;
+}
 
 }  // namespace
 
-PagePanel::PagePanel() {
+PagePanel::PagePanel() : logic_(*this) {
     rect_ = {0, 0, kPanelWidth, kPanelHeight};
     frame_ = std::make_unique<gui::Frame>(rect_, this);
     frame_->setBackground(sharedPanelBitmap(art::kFrontPanel));
-    logic_.start();
     const auto& layout = pageControls();
     for (int32_t row = 0; row < kPageControlCount; ++row) {
         const PageControl& c = layout[row];
@@ -84,7 +73,7 @@ PagePanel::PagePanel() {
             control = std::make_unique<gui::HorizontalSwitch>(rect, this, c.tag, frames_[row], bitmap);
             break;
         case ControlKind::KickButton:
-            control = std::make_unique<PageKickButton>(rect, this, c.tag, bitmap);
+            control = std::make_unique<CStepButton>(rect, this, c.tag, bitmap);
             break;
         case ControlKind::PushButton:
         case ControlKind::Lamp:
@@ -100,23 +89,12 @@ PagePanel::PagePanel() {
         }
         controls_[row] = frame_->add(std::move(control));
     }
-    showLogic();
+    logic_.start();
 }
 
 PagePanel::~PagePanel() = default;
 
-void PagePanel::tick() {
-    logic_.tick();
-    showLogic();
-}
-
-// Only a drag strip takes a new value here; any other control already
-// holds the value of its press.
-void PagePanel::beginEdit(int32_t tag) {
-    logic_.dragBegins(tag);
-    const int32_t row = rowOfTag(tag);
-    if (row >= 0 && pageControls()[row].kind == ControlKind::DragStrip) controls_[row]->setValue(logic_.controls[row].value);
-}
+void PagePanel::beginEdit(int32_t tag) { logic_.dragBegins(tag); }
 
 void PagePanel::endEdit(int32_t tag) { logic_.dragEnds(tag); }
 
@@ -128,35 +106,26 @@ int32_t PagePanel::integerOf(int32_t row) const {
     return static_cast<int32_t>(controls_[row]->value() * static_cast<float>(frames_[row] - 1) + 0.5f);
 }
 
+float PagePanel::controlValue(int32_t tag) const {
+    const int32_t row = rowOfTag(tag);
+    return row >= 0 && controls_[row] ? controls_[row]->value() : 0.0f;
+}
+
+void PagePanel::setControlValue(int32_t tag, float value) {
+    const int32_t row = rowOfTag(tag);
+    if (row >= 0 && controls_[row]) controls_[row]->setValue(value);
+}
+
 void PagePanel::valueChanged(gui::Control& control) {
     const int32_t row = rowOf(control);
     const PageControl& c = pageControls()[row];
-    ControlState& state = logic_.controls[row];
-    state.value = control.value();
-    state.integer = integerOf(row);
     switch (c.kind) {
     case ControlKind::Knob:
     case ControlKind::DragStrip: logic_.knobValue(c.tag, control.value()); break;
     case ControlKind::KickButton:
-        if (control.value() != 0.0f) logic_.kick(c.tag, static_cast<PageKickButton&>(control).code());
+        if (control.value() != 0.0f) logic_.kick(c.tag, clickCode(static_cast<CStepButton&>(control)));
         break;
-    default: logic_.buttonValue(c.tag, state.integer); break;
-    }
-    showLogic();
-}
-
-void PagePanel::showLogic() {
-    const auto& layout = pageControls();
-    for (int32_t row = 0; row < kPageControlCount; ++row) {
-        const ControlState& state = logic_.controls[row];
-        switch (layout[row].kind) {
-        case ControlKind::Knob:
-        case ControlKind::DragStrip: controls_[row]->setValue(state.value); break;
-        case ControlKind::KickButton: break;  // shows its own press
-        default:
-            controls_[row]->setValue(static_cast<float>(state.integer) / static_cast<float>(frames_[row] - 1));
-            break;
-        }
+    default: logic_.buttonValue(c.tag, integerOf(row)); break;
     }
 }
 

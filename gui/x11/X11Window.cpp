@@ -111,15 +111,18 @@ public:
     }
 
     void handleEvents() override {
-        if (lost_) return;
         ErrorTrap trap(display_);
-        while (!lost_ && XPending(display_) > 0) {
+        // Read to the end also once the window is gone: a host's loop that
+        // waits on the connection would find it readable for ever.
+        while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            handle(event);
+            if (!lost_) handle(event);
         }
         if (!trap.sync()) lost_ = true;
     }
+
+    int eventDescriptor() const override { return ConnectionNumber(display_); }
 
     void present() override {
         const std::vector<Rect> damage = frame_.takeDamage();

@@ -3,6 +3,7 @@
 // driven by ticks and control events.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "LinkedPairs.h"
@@ -12,6 +13,26 @@
 
 namespace corvane::dx::test {
 namespace {
+
+// The page's controls without a window: each tag's value.
+class Controls : public PanelView {
+public:
+    float controlValue(int32_t tag) const override {
+        const auto found = values.find(tag);
+        return found == values.end() ? 0.0f : found->second;
+    }
+    void setControlValue(int32_t tag, float value) override { values[tag] = value; }
+
+    float value(int32_t tag) const { return controlValue(tag); }
+    // A switch's position, a lamp's state, a film strip's frame.
+    int32_t position(int32_t tag) const {
+        const int32_t frames = pageControls()[rowOfTag(tag)].frames;
+        return static_cast<int32_t>(controlValue(tag) * static_cast<float>(frames - 1) + 0.5f);
+    }
+    int32_t frameOf(int32_t id) const { return position(pageControls()[rowOfId(id)].tag); }
+
+    std::map<int32_t, float> values;
+};
 
 class PageTest : public ::testing::Test, public Params {
 protected:
@@ -25,8 +46,8 @@ protected:
     void ticks(int32_t n) {
         for (int32_t i = 0; i < n; ++i) page.tick();
     }
-    int32_t lit(int32_t tag) { return page.byTag(tag).integer; }
-    int32_t frame(int32_t id) { return page.byId(id).integer; }
+    int32_t lit(int32_t tag) { return controls.position(tag); }
+    int32_t frame(int32_t id) { return controls.frameOf(id); }
 
     // The readout as it looks: digits, then a point or colon where lit.
     std::string readout() {
@@ -44,19 +65,21 @@ protected:
     ~PageTest() override { params->SetCaptureCallback(nullptr); }
 
     RecordingHost host;
-    PageLogic page;
+    Controls controls;
+    PageLogic page{controls};
 };
 
 // ---- Refresh
 
 TEST_F(PageTest, NothingHappensBeforeTheObjectsArrive) {
-    PageLogic waiting;
+    Controls waitingControls;
+    PageLogic waiting{waitingControls};
     waiting.start();
     set(kMeterLeft, 1.0f);
     set(kMainIn, 0.9f);
     waiting.tick();
-    EXPECT_EQ(waiting.byId(kIdLeftMeter).integer, 0);
-    EXPECT_EQ(waiting.byTag(kMainIn).value, 0.5f);  // its default, not the filter's value
+    EXPECT_EQ(waitingControls.frameOf(kIdLeftMeter), 0);
+    EXPECT_EQ(waitingControls.value(kMainIn), 0.5f);  // its default, not the filter's value
     EXPECT_EQ(get(kMeterLeft), 1.0f);                // the peak is left for a page that reads it
     waiting.knobValue(kMainMix, 0.3f);
     waiting.kick(kTagLeftDelayLeftStep, 1);
@@ -71,12 +94,13 @@ TEST_F(PageTest, MeterFramesFollowThePeakInDecibels) {
     // -6.0 dB is frame 17; -36 dB and below frame 0; 0 dB and above 20.
     const Case cases[] = {{0.5f, 17}, {1.0f, 20}, {4.0f, 20}, {0.0f, 0}, {0.0158f, 0}, {0.1f, 9}};
     for (const Case& c : cases) {
-        PageLogic fresh;
+        Controls freshControls;
+        PageLogic fresh{freshControls};
         fresh.start();
         fresh.setObjects(params, params);
         set(kMeterRight, c.peak);
         fresh.tick();
-        EXPECT_EQ(fresh.byId(kIdRightMeter).integer, c.frame) << c.peak;
+        EXPECT_EQ(freshControls.frameOf(kIdRightMeter), c.frame) << c.peak;
         EXPECT_EQ(get(kMeterRight), 0.0f) << "the slot starts a new peak";
     }
 }
@@ -100,7 +124,7 @@ TEST_F(PageTest, ControlsFollowTheFilterOnEveryTick) {
     set(kMainBypass, 1.0f);
     set(kRvbOn, 1.0f);
     page.tick();
-    EXPECT_EQ(page.byTag(kFltCutoff).value, 0.25f);
+    EXPECT_EQ(controls.value(kFltCutoff), 0.25f);
     EXPECT_EQ(lit(kFltType), 2);
     EXPECT_EQ(lit(kDlyLFbInv), 1);
     EXPECT_EQ(lit(kRvbOn), 1);
@@ -216,7 +240,7 @@ TEST_F(PageTest, DragsAreBracketedForTheHost) {
 TEST_F(PageTest, DragStripsStartFromTheFiltersValue) {
     set(kDlyRTime, 0.42f);
     page.dragBegins(kDlyRTime);
-    EXPECT_EQ(page.byTag(kDlyRTime).value, 0.42f);
+    EXPECT_EQ(controls.value(kDlyRTime), 0.42f);
 }
 
 TEST_F(PageTest, TimeStripInNoteModeChangesNothing) {
@@ -244,7 +268,7 @@ TEST_F(PageTest, LinkedPanMirrorsToThePartner) {
     host.take();
     page.knobValue(kDlyRFbPan, 0.2f);
     EXPECT_EQ(host.take(), "v6=0.2 v5=0.8");
-    EXPECT_FLOAT_EQ(page.byTag(kDlyLFbPan).value, 0.8f);
+    EXPECT_FLOAT_EQ(controls.value(kDlyLFbPan), 0.8f);
     EXPECT_EQ(readout(), "20:80");
 }
 
@@ -257,7 +281,7 @@ TEST_F(PageTest, LinkCopiesTheSelectedChannelToTheOther) {
     EXPECT_EQ(host.take(),
               "b3 v3=0.7 e3 b5 v5=0.8 e5 b32 v32=2 e32 b26 v26=1 e26 b7 v7=1 e7 b20 v20=1 e20 "
               "b37 v37=0.3 e37 b28 v28=3 e28 b30 v30=5 e30 v49=1");
-    EXPECT_FLOAT_EQ(page.byTag(kDlyLFbPan).value, 0.8f);
+    EXPECT_FLOAT_EQ(controls.value(kDlyLFbPan), 0.8f);
     EXPECT_EQ(lit(kDlyLRange), 2);
     EXPECT_EQ(lit(kDlyLDlyInv), 1);
 
@@ -333,7 +357,7 @@ TEST_F(PageTest, TempoFollowingWritesNoteValuesOnEveryTick) {
         page.tick();
         EXPECT_EQ(host.take(), "b33 v33=1 e33 b38 v38=0.5 e38 b10 v10=0.396241 e10");
     }
-    EXPECT_NEAR(page.byTag(kModLfoRate).value, 0.3962f, 1e-4f);
+    EXPECT_NEAR(controls.value(kModLfoRate), 0.3962f, 1e-4f);
     page.knobValue(kTempo, 0.1f);  // 70 beats per minute: 1:4 is 857 ms, 7/6 Hz
     const std::string calls = host.take();
     EXPECT_EQ(calls.substr(0, 35), "v25=0.1 b33 v33=1 e33 b38 v38=0.857") << calls;

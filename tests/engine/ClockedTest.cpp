@@ -322,10 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A call of any length gives the bits of the same frames in calls of four
 // and single frames, compiled for the baseline and, as in the engine's lean
-// loop, for AVX2: a wrong lane, lag or carried state in a longer call
-// changes them.
+// loop, for the wide lanes: a wrong lane, lag or carried state in a longer
+// call changes them.
 void filterBaseline(AntiAlias& filter, float* left, float* right, int32_t n) { filter.process(left, right, n); }
-[[gnu::target("avx2"), gnu::flatten]] void filterWide(AntiAlias& filter, float* left, float* right, int32_t n) {
+[[CORVANE_WIDE_LANES, gnu::flatten]] void filterWide(AntiAlias& filter, float* left, float* right, int32_t n) {
     filter.process(left, right, n);
 }
 

@@ -500,8 +500,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 
-// The wide vectors are the fast engine's.
-#if !CORVANE_REFERENCE_ENGINE
 // On a processor with AVX2 the block loops run in eight lanes; every factory
 // program must render the same samples as with the baseline instructions.
 TEST(WideVectors, RenderWhatTheBaselineRenders) {
@@ -524,7 +522,6 @@ TEST(WideVectors, RenderWhatTheBaselineRenders) {
         ASSERT_EQ(wide.right, baseline.right) << factoryProgram(number).name;
     }
 }
-#endif
 
 }  // namespace
 }  // namespace corvane::test

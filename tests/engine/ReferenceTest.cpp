@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
+#include "DelayEngine.h"
 #include "Programs.h"
 #include "RecordingListener.h"
 #include "reference/ReferenceEngine.h"
@@ -214,23 +214,17 @@ uint32_t bitsOf(float x) {
 }
 
 // The session on the reference and on both fast engines, where the processor
-// has the wide vectors. A build without the fast engine renders with another
-// reference engine, which must then give the same bits as the first.
+// has the wide vectors.
 void expectSameAsReference(const Session& session, uint32_t signalSeed, float level = 0.5f,
                            const EngineOptions& options = {}) {
     ReferenceEngine reference(options);
     const Rendered expected = play(reference, session, signalSeed, level);
-#if CORVANE_REFERENCE_ENGINE
-    Engine engine(options);
-    EXPECT_TRUE(sameBits(play(engine, session, signalSeed, level), expected));
-#else
     for (bool wide : {false, true}) {
         if (wide && !DelayEngine::hasWideVectors()) continue;
         DelayEngine fast(options, wide);
         EXPECT_TRUE(sameBits(play(fast, session, signalSeed, level), expected))
             << (wide ? "with" : "without") << " the wide vectors";
     }
-#endif
 }
 
 Session programSession(int32_t program, float rate, const std::vector<int32_t>& blocks, int32_t frames) {

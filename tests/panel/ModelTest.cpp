@@ -169,6 +169,32 @@ TEST_F(Model, MetersJumpToAPeakAndFallFullScaleInHalfASecond) {
     EXPECT_EQ(view.controlValue(kTagLeftMeter), 0.0f);
 }
 
+// The page's meters: 20 steps over 36 dB, full scale falling in a second.
+TEST(PageFormModel, MetersSpreadThirtySixDecibelsAndFallFullScaleInASecond) {
+    uint32_t clock = 0;
+    RecordingPort port;
+    RecordingView view;
+    PanelModel model{port, view, [&clock] { return clock; }, kPageForm};
+    model.opened();
+    model.started();
+    port.peaks = {0.5f, 0.0158f};
+    clock += 50;
+    model.idle();
+    EXPECT_NEAR(view.controlValue(kTagLeftMeter) * 20.0f, 17.0f, 0.5f);  // -6 dB is frame 17
+    EXPECT_EQ(view.controlValue(kTagRightMeter), 0.0f);                 // below -36 dB stays dark
+    port.peaks = {1.0f, 0.1f};
+    clock += 50;
+    model.idle();
+    EXPECT_EQ(view.controlValue(kTagLeftMeter), 1.0f);
+    EXPECT_NEAR(view.controlValue(kTagRightMeter), 1.0f - 20.0f / 36.0f, 1e-5f);
+    clock += 500;
+    model.idle();
+    EXPECT_NEAR(view.controlValue(kTagLeftMeter), 0.5f, 1e-5f);
+    clock += 500;
+    model.idle();
+    EXPECT_EQ(view.controlValue(kTagLeftMeter), 0.0f);
+}
+
 TEST_F(Model, NothingMovesWhileClosed) {
     model.closed();
     port.hostSets(kMainIn, 0.9f);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "LoadedVst3.h"
+#include "kit/Vst3View.h"
 
 namespace corvane::test {
 namespace {
@@ -100,7 +101,12 @@ TEST_F(Factory, ComponentIsItsOwnProcessorAndController) {
     EXPECT_EQ(object, nullptr);
     TUID controllerClass;
     EXPECT_NE(component->getControllerClassId(controllerClass), kResultOk);
-    EXPECT_EQ(controller->createView("editor"), nullptr);
+    // The panel is its one view.
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->release(), 0u);
+    EXPECT_EQ(controller->createView("other"), nullptr);
+    EXPECT_EQ(controller->createView(nullptr), nullptr);
 }
 
 TEST_F(Factory, ModuleInfoSaysWhatTheFactorySays) {

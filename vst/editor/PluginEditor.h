@@ -2,9 +2,8 @@
 // idle and close, with the platform window that shows the editor's frame.
 #pragma once
 
-#include <memory>
-
 #include "Editor.h"
+#include "EditorWindow.h"
 #include "Window.h"
 #include "kit/AudioEffect.h"
 
@@ -12,19 +11,16 @@ namespace corvane {
 
 class PluginEditor : public vst::AEffEditor {
 public:
-    PluginEditor(gui::Editor& editor, gui::WindowFactory windows) : editor_(editor), windows_(windows) {}
-    ~PluginEditor() override { close(); }
+    PluginEditor(gui::Editor& editor, gui::WindowFactory windows) : shown_(editor, windows) {}
 
     const vst::ERect& getRect() override;
-    bool open(void* window) override;
-    void close() override;
-    void idle() override;
-    void setKnobMode(int32_t mode) override { editor_.setKnobMode(mode); }
+    bool open(void* window) override { return shown_.open(window); }
+    void close() override { shown_.close(); }
+    void idle() override { shown_.idle(); }
+    void setKnobMode(int32_t mode) override { shown_.editor().setKnobMode(mode); }
 
 private:
-    gui::Editor& editor_;
-    gui::WindowFactory windows_;
-    std::unique_ptr<gui::Window> window_;
+    gui::EditorWindow shown_;
     vst::ERect rect_{};
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desk/Desk.h"
+#include "desk/Picture.h"
 #include "host/PluginHost.h"
 
 namespace {
@@ -20,21 +21,6 @@ void check(bool ok, const std::string& what) {
     std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
     std::fflush(stdout);
     if (!ok) ++failures;
-}
-
-bool writePicture(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, const char* path) {
-    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return false;
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    bool ok = std::fprintf(file, "P6\n%d %d\n255\n", static_cast<int>(width), static_cast<int>(height)) > 0;
-    for (size_t i = 0; i < pixels.size() && ok; ++i) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>(pixels[i] >> 16),
-                                      static_cast<unsigned char>(pixels[i] >> 8), static_cast<unsigned char>(pixels[i])};
-        ok = std::fwrite(rgb, 1, 3, file) == 3;
-    }
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) std::remove(path);
-    return ok;
 }
 
 bool hasAutomation(const vst::HostedEffect& effect, int32_t index, float value) {
@@ -94,7 +80,7 @@ int main(int argc, char** argv) {
     check(effect->dispatch(vst::effEditOpen, 0, 0, desk->window()) == 1, "effEditOpen");
     desk->idleFor(300);
     if (argc == 3)
-        check(writePicture(desk->picture(), width, height, argv[2]), std::string("picture in ") + argv[2]);
+        check(desk::writePicture(desk->picture(), width, height, argv[2]), std::string("picture in ") + argv[2]);
 
     // Main In: 10 pixels up in one motion from its start value 0.5.
     effect->clearAutomation();

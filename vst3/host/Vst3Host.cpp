@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <poll.h>
 #include <sys/stat.h>
 #endif
 
@@ -165,6 +166,55 @@ void ParameterChangeList::add(ParamID id, int32_t offset, ParamValue value) {
     int32_t index = 0;
     IParamValueQueue* queue = addParameterData(id, index);
     queue->addPoint(offset, value, index);
+}
+
+tresult HostFrame::queryInterface(const TUID iid, void** object) {
+    if (object && hasRunLoop && IRunLoop::iid.equals(iid)) {
+        *object = static_cast<IRunLoop*>(this);
+        addRef();
+        return kResultOk;
+    }
+    return HostObject<IPlugFrame>::queryInterface(iid, object);
+}
+
+tresult HostFrame::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
+    if (!handler || fd < 0) return kInvalidArgument;
+    events = handler;
+    descriptor = fd;
+    return kResultOk;
+}
+
+tresult HostFrame::unregisterEventHandler(IEventHandler* handler) {
+    if (!handler || handler != events) return kInvalidArgument;
+    events = nullptr;
+    descriptor = -1;
+    return kResultOk;
+}
+
+tresult HostFrame::registerTimer(ITimerHandler* handler, TimerInterval milliseconds) {
+    if (!acceptsTimers || !handler) return kResultFalse;
+    timer = handler;
+    interval = milliseconds;
+    return kResultOk;
+}
+
+tresult HostFrame::unregisterTimer(ITimerHandler* handler) {
+    if (!handler || handler != timer) return kInvalidArgument;
+    timer = nullptr;
+    return kResultOk;
+}
+
+void HostFrame::turn() {
+#if !defined(_WIN32)
+    if (events && descriptor >= 0) {
+        pollfd p{descriptor, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) events->onFDIsSet(descriptor);
+    }
+#endif
+    if (timer) {
+        timer->onTimer();
+        ++ticks;
+    }
 }
 
 tresult RecordingHandler::beginEdit(ParamID id) {

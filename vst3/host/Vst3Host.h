@@ -1,6 +1,7 @@
 // The host side of VST 3 for tools and tests: a module loaded with its
 // platform's entry calls, and the objects a host hands a component (byte
-// streams, parameter changes, a component handler that records).
+// streams, parameter changes, a component handler that records, a view's
+// frame with a run loop turned by hand).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "kit/Vst3Audio.h"
+#include "kit/Vst3View.h"
 
 namespace vst3host {
 
@@ -122,6 +124,34 @@ public:
     tresult VST3_API restartComponent(int32_t flags) override;
 
     std::vector<Call> calls;
+};
+
+// A view's frame, which on Linux is also the run loop the view asks of it:
+// turn() plays the loop, calling the event handler when its descriptor has
+// something to read, then the timer.
+class HostFrame : public HostObject<IPlugFrame>, public IRunLoop {
+public:
+    tresult VST3_API queryInterface(const TUID iid, void** object) override;
+    uint32_t VST3_API addRef() override { return HostObject<IPlugFrame>::addRef(); }
+    uint32_t VST3_API release() override { return HostObject<IPlugFrame>::release(); }
+
+    tresult VST3_API resizeView(IPlugView*, ViewRect*) override { return kResultFalse; }
+
+    tresult VST3_API registerEventHandler(IEventHandler* handler, FileDescriptor fd) override;
+    tresult VST3_API unregisterEventHandler(IEventHandler* handler) override;
+    tresult VST3_API registerTimer(ITimerHandler* handler, TimerInterval milliseconds) override;
+    tresult VST3_API unregisterTimer(ITimerHandler* handler) override;
+
+    void turn();
+
+    // Faults a host may have: no run loop, or one that refuses timers.
+    bool hasRunLoop = true;
+    bool acceptsTimers = true;
+    IEventHandler* events = nullptr;
+    FileDescriptor descriptor = -1;
+    ITimerHandler* timer = nullptr;
+    TimerInterval interval = 0;
+    int32_t ticks = 0;
 };
 
 // A UTF-16 field as text; characters past ASCII become '?'.

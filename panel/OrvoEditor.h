@@ -1,6 +1,7 @@
-// The effect's editor: the front panel as a VST editor, its controls on the
-// GUI kit and its behaviour the panel's model, with the effect as the
-// model's port. A click on the logo brings up the rear panel.
+// The effect's editor: the front panel as a plug-in editor, its controls on
+// the GUI kit and its behaviour the panel's model, with the effect as the
+// model's port; each plug-in form shows it in its host's window. A click on
+// the logo brings up the rear panel.
 //
 // Threads: everything here runs on the editor's thread. Changes of the
 // parameters, the out-of-range states and the input peaks are taken from
