@@ -5,7 +5,9 @@
 set -euo pipefail
 bundle=$1
 command -v sord_validate >/dev/null
-mapfile -t schemas < <(dpkg -L lv2-dev | grep '\.ttl$')
+# Named with the machine's architecture: a cross build may have installed
+# lv2-dev for another one beside it.
+mapfile -t schemas < <(dpkg -L "lv2-dev:$(dpkg --print-architecture)" | grep '\.ttl$')
 [ "${#schemas[@]}" -gt 0 ]
 out=$(sord_validate "${schemas[@]}" "$bundle"/*.ttl 2>&1) || { echo "$out"; exit 1; }
 echo "$out"
