@@ -1,6 +1,7 @@
-// The engine the core renders with: the fast one on x86, where its lanes
-// have the processor's own instructions, else the reference engine. Both give
-// the same samples. Targets get the choice by linking corvane_chosen_engine.
+// The engine the core renders with: the fast one on x86 and 64-bit ARM,
+// where its lanes have the processor's own instructions, else the reference
+// engine. Both give the same samples. Targets get the choice by linking
+// corvane_chosen_engine.
 #pragma once
 
 #ifndef CORVANE_REFERENCE_ENGINE
