@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "DelayEngine.h"
+#include "Engine.h"
 #include "EngineListener.h"
 #include "Programs.h"
 
@@ -59,7 +59,7 @@ public:
     float getParameter(int32_t index) const override { return engine_.getParameter(index); }
 
     // The output latency to give resume for a host that tells none.
-    static constexpr int32_t kUnknownLatency = DelayEngine::kDefaultLatency;
+    static constexpr int32_t kUnknownLatency = Engine::kDefaultLatency;
 
     // Host thread, never while a block renders. The host's sample rate and
     // output latency, and its tempo if it has one.
@@ -117,7 +117,7 @@ private:
     void parameterApplied(int32_t index, float value) override;
     void flagOutOfRange(TempoTarget target, bool on) override;
 
-    DelayEngine engine_;
+    Engine engine_;
     ProgramBank bank_;
     // Each reader's change bits of parameters 0..31 and 32..49: single
     // words, set by whichever thread applies a parameter.

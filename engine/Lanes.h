@@ -6,6 +6,7 @@
 // tests) come from one file per instruction set under lanes/, each giving
 // the same bits:
 //   lanes/Sse.h      x86 (SSE2, and AVX2 for the wide variants)
+//   lanes/Neon.h     64-bit ARM (NEON)
 //   lanes/Generic.h  any processor, in the compiler's generic vector code
 // A new instruction set is one more file of the same operations and a line
 // below.
@@ -48,10 +49,14 @@ inline Pair lowLanes(Quad q) { return Pair{q[0], q[1]}; }
 
 }  // namespace corvane
 
-#if defined(CORVANE_GENERIC_LANES) || !defined(__SSE2__)
+#if defined(CORVANE_GENERIC_LANES)
 #include "lanes/Generic.h"
-#else
+#elif defined(__SSE2__)
 #include "lanes/Sse.h"
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include "lanes/Neon.h"
+#else
+#include "lanes/Generic.h"
 #endif
 
 namespace corvane {

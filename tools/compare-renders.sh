@@ -5,7 +5,9 @@
 #
 #   tools/compare-renders.sh [--quick] BEFORE_BUILD AFTER_BUILD
 #
-# --quick takes every seventh program only. Needs sox for the inputs.
+# --quick takes every seventh program only. Needs sox for the inputs. A cross
+# build's programs run under the emulator its cache names
+# (CMAKE_CROSSCOMPILING_EMULATOR), such as qemu-user for an ARM build.
 # Prints each difference and a summary; exit status 0 when every file is the
 # same, 1 when one differs or a render failed, 2 on a bad command line.
 set -u
@@ -25,6 +27,12 @@ if ! command -v sox >/dev/null; then
 fi
 before=$1
 after=$2
+# The emulator's command line of a build, empty for one that runs here.
+emulator_of() {  # build
+    sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null | tr ';' ' '
+}
+read -ra before_emulator <<<"$(emulator_of "$before")"
+read -ra after_emulator <<<"$(emulator_of "$after")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -54,14 +62,14 @@ render_both() {  # tool, label, then its arguments with IN and OUT last as @IN@ 
     shift 2
     local outs=()
     for side in before after; do
-        local build=$before
-        [ $side = after ] && build=$after
+        local build=$before emulator=("${before_emulator[@]}")
+        [ $side = after ] && build=$after emulator=("${after_emulator[@]}")
         local args=() a
         for a in "$@"; do
             a=${a//@OUT@/$work/$side.wav}
             args+=("$a")
         done
-        if ! "$build/tools/$tool" "${args[@]}" 2>"$work/$side.err"; then
+        if ! "${emulator[@]}" "$build/tools/$tool" "${args[@]}" 2>"$work/$side.err"; then
             echo "FAILED ($side) $label: $(head -1 "$work/$side.err")"
             failed=$((failed + 1))
             return

@@ -27,3 +27,8 @@ artwork_packages="pkg-config libcairo2-dev fonts-dejavu-extra"
 # xwininfo for the editor, the UI and the property page on a virtual display.
 ci_packages="clang libclang-rt-14-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386 ardour
   jalv jackd2 xvfb xauth xdotool x11-utils"
+
+# The 64-bit ARM cross build and qemu-user, which runs its programs (the
+# arm64 libraries need `dpkg --add-architecture arm64` first).
+arm64_packages="g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libgmock-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
+  liblilv-dev:arm64"

@@ -229,7 +229,7 @@ void ReferenceEngine::applyParameter(int32_t index, float v, float q, bool chang
 void ReferenceEngine::setLfoRate() {
     const float rate = sampleRate_;
     // Rates past half the sample rate only come from values outside 0..1.
-    const float hz = std::fmin(lfoRateHz(stored_[kModLfoRate]), 0.5f * rate);
+    const float hz = std::fmin(corvane::lfoRateHz(stored_[kModLfoRate]), 0.5f * rate);
     lfoRateHz_ = hz;
     lfoIncrement_ = hz * kTwoPi / rate;
 }

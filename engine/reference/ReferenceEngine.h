@@ -74,6 +74,7 @@ public:
 
     float sampleRate() const { return sampleRate_; }
     float delayTimeMs(int32_t line) const { return lines_[line & 1].timeMs; }
+    float lfoRateHz() const { return lfoRateHz_; }
     bool buffersReady() const { return buffersReady_; }
 
 private:

@@ -38,7 +38,7 @@ Stereo testSignal(size_t frames) {
 }
 
 Stereo renderWith(const Values& settings, const Values& extra, const Stereo& input, int32_t block = 256) {
-    DelayEngine engine;
+    Engine engine;
     for (auto [index, value] : settings) engine.setParameter(index, value);
     for (auto [index, value] : extra) engine.setParameter(index, value);
     engine.resume(44100, 1024);
@@ -71,7 +71,7 @@ TEST_P(BadValue, IsClampedOrIgnored) {
         ASSERT_TRUE(allFinite(out)) << bad;
         EXPECT_EQ(out.left, clamped.left) << bad;
         EXPECT_EQ(out.right, clamped.right) << bad;
-        DelayEngine engine;
+        Engine engine;
         engine.setParameter(c.index, bad);
         EXPECT_EQ(engine.getParameter(c.index), storedValue(c.index, bad)) << bad;
     }
@@ -79,7 +79,7 @@ TEST_P(BadValue, IsClampedOrIgnored) {
         const Stereo out = renderWith(kEveryStage, {{c.index, bad}}, input);
         EXPECT_EQ(out.left, untouched.left) << bad;
         EXPECT_EQ(out.right, untouched.right) << bad;
-        DelayEngine engine;
+        Engine engine;
         const float before = engine.getParameter(c.index);
         engine.setParameter(c.index, bad);
         EXPECT_EQ(engine.getParameter(c.index), before) << bad;
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 // One extreme value for one block, then back: nothing of it stays.
 TEST(BadValue, ForOneBlockLeavesNothingBehind) {
     for (int32_t index : {kMainIn, kDlyLFb, kDlyLFbPan, kDlyLFbInv, kMainMix, kDrvGain, kRvbDamp}) {
-        DelayEngine engine;
+        Engine engine;
         for (auto [i, value] : kEveryStage) engine.setParameter(i, value);
         engine.resume(44100, 1024);
         const float normal = engine.getParameter(index);

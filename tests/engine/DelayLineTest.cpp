@@ -25,7 +25,7 @@ class ImpulseDelay : public ::testing::TestWithParam<ImpulseCase> {};
 
 TEST_P(ImpulseDelay, EchoArrivesAfterTruncatedSampleCount) {
     const ImpulseCase c = GetParam();
-    DelayEngine engine;
+    Engine engine;
     makeBasicDelay(engine);
     apply(engine, {{kDlyLRange, c.range}, {kDlyLTime, c.time}, {kDlyRRange, c.range}, {kDlyRTime, c.time}});
     engine.resume(c.rate, 1024);
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, ImpulseDelay,
 constexpr float kRate = 10000.0f;
 
 // Left line 10 samples long, fully wet, feedback 1 on the left.
-DelayEngine& tenSampleLoop(DelayEngine& engine) {
+Engine& tenSampleLoop(Engine& engine) {
     makeBasicDelay(engine);
     apply(engine, {{kDlyLRange, 0}, {kDlyLTime, 0.01f}, {kDlyRRange, 0}, {kDlyRTime, 0.01f}, {kDlyLFb, 1}});
     engine.resume(kRate, 64);
@@ -69,7 +69,7 @@ DelayEngine& tenSampleLoop(DelayEngine& engine) {
     return engine;
 }
 
-void renderInto(DelayEngine& engine, Stereo& signal, size_t start, size_t frames) {
+void renderInto(Engine& engine, Stereo& signal, size_t start, size_t frames) {
     const float* in[2] = {signal.left.data() + start, signal.right.data() + start};
     float* out[2] = {signal.left.data() + start, signal.right.data() + start};
     engine.processReplacing(in, out, static_cast<int32_t>(frames));
@@ -78,14 +78,14 @@ void renderInto(DelayEngine& engine, Stereo& signal, size_t start, size_t frames
 // The loop takes the delay plus one sample: the tap of one sample feeds the
 // next sample's send.
 TEST(FeedbackLoop, EchoesRepeatEveryDelayPlusOneAtFullFeedback) {
-    DelayEngine engine;
+    Engine engine;
     tenSampleLoop(engine);
     const Stereo out = render(engine, impulse(200), 64);
     for (size_t echo = 10; echo < 200; echo += 11) EXPECT_NEAR(out.left[echo], 1.0f, 1e-6f) << echo;
 }
 
 TEST(FeedbackLoop, TapsAreClippedWithoutDrive) {
-    DelayEngine engine;
+    Engine engine;
     tenSampleLoop(engine);
     Stereo loud(4000);
     for (size_t i = 0; i < loud.size(); ++i) loud.left[i] = (i / 7) % 2 ? 0.9f : -0.9f;
@@ -102,7 +102,7 @@ struct PanCase {
 class FeedbackPan : public ::testing::TestWithParam<PanCase> {};
 
 TEST_P(FeedbackPan, PanSendsFeedbackToOwnOrOtherLine) {
-    DelayEngine engine;
+    Engine engine;
     tenSampleLoop(engine);
     apply(engine, {{kDlyRFb, 1}, {kDlyLFbPan, GetParam().leftPan}, {kDlyRFbPan, GetParam().rightPan}});
     settle(engine);
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(OwnAndCross, FeedbackPan,
                          [](const auto& info) { return info.param.secondEchoOnRight ? "Cross" : "Own"; });
 
 TEST(FeedbackInversion, FadesOverOneBlockThenFlipsSign) {
-    DelayEngine engine;
+    Engine engine;
     tenSampleLoop(engine);
     Stereo signal = impulse(64 * 4);
     renderInto(engine, signal, 0, 64);
@@ -145,7 +145,7 @@ TEST(FeedbackInversion, FadesOverOneBlockThenFlipsSign) {
 }
 
 TEST(FeedbackInversion, SuspendAppliesThePendingSignAtOnce) {
-    DelayEngine engine;
+    Engine engine;
     tenSampleLoop(engine);
     engine.setParameter(kDlyLFbInv, 1.0f);
     engine.suspend();
@@ -156,7 +156,7 @@ TEST(FeedbackInversion, SuspendAppliesThePendingSignAtOnce) {
 }
 
 // Zero delay: the line gives back what it was just handed.
-DelayEngine& passThroughLine(DelayEngine& engine) {
+Engine& passThroughLine(Engine& engine) {
     makeBasicDelay(engine);
     apply(engine, {{kDlyLTime, 0}, {kDlyRTime, 0}});
     engine.resume(kRate, 64);
@@ -165,7 +165,7 @@ DelayEngine& passThroughLine(DelayEngine& engine) {
 }
 
 TEST(OutputInversion, FlipsAtTheFirstZeroCrossing) {
-    DelayEngine engine;
+    Engine engine;
     passThroughLine(engine);
     Stereo sine(200);
     for (size_t i = 0; i < sine.size(); ++i) sine.left[i] = std::sin(0.1f * static_cast<float>(i) + 0.3f);
@@ -177,7 +177,7 @@ TEST(OutputInversion, FlipsAtTheFirstZeroCrossing) {
 }
 
 TEST(OutputInversion, WaitsWhileTheLineCarriesSilence) {
-    DelayEngine engine;
+    Engine engine;
     passThroughLine(engine);
     engine.setParameter(kDlyLDlyInv, 1.0f);
     Stereo signal(300);
@@ -215,7 +215,7 @@ Stereo switchInput(const PendingSwitchCase& c) {
     return in;
 }
 
-void prepareSwitchLoop(DelayEngine& engine, const PendingSwitchCase& c) {
+void prepareSwitchLoop(Engine& engine, const PendingSwitchCase& c) {
     makeBasicDelay(engine);
     const float fb = c.feedback ? 1.0f : 0.0f;
     apply(engine, {{kDlyLRange, 0}, {kDlyLTime, 0.01f}, {kDlyRRange, 0}, {kDlyRTime, 0.01f}, {kDlyLFb, fb},
@@ -227,13 +227,13 @@ TEST_P(PendingSwitch, WrittenBeforeResumeActsAsWrittenAfterTheFirstBlock) {
     const PendingSwitchCase c = GetParam();
     const Stereo in = switchInput(c);
 
-    DelayEngine beforeResume;
+    Engine beforeResume;
     prepareSwitchLoop(beforeResume, c);
     beforeResume.setParameter(c.index, 1.0f);
     beforeResume.resume(kRate, 64);
     const Stereo early = render(beforeResume, in, kSwitchBlock);
 
-    DelayEngine afterFirstBlock;
+    Engine afterFirstBlock;
     prepareSwitchLoop(afterFirstBlock, c);
     afterFirstBlock.resume(kRate, 64);
     render(afterFirstBlock, Stereo(kSwitchBlock), kSwitchBlock);
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(FourSwitches, PendingSwitch,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Bypass, ReplacingGivesTheInputBitForBitAndAddingAddsIt) {
-    DelayEngine engine;
+    Engine engine;
     apply(engine, {{kMainBypass, 1}, {kMainIn, 1}, {kMainOut, 0.1f}, {kDlyLFb, 1}, {kRvbOn, 1}, {kFltOn, 1},
                    {kDrvOn, 1}, {kModOn, 1}});
     engine.resume(44100, 1024);
@@ -293,7 +293,7 @@ TEST(Bypass, ReplacingGivesTheInputBitForBitAndAddingAddsIt) {
 }
 
 TEST(Smoothing, EmptyBlockLandsOnTargetsAndFullBlockRampsLinearly) {
-    DelayEngine engine;
+    Engine engine;
     passThroughLine(engine);
     engine.setParameter(kMainOut, 0.0f);  // output gain 1 -> 0 over the next block
     Stereo ones(100);
@@ -319,7 +319,7 @@ class JumpSmoothing : public ::testing::TestWithParam<JumpCase> {};
 
 TEST_P(JumpSmoothing, GlidesForATenthOfASecondAndRestartsOnAnotherChange) {
     const JumpCase c = GetParam();
-    DelayEngine engine;
+    Engine engine;
     makeBasicDelay(engine);
     apply(engine, {{kDlyLRange, 1}, {kDlyLTime, 1}});
     engine.resume(c.resumeRate, 1024);
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, JumpSmoothing,
 
 TEST(ReverbPlacement, DrySignalPassesJumpSmoothingOnlyWhenModeIsNotZero) {
     for (float mode : {0.0f, 1.0f}) {
-        DelayEngine engine;
+        Engine engine;
         makeBasicDelay(engine);
         apply(engine, {{kMainMix, 0}, {kRvbMode, mode}, {kDlyLTime, 0.5f}});
         engine.resume(44100, 1024);
@@ -371,7 +371,7 @@ TEST(ReverbPlacement, DrySignalPassesJumpSmoothingOnlyWhenModeIsNotZero) {
 }
 
 TEST(Buffers, InputAndOutputMayShareMemory) {
-    DelayEngine engine;
+    Engine engine;
     tenSampleLoop(engine);
     Stereo signal = impulse(64);
     renderInto(engine, signal, 0, 64);
@@ -393,7 +393,7 @@ class InputPeaks : public ::testing::TestWithParam<MeterCase> {};
 
 TEST_P(InputPeaks, ReadEachSampleOneLatencyLater) {
     const auto [latency, block] = GetParam();
-    DelayEngine engine;
+    Engine engine;
     makeBasicDelay(engine);
     engine.resume(44100.0f, latency);
     constexpr size_t kFrames = 3000;
@@ -454,7 +454,7 @@ class LeanPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(LeanPath, RendersWhatTheFullLoopRenders) {
     auto run = [](bool fullLoop) {
-        DelayEngine engine;
+        Engine engine;
         for (auto [index, value] : GetParam().settings) engine.setParameter(index, value);
         apply(engine, {{kRvbOn, fullLoop ? 1.0f : 0.0f}, {kRvbAmt, 0.0f}});
         engine.resume(44100, 1024);

@@ -1,4 +1,5 @@
-// Small helpers to drive a DelayEngine from tests.
+// Small helpers to drive an engine from tests: the fast one (DelayEngine),
+// or Engine, the one the build renders with.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "DelayEngine.h"
+#include "Engine.h"
 
 namespace corvane::test {
 
@@ -18,24 +20,28 @@ struct Stereo {
 
 using Settings = std::initializer_list<std::pair<int32_t, float>>;
 
-inline void apply(DelayEngine& engine, Settings settings) {
+template <typename AnyEngine>
+void apply(AnyEngine& engine, Settings settings) {
     for (auto [index, value] : settings) engine.setParameter(index, value);
 }
 
 // Every stage off, fully wet, no feedback, unity gains: the plain delay.
-inline void makeBasicDelay(DelayEngine& engine) {
+template <typename AnyEngine>
+void makeBasicDelay(AnyEngine& engine) {
     apply(engine, {{kVcoOn, 0}, {kFltOn, 0}, {kDrvOn, 0}, {kModOn, 0}, {kRvbOn, 0}, {kMainMix, 1},
                    {kDlyLFb, 0}, {kDlyRFb, 0}, {kMainIn, 0.5f}, {kMainOut, 0.5f}});
 }
 
 // A block of no frames: every smoothed value lands on its target.
-inline void settle(DelayEngine& engine) {
+template <typename AnyEngine>
+void settle(AnyEngine& engine) {
     float* none[2] = {nullptr, nullptr};
     engine.processReplacing(none, none, 0);
 }
 
 // Renders `input` in blocks of `block` frames (replacing) and returns the output.
-inline Stereo render(DelayEngine& engine, const Stereo& input, int32_t block = 512, const HostTime& time = {}) {
+template <typename AnyEngine>
+Stereo render(AnyEngine& engine, const Stereo& input, int32_t block = 512, const HostTime& time = {}) {
     Stereo out(input.size());
     for (size_t start = 0; start < input.size(); start += block) {
         const int32_t n = static_cast<int32_t>(std::min<size_t>(block, input.size() - start));

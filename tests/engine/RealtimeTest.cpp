@@ -44,7 +44,7 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 namespace corvane::test {
 namespace {
 
-void everythingOn(DelayEngine& engine) {
+void everythingOn(Engine& engine) {
     apply(engine, {{kVcoOn, 1}, {kModOn, 1}, {kFltOn, 1}, {kFltMode, 0.5f}, {kDrvOn, 1}, {kRvbOn, 1},
                    {kRvbType, 1}, {kDlyLFb, 0.7f}, {kDlyRFb, 0.6f}, {kFltMod, 0.8f}, {kVcoMod, 0.7f},
                    {kModSource, 0.3f}, {kDlyLTime, 0.05f}, {kDlyRTime, 0.07f}});
@@ -62,7 +62,7 @@ Stereo noise(size_t frames, uint32_t seed, float level = 0.5f) {
 }
 
 TEST(Realtime, RenderingAllocatesNothing) {
-    DelayEngine engine;
+    Engine engine;
     everythingOn(engine);
     engine.resume(48000, 512);
     const Stereo in = noise(4096, 1);
@@ -86,7 +86,7 @@ TEST(Realtime, RenderingAllocatesNothing) {
 }
 
 TEST(Realtime, FailedAllocationPassesTheInputThroughUntilAResumeSucceeds) {
-    DelayEngine engine;
+    Engine engine;
     makeBasicDelay(engine);
     apply(engine, {{kDlyLRange, 0}, {kDlyLTime, 0.1f}});
     failFrom = 100000;
@@ -111,7 +111,7 @@ TEST(Realtime, FailedAllocationPassesTheInputThroughUntilAResumeSucceeds) {
 // Blocks render on this thread while another thread moves every parameter
 // and a third reads meters and values, as a host's threads do.
 TEST(Concurrency, ParameterChangesWhileBlocksRender) {
-    DelayEngine engine;
+    Engine engine;
     everythingOn(engine);
     engine.resume(44100, 256);
     std::atomic<bool> done{false};
@@ -154,7 +154,7 @@ TEST(Concurrency, ParameterChangesWhileBlocksRender) {
 }
 
 TEST(Denormals, SilenceAfterLoudInputNeverGivesSubnormalOutput) {
-    DelayEngine engine;
+    Engine engine;
     everythingOn(engine);
     engine.resume(44100, 1024);
     render(engine, noise(44100, 4, 1.0f));
@@ -181,7 +181,7 @@ TEST(Soak, RandomParametersAndInputStayFiniteAndBounded) {
     long rendered = 0;
     Stereo out(4096);
     for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
-        DelayEngine engine;
+        Engine engine;
         for (int32_t i = 0; i < kNumParams; ++i) engine.setParameter(i, unit(random));
         engine.resume(rates[round % 6], 1 + static_cast<int32_t>(unit(random) * 4000));
         for (int block = 0; block < 200 && std::chrono::steady_clock::now() < end; ++block) {

@@ -35,7 +35,7 @@ std::vector<float> runValues(const Values& settings) {
 
 // One run: every value taken at its start, `frames` interleaved pairs in
 // place, the peaks after the values raised by it.
-void runOnce(DelayEngine& engine, float* frames, int32_t n, std::vector<float>& values, bool silent) {
+void runOnce(Engine& engine, float* frames, int32_t n, std::vector<float>& values, bool silent) {
     engine.takeValues(values.data());
     engine.processInterleaved(frames, n, silent, values.data() + kNumParams);
 }
@@ -55,20 +55,20 @@ constexpr float kRate = 44100.0f;
 
 // An engine that took `values` before the host started it, as the other
 // takes its parameters before resume.
-void startPerRun(DelayEngine& engine, std::vector<float>& values) {
+void startPerRun(Engine& engine, std::vector<float>& values) {
     float none[2] = {0.0f, 0.0f};
     runOnce(engine, none, 0, values, false);
     engine.resume(kRate, 1024);
 }
 
-void startPerWrite(DelayEngine& engine, const Values& settings) {
+void startPerWrite(Engine& engine, const Values& settings) {
     for (auto [index, value] : settings) engine.setParameter(index, value);
     engine.resume(kRate, 1024);
     settle(engine);
 }
 
 // Renders `input` in runs of `run` frames, interleaved and in place.
-Stereo renderPerRun(DelayEngine& engine, const Stereo& input, std::vector<float>& values, int32_t run,
+Stereo renderPerRun(Engine& engine, const Stereo& input, std::vector<float>& values, int32_t run,
                      bool silent = false) {
     std::vector<float> frames(2 * input.size());
     for (size_t i = 0; i < input.size(); ++i) {
@@ -107,11 +107,11 @@ class BothWays : public ::testing::TestWithParam<WaysCase> {};
 TEST_P(BothWays, RenderTheSameSamples) {
     const Values settings = withShortLines(GetParam().settings);
     const Stereo input = testSignal(9000);
-    DelayEngine perWrite;
+    Engine perWrite;
     startPerWrite(perWrite, settings);
     const Stereo expected = render(perWrite, input, 300);
 
-    DelayEngine perRun(runOptions());
+    Engine perRun(runOptions());
     std::vector<float> values = runValues(settings);
     startPerRun(perRun, values);
     const Stereo out = renderPerRun(perRun, input, values, 300);
@@ -146,10 +146,10 @@ TEST(ValuesPerRun, SineLfoHasTheOtherPolarity) {
     const Values sine =
         withShortLines({{kModOn, 1}, {kModLfoWave, 0}, {kModLfoRate, 0.6f}, {kVcoMod, 0.8f}, {kModSource, 0}});
     const Stereo input = testSignal(6000);
-    DelayEngine perWrite;
+    Engine perWrite;
     startPerWrite(perWrite, sine);
     const Stereo expected = render(perWrite, input, 300);
-    DelayEngine perRun(runOptions());
+    Engine perRun(runOptions());
     std::vector<float> values = runValues(sine);
     startPerRun(perRun, values);
     const Stereo out = renderPerRun(perRun, input, values, 300);
@@ -173,7 +173,7 @@ TEST_P(SignsAtOnce, SignsFollowFromTheStartOfTheRun) {
     const float fb = c.feedback ? 1.0f : 0.0f;
     const Values settings = {{kVcoOn, 0}, {kMainMix, 1}, {kMainIn, 0.5f}, {kMainOut, 0.5f}, {kDlyLRange, 0},
                              {kDlyRRange, 0}, {kDlyLTime, 0.01f}, {kDlyRTime, 0.01f}, {kDlyLFb, fb}, {kDlyRFb, fb}};
-    DelayEngine perRun(runOptions());
+    Engine perRun(runOptions());
     std::vector<float> values = runValues(settings);
     float none[2] = {};
     runOnce(perRun, none, 0, values, false);
@@ -220,11 +220,11 @@ TEST_P(TimesFollowValues, FollowTheValuesOfTheRun) {
     const TimeCase c = GetParam();
     Values settings = {{kVcoOn, 0}, {kMainMix, 1}, {kMainIn, 0.5f}, {kMainOut, 0.5f}};
     settings.insert(settings.end(), c.settings.begin(), c.settings.end());
-    DelayEngine perRun(runOptions());
+    Engine perRun(runOptions());
     std::vector<float> values = runValues(settings);
     startPerRun(perRun, values);
     EXPECT_NEAR(perRun.delayTimeMs(0), c.perRunMs, 1e-3);
-    DelayEngine perWrite;
+    Engine perWrite;
     startPerWrite(perWrite, settings);
     EXPECT_NEAR(perWrite.delayTimeMs(0), c.perWriteMs, 1e-3);
 
@@ -261,7 +261,7 @@ TEST(ValuesPerRun, PeaksKeepTheLargerOfTheirValueAndTheRun) {
         {0.2f, 0.1f, true, 0.2f, 0.1f},
     };
     for (const Case& c : cases) {
-        DelayEngine perRun(runOptions());
+        Engine perRun(runOptions());
         std::vector<float> values = runValues({{kMainIn, 0.70710677f}});
         startPerRun(perRun, values);
         values[kNumParams] = c.startLeft;
@@ -282,7 +282,7 @@ TEST(ValuesPerRun, IgnoresTheLfoTriggerAndTheLink) {
     const Values settings = withShortLines({{kModOn, 1}, {kVcoMod, 0.8f}, {kDlyLFb, 0.5f}});
     const Stereo input = testSignal(4000);
     auto run = [&](float trigger, float link) {
-        DelayEngine perRun(runOptions());
+        Engine perRun(runOptions());
         std::vector<float> values = runValues(settings);
         startPerRun(perRun, values);
         values[kModLfoInit] = trigger;
@@ -303,7 +303,7 @@ TEST(ValuesPerRun, ValuesOutOfRangeAreClampedAndNonFiniteOnesChangeNothing) {
     const Values settings = withShortLines({{kFltOn, 1}, {kRvbOn, 1}, {kDlyLFb, 0.6f}, {kMainIn, 1}, {kFltType, 1}});
     const Stereo input = testSignal(6000);
     auto run = [&](int32_t index, float value) {
-        DelayEngine perRun(runOptions());
+        Engine perRun(runOptions());
         std::vector<float> values = runValues(settings);
         startPerRun(perRun, values);
         values[index] = value;
@@ -326,7 +326,7 @@ TEST(ValuesPerRun, RunsKeepTheReverbUntilItsTypeChanges) {
     const Stereo input = testSignal(20000);
     for (float type : {0.0f, 1.0f}) {
         auto run = [&](int32_t frames, int32_t otherTypeFrom = -1) {
-            DelayEngine perRun(runOptions());
+            Engine perRun(runOptions());
             std::vector<float> values =
                 runValues(withShortLines({{kRvbOn, 1}, {kRvbType, type}, {kRvbAmt, 0.8f}, {kRvbDamp, 0.2f},
                                               {kMainMix, 1}, {kDlyLFb, 0.5f}}));
@@ -357,7 +357,7 @@ TEST(ValuesPerRun, RunsKeepTheReverbUntilItsTypeChanges) {
 // has its full effect from the next block's first sample, and a note value
 // is used as it is, leaving range and time where they were.
 TEST(OptionsForSingleWrites, SignSwitchesAtTheNextBlock) {
-    DelayEngine engine(runOptions());
+    Engine engine(runOptions());
     // 10 kHz: a line 10 samples long, its feedback at full strength.
     for (auto [index, value] : Values{{kVcoOn, 0}, {kMainMix, 1}, {kMainIn, 0.5f}, {kMainOut, 0.5f}, {kDlyLRange, 0},
                                       {kDlyLTime, 0.01f}, {kDlyLFb, 1}})
@@ -373,7 +373,7 @@ TEST(OptionsForSingleWrites, SignSwitchesAtTheNextBlock) {
 }
 
 TEST(OptionsForSingleWrites, NoteValueMovesNeitherRangeNorTime) {
-    DelayEngine engine(runOptions());
+    Engine engine(runOptions());
     engine.setParameter(kDlyLRange, 0.0f);
     engine.setParameter(kDlyLTime, 0.4567f);
     EXPECT_NEAR(engine.delayTimeMs(0), 45.67, 1e-3);

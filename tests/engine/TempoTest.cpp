@@ -12,7 +12,7 @@ namespace {
 class TempoSync : public ::testing::Test {
 protected:
     TempoSync() { engine.setListener(&listener); }
-    DelayEngine engine;
+    Engine engine;
     RecordingListener listener;
 };
 
@@ -96,7 +96,7 @@ struct RangeStep {
 };
 
 TEST(RangeRescaling, TimeKeepsItsMillisecondsWhereTheRangeAllows) {
-    DelayEngine engine;
+    Engine engine;
     apply(engine, {{kDlyLRange, 1.0f}, {kDlyLTime, 0.1f}});  // 500 ms
     for (RangeStep step : {RangeStep{0.5f, 0.5f}, RangeStep{0.0f, 1.0f}, RangeStep{0.5f, 0.1f}}) {
         engine.setParameter(kDlyLRange, step.range);
@@ -113,7 +113,7 @@ struct HostTempoCase {
 class HostTempo : public ::testing::TestWithParam<HostTempoCase> {};
 
 TEST_P(HostTempo, BlockTempoIsClampedInto50To250) {
-    DelayEngine engine;
+    Engine engine;
     engine.resume(44100, 1024);
     HostTime time;
     time.hasTempo = true;
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Tempos, HostTempo,
                          [](const auto& info) { return numberName(info.param.bpm) + "Bpm"; });
 
 TEST(HostTempo, ResumeAppliesTheTempoBeforeAnythingElse) {
-    DelayEngine engine;
+    Engine engine;
     apply(engine, {{kDlyLMode, 1}, {kDlyLDen, 3.0f / 13.0f}});
     HostTime time;
     time.hasTempo = true;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DelayEngine.h"
+#include "Engine.h"
 #include "ProgramFigures.h"
 #include "Programs.h"
 
@@ -19,24 +19,24 @@ namespace {
 
 class EngineStore : public ParameterStore {
 public:
-    explicit EngineStore(DelayEngine& engine) : engine_(engine) {}
+    explicit EngineStore(Engine& engine) : engine_(engine) {}
     void setParameter(int32_t index, float value) override { engine_.setParameter(index, value); }
     float getParameter(int32_t index) const override { return engine_.getParameter(index); }
 
 private:
-    DelayEngine& engine_;
+    Engine& engine_;
 };
 
 // As the plug-in does it: program 0 applied at construction, then the
 // program selected, resumed at 120 BPM, blocks of 512.
 measure::StereoAudio renderThroughEngine(int32_t program, const measure::StereoAudio& input) {
-    auto engine = std::make_unique<DelayEngine>();
+    auto engine = std::make_unique<Engine>();
     EngineStore store(*engine);
     ProgramBank bank;
     bank.applyAll(store);
     bank.select(program, store);
     const HostTime time{true, 120.0f, false, 0.0};
-    engine->resume(static_cast<float>(input.sampleRate), DelayEngine::kDefaultLatency, time);
+    engine->resume(static_cast<float>(input.sampleRate), Engine::kDefaultLatency, time);
     measure::StereoAudio output = input;
     constexpr uint64_t kBlock = 512;
     for (uint64_t start = 0; start < input.frames(); start += kBlock) {

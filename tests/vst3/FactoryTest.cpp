@@ -126,11 +126,18 @@ TEST_F(Factory, ModuleInfoSaysWhatTheFactorySays) {
     EXPECT_NE(json.find("\"Sub Categories\": [\"Fx\", \"Delay\"]"), std::string::npos);
 }
 
+// Where the bundle layout puts this processor's Linux binary.
+#if defined(__aarch64__)
+constexpr char kPlatformBinary[] = "/Contents/aarch64-linux/Corvane.so";
+#else
+constexpr char kPlatformBinary[] = "/Contents/x86_64-linux/Corvane.so";
+#endif
+
 TEST(Module, LoadsFromTheFolderOfItsPlatformInTheBundle) {
     std::string error;
     auto module = Module::load(CORVANE_VST3_BUNDLE, error);
     ASSERT_TRUE(module) << error;
-    EXPECT_NE(module->file().find("/Contents/x86_64-linux/Corvane.so"), std::string::npos);
+    EXPECT_NE(module->file().find(kPlatformBinary), std::string::npos);
     EXPECT_FALSE(Module::load(std::string(CORVANE_VST3_BUNDLE) + "/Contents/Resources", error));
     EXPECT_NE(error.find("cannot load"), std::string::npos);
 }

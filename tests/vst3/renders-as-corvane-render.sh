@@ -3,10 +3,12 @@
 # the VST 2 library, both the built programs: the same demo phrase, program,
 # tempo and blocks of 512 give the same samples.
 # Usage: renders-as-corvane-render.sh CORVANE_RENDER CORVANE_VST3_CHECK BUNDLE CORVANE_VST_CHECK PROGRAM TEMPO
+# The programs run under $CORVANE_EMULATOR where a cross build sets it.
 set -eu
 render=$1 check=$2 bundle=$3 compare=$4 program=$5 tempo=$6
+emulator=${CORVANE_EMULATOR:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$render" --demo --program "$program" --tempo "$tempo" --tail 1 "$work/vst2.wav" >/dev/null
-"$check" --bundle "$bundle" --program "$program" --tempo "$tempo" --rate 44100 --out "$work/vst3.f32" >/dev/null
-"$compare" --compare "$work/vst2.wav" "$work/vst3.f32" --tolerance 0
+$emulator "$render" --demo --program "$program" --tempo "$tempo" --tail 1 "$work/vst2.wav" >/dev/null
+$emulator "$check" --bundle "$bundle" --program "$program" --tempo "$tempo" --rate 44100 --out "$work/vst3.f32" >/dev/null
+$emulator "$compare" --compare "$work/vst2.wav" "$work/vst3.f32" --tolerance 0
