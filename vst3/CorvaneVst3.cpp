@@ -113,17 +113,10 @@ CorvaneVst3::~CorvaneVst3() {
     if (handler_) handler_->release();
 }
 
-// The audio calls and the display figures, all through the core.
-void CorvaneVst3::renderPiece(const float* const* inputs, float* const* outputs, int32_t frames,
-                              const HostTime& time) {
-    core_.processReplacing(inputs, outputs, frames, time);
-}
-
+// The core resumed at the host's rate, and the figures the display texts need.
 void CorvaneVst3::resumeEngine(const HostTime& time) {
     core_.resume(static_cast<float>(sampleRate_), CorvaneCore::kUnknownLatency, time);
 }
-
-void CorvaneVst3::suspendEngine() { core_.suspend(); }
 
 DisplayContext CorvaneVst3::displayContext() const {
     DisplayContext context;
@@ -199,7 +192,7 @@ tresult CorvaneVst3::setActive(TBool state) {
         tempoAtResume_ = true;
         valuesSetElsewhere_.store(true, std::memory_order_release);
     } else {
-        suspendEngine();
+        core_.suspend();
     }
     active_ = state != 0;
     return kResultOk;
@@ -336,7 +329,7 @@ tresult CorvaneVst3::process(ProcessData& data) {
         if (position >= frames) break;
         const float* pieceIn[2] = {inputs[0] + position, inputs[1] + position};
         float* pieceOut[2] = {outputs[0] + position, outputs[1] + position};
-        renderPiece(pieceIn, pieceOut, next - position, hostTimeAt(data.processContext, position, sampleRate_));
+        core_.processReplacing(pieceIn, pieceOut, next - position, hostTimeAt(data.processContext, position, sampleRate_));
         position = next;
     }
     if (frames > 0) data.outputs[0].silenceFlags = 0;

@@ -191,10 +191,8 @@ private:
     void selectProgram(int32_t number);
     DisplayContext displayContext() const;
 
-    // The engine's door: the only calls into it.
-    void renderPiece(const float* const* inputs, float* const* outputs, int32_t frames, const HostTime& time);
+    // The core resumed at the host's rate and the plug-in's latency.
     void resumeEngine(const HostTime& time);
-    void suspendEngine();
 
     std::atomic<uint32_t> references_{1};
     CorvaneCore core_;
