@@ -1,4 +1,4 @@
-#include "CorvanePlugin.h"
+#include "lv2/CorvanePlugin.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
-#include "Identity.h"
-#include "LinkedPairs.h"
-#include "MidiControl.h"
+#include "lv2/Identity.h"
+#include "core/LinkedPairs.h"
+#include "vst/MidiControl.h"
 
 namespace corvane::lv2 {
 

@@ -1,14 +1,14 @@
-#include "CorvaneEffect.h"
+#include "vst/CorvaneEffect.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "LinkedPairs.h"
-#include "Maths.h"
-#include "MidiControl.h"
-#include "ParameterText.h"
-#include "Quantities.h"
+#include "core/LinkedPairs.h"
+#include "params/Maths.h"
+#include "vst/MidiControl.h"
+#include "params/ParameterText.h"
+#include "params/Quantities.h"
 
 namespace corvane {
 

@@ -1,8 +1,8 @@
-#include "MidiControl.h"
+#include "vst/MidiControl.h"
 
 #include <algorithm>
 
-#include "Parameters.h"
+#include "params/Parameters.h"
 
 namespace corvane {
 

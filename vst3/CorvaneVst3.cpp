@@ -1,4 +1,4 @@
-#include "CorvaneVst3.h"
+#include "vst3/CorvaneVst3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "CorvaneView.h"
-#include "ParameterText.h"
-#include "StateFormat.h"
+#include "vst3/CorvaneView.h"
+#include "params/ParameterText.h"
+#include "vst3/StateFormat.h"
 
 namespace corvane {
 

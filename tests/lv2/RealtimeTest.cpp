@@ -16,8 +16,8 @@
 #include <new>
 #include <vector>
 
-#include "CorvanePlugin.h"
-#include "UridMap.h"
+#include "lv2/CorvanePlugin.h"
+#include "tests/lv2/UridMap.h"
 
 namespace {
 

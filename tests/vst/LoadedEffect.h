@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/PluginHost.h"
+#include "vst/host/PluginHost.h"
 
 namespace corvane {
 

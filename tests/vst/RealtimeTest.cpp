@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "CorvaneEffect.h"
+#include "vst/CorvaneEffect.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Vst3Host.h"
+#include "vst3/host/Vst3Host.h"
 
 namespace corvane::test {
 

@@ -1,4 +1,4 @@
-#include "GraphFilters.h"
+#include "tools/dx/GraphFilters.h"
 
 #include <algorithm>
 #include <cstdio>

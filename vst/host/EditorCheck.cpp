@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "desk/Desk.h"
-#include "desk/Picture.h"
-#include "host/PluginHost.h"
+#include "vst/host/desk/Desk.h"
+#include "vst/host/desk/Picture.h"
+#include "vst/host/PluginHost.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PluginHost.h"
+#include "vst/host/PluginHost.h"
 
 #include <cstdio>
 #include <cstring>

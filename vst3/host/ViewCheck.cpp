@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "desk/Desk.h"
-#include "desk/Picture.h"
-#include "host/Vst3Host.h"
+#include "vst/host/desk/Desk.h"
+#include "vst/host/desk/Picture.h"
+#include "vst3/host/Vst3Host.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "DemoPhrase.h"
-#include "host/Vst3Host.h"
+#include "tools/DemoPhrase.h"
+#include "vst3/host/Vst3Host.h"
 
 namespace {
 

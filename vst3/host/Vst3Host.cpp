@@ -1,4 +1,4 @@
-#include "host/Vst3Host.h"
+#include "vst3/host/Vst3Host.h"
 
 #include <algorithm>
 #include <cstring>

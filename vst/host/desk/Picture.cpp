@@ -1,4 +1,4 @@
-#include "desk/Picture.h"
+#include "vst/host/desk/Picture.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "Desk.h"
+#include "vst/host/desk/Desk.h"
 
 namespace corvane::desk {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Desk.h"
+#include "vst/host/desk/Desk.h"
 
 namespace corvane::desk {
 
