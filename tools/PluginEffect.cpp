@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "vst/host/PluginHost.h"
+#include "hosts/vst/PluginHost.h"
 
 #if defined(_WIN32)
 #include <windows.h>

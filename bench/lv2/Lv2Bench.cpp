@@ -23,7 +23,7 @@
 #include "params/Parameters.h"
 #include "lv2/Ports.h"
 #include "params/Programs.h"
-#include "vst/host/PluginHost.h"
+#include "hosts/vst/PluginHost.h"
 
 namespace corvane {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "bench/engine/BlockNoise.h"
 #include "bench/engine/PerFrame.h"
-#include "vst/host/PluginHost.h"
-#include "vst3/host/Vst3Host.h"
+#include "hosts/vst/PluginHost.h"
+#include "hosts/vst3/Vst3Host.h"
 
 namespace corvane {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "vst/host/PluginHost.h"
+#include "hosts/vst/PluginHost.h"
 
 namespace corvane {
 

@@ -10,7 +10,7 @@
 #include "tests/vst3/LoadedVst3.h"
 #include "panel/PanelLayout.h"
 #include "params/Parameters.h"
-#include "vst3/host/Vst3Host.h"
+#include "hosts/vst3/Vst3Host.h"
 
 namespace corvane::test {
 namespace {

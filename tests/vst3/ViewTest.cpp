@@ -15,7 +15,7 @@
 #include "tests/vst3/LoadedVst3.h"
 #include "panel/PanelLayout.h"
 #include "params/Parameters.h"
-#include "vst/host/PluginHost.h"
+#include "hosts/vst/PluginHost.h"
 #include "vst3/kit/Vst3View.h"
 
 // After the test framework: Xlib's macros would rename parts of it.

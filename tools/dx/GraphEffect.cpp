@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "tools/dx/GraphFilters.h"
+#include "hosts/dx/GraphFilters.h"
 
 namespace corvane::render::dx {
 namespace {

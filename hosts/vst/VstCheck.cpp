@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "params/Maths.h"
-#include "vst/host/PluginHost.h"
+#include "hosts/vst/PluginHost.h"
 
 namespace {
 

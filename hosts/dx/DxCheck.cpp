@@ -12,7 +12,7 @@
 #include <dshow.h>
 #include <mmreg.h>
 
-#include "tools/dx/GraphFilters.h"
+#include "hosts/dx/GraphFilters.h"
 #include "dx/kit/ComTypes.h"
 
 using namespace corvane::render::dx;

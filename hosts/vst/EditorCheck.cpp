@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "vst/host/desk/Desk.h"
-#include "vst/host/desk/Picture.h"
-#include "vst/host/PluginHost.h"
+#include "hosts/desk/Desk.h"
+#include "hosts/desk/Picture.h"
+#include "hosts/vst/PluginHost.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <olectl.h>
 
 #include "dx/kit/ComTypes.h"
-#include "tools/dx/GraphFilters.h"
+#include "hosts/dx/GraphFilters.h"
 #include "tools/Wav.h"
 #include "dx/Identity.h"
 #include "dx/ParamInfo.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tools/DemoPhrase.h"
-#include "vst3/host/Vst3Host.h"
+#include "hosts/vst3/Vst3Host.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "vst/host/desk/Desk.h"
-#include "vst/host/desk/Picture.h"
-#include "vst3/host/Vst3Host.h"
+#include "hosts/desk/Desk.h"
+#include "hosts/desk/Picture.h"
+#include "hosts/vst3/Vst3Host.h"
 
 namespace {
 
