@@ -131,6 +131,16 @@ void CorvaneView::stopIdle() {
 }
 #endif
 
+void CorvaneView::onTimer() {
+    idle();
+    // A window whose connection is lost has no more events to wait on, and
+    // its descriptor would stay readable for ever.
+    if (watchingEvents_ && window_.eventDescriptor() < 0) {
+        runLoop_->unregisterEventHandler(this);
+        watchingEvents_ = false;
+    }
+}
+
 tresult CorvaneView::getSize(ViewRect* size) {
     if (!size) return kInvalidArgument;
     const gui::Rect& r = effect_.orvoEditor().rect();
