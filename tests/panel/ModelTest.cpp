@@ -169,29 +169,28 @@ TEST_F(Model, MetersJumpToAPeakAndFallFullScaleInHalfASecond) {
     EXPECT_EQ(view.controlValue(kTagLeftMeter), 0.0f);
 }
 
-// The page's meters: 20 steps over 36 dB, full scale falling in a second.
+// The page's meters: 20 steps over 36 dB, full scale falling in a second of
+// the page's 50 ms ticks.
 TEST(PageFormModel, MetersSpreadThirtySixDecibelsAndFallFullScaleInASecond) {
-    uint32_t clock = 0;
     RecordingPort port;
     RecordingView view;
-    PanelModel model{port, view, [&clock] { return clock; }, kPageForm};
+    PanelModel model{port, view, [] { return 0u; }, kPageForm};
+    auto ticks = [&model](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) model.idle();
+    };
     model.opened();
     model.started();
     port.peaks = {0.5f, 0.0158f};
-    clock += 50;
-    model.idle();
+    ticks(1);
     EXPECT_NEAR(view.controlValue(kTagLeftMeter) * 20.0f, 17.0f, 0.5f);  // -6 dB is frame 17
     EXPECT_EQ(view.controlValue(kTagRightMeter), 0.0f);                 // below -36 dB stays dark
     port.peaks = {1.0f, 0.1f};
-    clock += 50;
-    model.idle();
+    ticks(1);
     EXPECT_EQ(view.controlValue(kTagLeftMeter), 1.0f);
     EXPECT_NEAR(view.controlValue(kTagRightMeter), 1.0f - 20.0f / 36.0f, 1e-5f);
-    clock += 500;
-    model.idle();
+    ticks(10);
     EXPECT_NEAR(view.controlValue(kTagLeftMeter), 0.5f, 1e-5f);
-    clock += 500;
-    model.idle();
+    ticks(10);
     EXPECT_EQ(view.controlValue(kTagLeftMeter), 0.0f);
 }
 
