@@ -1,5 +1,5 @@
-// The two forms the front panel takes: the plug-in's editor and the
-// DirectX filter's property page. Both are the same model (PanelModel) on
+// The two forms the front panel takes: the plug-in's editor and the audio
+// filter's property page. Both are the same model (PanelModel) on
 // the same table, artwork, readout, drag and steppers, each reaching its
 // effect through a PanelPort; this record names every point at which the
 // page behaves otherwise, and why. A member's default is the editor's;
