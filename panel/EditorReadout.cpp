@@ -99,4 +99,17 @@ DisplayReadout displayReadout(int32_t index, const PanelPort& port) {
     }
 }
 
+LedReadout editorReadout(int32_t index, const PanelPort& port) {
+    const DisplayReadout r = displayReadout(index, port);
+    switch (index) {
+        case kDlyLNum:
+        case kDlyLDen:
+        case kDlyRNum:
+        case kDlyRDen:
+        case kModLfoNum:
+        case kModLfoDen: return noteReadout(r.numerator, r.denominator);
+        default: return numberReadout(r);
+    }
+}
+
 }  // namespace corvane

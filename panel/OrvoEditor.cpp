@@ -89,13 +89,9 @@ void OrvoEditor::close() {
     Editor::close();
 }
 
-void OrvoEditor::beginEdit(int32_t tag) {
-    if (isParam(tag)) effect_.beginEdit(tag);
-}
+void OrvoEditor::beginEdit(int32_t tag) { model_.editBegins(tag); }
 
-void OrvoEditor::endEdit(int32_t tag) {
-    if (isParam(tag)) effect_.endEdit(tag);
-}
+void OrvoEditor::endEdit(int32_t tag) { model_.editEnds(tag); }
 
 void OrvoEditor::idle() {
     model_.idle();

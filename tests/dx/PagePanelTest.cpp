@@ -16,7 +16,7 @@ protected:
     PagePanelTest() {
         params->SetCaptureCallback(&host);
         params->SetParam(kDlyLink, 0.0f);
-        panel.logic().setObjects(params, params);
+        panel.setObjects(params, params);
         panel.tick();
         host.take();
     }

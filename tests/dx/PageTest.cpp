@@ -1,37 +1,60 @@
 // The property page without a window: a real media-parameter object, the
-// host's capture callback recording what reaches it, and the page's logic
-// driven by ticks and control events.
+// host's capture callback recording what reaches it, and the page's panel
+// driven by ticks and by its controls' events as they deliver them.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
+#include <vector>
 
 #include "core/LinkedPairs.h"
 #include "tests/dx/MediaParamsFixture.h"
-#include "dx/page/PageLogic.h"
+#include "dx/page/PagePanel.h"
 #include "tests/dx/RecordingHost.h"
 
 namespace corvane::dx::test {
 namespace {
 
-// The page's controls without a window: each tag's value.
-class Controls : public PanelView {
+// A page's controls by tag and its events, as the window would give them.
+class Page {
 public:
-    float controlValue(int32_t tag) const override {
-        const auto found = values.find(tag);
-        return found == values.end() ? 0.0f : found->second;
-    }
-    void setControlValue(int32_t tag, float value) override { values[tag] = value; }
+    explicit Page(PagePanel& panel) : panel_(panel) {}
 
-    float value(int32_t tag) const { return controlValue(tag); }
+    float value(int32_t tag) { return control(tag).value(); }
     // A switch's position, a lamp's state, a film strip's frame.
-    int32_t position(int32_t tag) const {
+    int32_t position(int32_t tag) {
         const int32_t frames = pageControls()[rowOfTag(tag)].frames;
-        return static_cast<int32_t>(controlValue(tag) * static_cast<float>(frames - 1) + 0.5f);
+        return static_cast<int32_t>(value(tag) * static_cast<float>(frames - 1) + 0.5f);
     }
-    int32_t frameOf(int32_t id) const { return position(pageControls()[rowOfId(id)].tag); }
+    int32_t frameOf(int32_t id) { return position(pageControls()[rowOfId(id)].tag); }
 
-    std::map<int32_t, float> values;
+    void tick() { panel_.tick(); }
+    void dragBegins(int32_t tag) { panel_.beginEdit(tag); }
+    void dragEnds(int32_t tag) { panel_.endEdit(tag); }
+    // Knobs and drag strips.
+    void knobValue(int32_t tag, float v) {
+        control(tag).setValue(v);
+        panel_.valueChanged(control(tag));
+    }
+    // Push buttons, switches and lamps at a position.
+    void buttonValue(int32_t tag, int32_t v) {
+        const int32_t frames = pageControls()[rowOfTag(tag)].frames;
+        control(tag).setValue(static_cast<float>(v) / static_cast<float>(frames - 1));
+        panel_.valueChanged(control(tag));
+    }
+    // A kick button's click: code 1 a plain click, 4 with Shift, 8 with Control.
+    void kick(int32_t tag, int32_t code) {
+        const PageControl& c = pageControls()[rowOfTag(tag)];
+        const gui::Point at{c.x + c.width / 2, c.y + c.height / 2};
+        const int32_t buttons = gui::kLButton | (code == 4 ? gui::kShift : code == 8 ? gui::kControl : 0);
+        panel_.frame()->mouseDown(at, buttons);
+        panel_.frame()->mouseUp(at, 0);
+    }
+    bool holdsTouchedValue() const { return panel_.model().holdsTouchedValue(); }
+
+private:
+    gui::Control& control(int32_t tag) { return panel_.control(rowOfTag(tag)); }
+
+    PagePanel& panel_;
 };
 
 class PageTest : public ::testing::Test, public Params {
@@ -39,15 +62,14 @@ protected:
     PageTest() {
         params->SetCaptureCallback(&host);
         set(kDlyLink, 0.0f);  // each channel reads its own values unless a test links them
-        page.start();
-        page.setObjects(params, static_cast<IParamCaptureCallback*>(params));
+        panel.setObjects(params, static_cast<IParamCaptureCallback*>(params));
     }
     void set(int32_t index, float value) { params->SetParam(static_cast<DWORD>(index), value); }
     void ticks(int32_t n) {
         for (int32_t i = 0; i < n; ++i) page.tick();
     }
-    int32_t lit(int32_t tag) { return controls.position(tag); }
-    int32_t frame(int32_t id) { return controls.frameOf(id); }
+    int32_t lit(int32_t tag) { return page.position(tag); }
+    int32_t frame(int32_t id) { return page.frameOf(id); }
 
     // The readout as it looks: digits, then a point or colon where lit.
     std::string readout() {
@@ -65,21 +87,21 @@ protected:
     ~PageTest() override { params->SetCaptureCallback(nullptr); }
 
     RecordingHost host;
-    Controls controls;
-    PageLogic page{controls};
+    PagePanel panel;
+    Page page{panel};
+    Page& controls = page;
 };
 
 // ---- Refresh
 
 TEST_F(PageTest, NothingHappensBeforeTheObjectsArrive) {
-    Controls waitingControls;
-    PageLogic waiting{waitingControls};
-    waiting.start();
+    PagePanel waitingPanel;
+    Page waiting{waitingPanel};
     set(kMeterLeft, 1.0f);
     set(kMainIn, 0.9f);
     waiting.tick();
-    EXPECT_EQ(waitingControls.frameOf(kIdLeftMeter), 0);
-    EXPECT_EQ(waitingControls.value(kMainIn), 0.5f);  // its default, not the filter's value
+    EXPECT_EQ(waiting.frameOf(kIdLeftMeter), 0);
+    EXPECT_EQ(waiting.value(kMainIn), 0.5f);  // its default, not the filter's value
     EXPECT_EQ(get(kMeterLeft), 1.0f);                // the peak is left for a page that reads it
     waiting.knobValue(kMainMix, 0.3f);
     waiting.kick(kTagLeftDelayLeftStep, 1);
@@ -94,13 +116,12 @@ TEST_F(PageTest, MeterFramesFollowThePeakInDecibels) {
     // -6.0 dB is frame 17; -36 dB and below frame 0; 0 dB and above 20.
     const Case cases[] = {{0.5f, 17}, {1.0f, 20}, {4.0f, 20}, {0.0f, 0}, {0.0158f, 0}, {0.1f, 9}};
     for (const Case& c : cases) {
-        Controls freshControls;
-        PageLogic fresh{freshControls};
-        fresh.start();
-        fresh.setObjects(params, params);
+        PagePanel freshPanel;
+        freshPanel.setObjects(params, params);
+        Page fresh{freshPanel};
         set(kMeterRight, c.peak);
         fresh.tick();
-        EXPECT_EQ(freshControls.frameOf(kIdRightMeter), c.frame) << c.peak;
+        EXPECT_EQ(fresh.frameOf(kIdRightMeter), c.frame) << c.peak;
         EXPECT_EQ(get(kMeterRight), 0.0f) << "the slot starts a new peak";
     }
 }
@@ -174,7 +195,7 @@ TEST_F(PageTest, ReadoutShowsTheTouchedValueInTheUnitsNotation) {
     for (const Case& c : cases) {
         page.knobValue(c.tag, c.value);
         EXPECT_EQ(readout(), c.shown) << "tag " << c.tag << " at " << c.value;
-        EXPECT_EQ(page.holdTicks, PageLogic::kHoldTicks);
+        EXPECT_TRUE(page.holdsTouchedValue());
     }
 }
 
@@ -218,8 +239,7 @@ TEST_F(PageTest, NoteRatioOutOfReachBlinksInHalfSecondPhases) {
         phases += shown == "    " ? '_' : '#';
     }
     EXPECT_EQ(phases, std::string(9, '#') + std::string(10, '_') + std::string(10, '#') + std::string(10, '_') + "#");
-    EXPECT_TRUE(page.overRange);
-    EXPECT_EQ(page.holdTicks, 0);
+    EXPECT_FALSE(page.holdsTouchedValue());
 }
 
 // ---- Editing
@@ -247,11 +267,10 @@ TEST_F(PageTest, TimeStripInNoteModeChangesNothing) {
     set(kDlyLMode, 1.0f);
     page.knobValue(kMainMix, 0.3f);
     host.take();
-    page.displayMode = PageLogic::kShowsLeft;
     page.knobValue(kDlyLTime, 0.7f);
     EXPECT_EQ(host.take(), "");
     EXPECT_EQ(readout(), "70:30");
-    EXPECT_EQ(page.displayMode, PageLogic::kShowsTouched);
+    EXPECT_EQ(panel.model().displayIndex(), kMainMix);
 }
 
 TEST_F(PageTest, ControlsWithoutAParameterSendNothing) {
@@ -318,7 +337,7 @@ TEST_F(PageTest, KicksStepClampAndWrap) {
         {"time up by 0.01", {{kDlyRTime, 0.5f}}, kTagRightDelayRightStep, 4, "b38 v38=0.51 e38"},
         {"time down by 0.001", {{kDlyRTime, 0.5f}}, kTagRightDelayLeftStep, 1, "b38 v38=0.499 e38"},
         {"denominator up wraps to 1", {{kDlyLMode, 1.0f}, {kDlyLDen, 12.0f}}, kTagLeftDelayRightStep, 1, "b30 v30=0 e30"},
-        {"denominator down wraps to 96", {{kDlyLMode, 1.0f}, {kDlyLDen, 0.0f}}, kTagLeftDelayRightStep, 2, "b30 v30=12 e30"},
+        {"denominator down wraps to 96", {{kDlyLMode, 1.0f}, {kDlyLDen, 0.0f}}, kTagLeftDelayRightStep, 4, "b30 v30=12 e30"},
         {"numerator up wraps to 1", {{kDlyRMode, 1.0f}, {kDlyRNum, 4.0f}}, kTagRightDelayLeftStep, 1, "b29 v29=0 e29"},
         {"wave up wraps", {{kModLfoWave, 4.0f}}, kTagModulationLeftStep, 1, "b9 v9=0 e9"},
         {"wave down wraps", {{kModLfoWave, 0.0f}}, kTagModulationRightStep, 8, "b9 v9=4 e9"},
@@ -340,11 +359,9 @@ TEST_F(PageTest, NoteModeKickWritesTheNoteValue) {
     set(kDlyLMode, 1.0f);
     set(kDlyLNum, 0.0f);
     set(kDlyLDen, 2.0f);
-    page.kick(kTagLeftDelayRightStep, 1);
+    page.kick(kTagLeftDelayRightStep, 1);  // the press writes, the release nothing
     EXPECT_EQ(host.take(), "b30 v30=3 e30 b32 v32=1 e32 b37 v37=0.5 e37");
     EXPECT_EQ(readout(), "1 : 4");
-    page.kick(kTagLeftDelayRightStep, 0);
-    EXPECT_EQ(host.take(), "") << "code 0 sends nothing";
 }
 
 TEST_F(PageTest, TempoFollowingWritesNoteValuesOnEveryTick) {
