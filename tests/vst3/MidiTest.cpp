@@ -1,0 +1,213 @@
+// MIDI controllers as a VST 3 host delivers them: it asks IMidiMapping which
+// parameter a controller drives and sends value / 127 to that parameter in
+// the process data. The values that come of it must be the VST 2 effect's
+// after the same control change.
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "LoadedVst3.h"
+#include "MidiControl.h"
+#include "Parameters.h"
+#include "Programs.h"
+#include "PluginEffect.h"
+#include "support/CaseName.h"
+
+namespace corvane::test {
+namespace {
+
+constexpr CtrlNumber kLinkController = 106;
+
+class Midi : public LoadedVst3 {
+protected:
+    void SetUp() override {
+        LoadedVst3::SetUp();
+        mapping = queryAs<IMidiMapping>(component);
+        ASSERT_TRUE(mapping);
+    }
+    void TearDown() override {
+        if (mapping) mapping->release();
+        mapping = nullptr;
+        LoadedVst3::TearDown();
+    }
+
+    // The parameter the host would send controller cc's messages to.
+    ParamID assigned(CtrlNumber cc) {
+        ParamID id = 0;
+        EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, cc, id), kResultTrue) << "controller " << cc;
+        return id;
+    }
+
+    IMidiMapping* mapping = nullptr;
+};
+
+TEST_F(Midi, TheControllerAnswersForTheMapping) {
+    EXPECT_EQ(static_cast<void*>(mapping), queryAs<IMidiMapping>(controller));
+    mapping->release();
+    EXPECT_EQ(component->getBusCount(kEvent, kInput), 1);
+    EXPECT_EQ(component->getBusCount(kEvent, kOutput), 0);
+    BusInfo bus{};
+    ASSERT_EQ(component->getBusInfo(kEvent, kInput, 0, bus), kResultOk);
+    EXPECT_EQ(bus.mediaType, kEvent);
+    EXPECT_EQ(bus.direction, kInput);
+    EXPECT_EQ(bus.channelCount, 16);
+    EXPECT_EQ(bus.busType, kMain);
+    EXPECT_EQ(bus.flags, BusInfo::kDefaultActive);
+    EXPECT_EQ(narrow(bus.name, 128), "MIDI In");
+    EXPECT_EQ(component->getBusInfo(kEvent, kInput, 1, bus), kInvalidArgument);
+    EXPECT_EQ(component->getBusInfo(kEvent, kOutput, 0, bus), kInvalidArgument);
+    EXPECT_EQ(component->activateBus(kEvent, kInput, 0, 1), kResultOk);
+    EXPECT_EQ(component->activateBus(kEvent, kInput, 1, 1), kInvalidArgument);
+    EXPECT_EQ(component->activateBus(kEvent, kOutput, 0, 1), kInvalidArgument);
+    UnitID unit = -1;
+    EXPECT_EQ(units->getUnitByBus(kEvent, kInput, 0, 0, unit), kResultOk);
+    EXPECT_EQ(unit, kRootUnitId);
+}
+
+// Every controller number on every channel, and the numbers past the
+// control changes (aftertouch, pitch bend): the core's table decides.
+TEST_F(Midi, AssignmentsAreTheCoresTableOnEveryChannel) {
+    std::map<CtrlNumber, ParamID> onFirstChannel;
+    for (int16_t channel = 0; channel < 16; ++channel) {
+        for (CtrlNumber cc = 0; cc < 132; ++cc) {
+            ParamID id = 0xFFFFFFFFu;
+            const bool mapped = cc < 128 && parameterOfController(cc) >= 0;
+            EXPECT_EQ(mapping->getMidiControllerAssignment(0, channel, cc, id), mapped ? kResultTrue : kResultFalse)
+                << "channel " << channel << " controller " << cc;
+            if (!mapped) continue;
+            if (channel == 0) onFirstChannel[cc] = id;
+            EXPECT_EQ(id, onFirstChannel[cc]) << "channel " << channel << " controller " << cc;
+        }
+    }
+    std::vector<ParamID> ids;
+    for (const auto& [cc, id] : onFirstChannel) ids.push_back(id);
+    ASSERT_EQ(ids.size(), static_cast<size_t>(kNumParams));
+    ParamID id = 0;
+    EXPECT_EQ(mapping->getMidiControllerAssignment(1, 0, 23, id), kResultFalse);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(-1, 0, 23, id), kResultFalse);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 16, 23, id), kResultFalse);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, -1, 23, id), kResultFalse);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, -1, id), kResultFalse);
+
+    // Each assigned id is a hidden parameter of the controller's list that
+    // no automation lane shows, and none is one of the 50 or the program's.
+    ASSERT_EQ(controller->getParameterCount(), kNumParams + 1 + kNumParams);
+    std::vector<ParamID> listed;
+    for (int32_t i = kNumParams + 1; i < controller->getParameterCount(); ++i) {
+        vst3::ParameterInfo info;
+        ASSERT_EQ(controller->getParameterInfo(i, info), kResultOk);
+        EXPECT_EQ(info.flags, vst3::ParameterInfo::kIsHidden) << narrow(info.title, 128);
+        EXPECT_EQ(info.stepCount, 127);
+        EXPECT_GT(info.id, static_cast<ParamID>(kNumParams));
+        listed.push_back(info.id);
+    }
+    EXPECT_EQ(listed, ids);
+}
+
+struct ControllerCase {
+    std::string name;
+    CtrlNumber controller;
+};
+
+std::vector<ControllerCase> everyController() {
+    std::vector<ControllerCase> cases;
+    for (CtrlNumber cc = 0; cc < 128; ++cc)
+        if (const int32_t index = parameterOfController(cc); index >= 0)
+            cases.push_back({"cc " + std::to_string(cc) + " " + kParameters[index].name, cc});
+    return cases;
+}
+
+class EveryController : public Midi, public ::testing::WithParamInterface<ControllerCase> {
+protected:
+    // The 50 values after one block that starts with the link switch at
+    // `link` and then the control change, on a new instance of each form.
+    void valuesAfter(int32_t link, int32_t n, std::vector<float>& vst2Values, std::vector<double>& vst3Values,
+                     std::vector<ParamID>& reported) {
+        const CtrlNumber cc = GetParam().controller;
+        std::string error;
+        auto vst2 = render::loadPluginEffect(CORVANE_PLUGIN_PATH, error);
+        ASSERT_TRUE(vst2) << error;
+        vst2->setProcessing(44100.0f, 64);
+        vst2->setProgram(0);
+        vst2->resume(0, {});
+        vst2->sendControlChanges({{kLinkController, link}, {cc, n}});
+        std::vector<float> l(64), r(64), outL(64), outR(64);
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        vst2->processReplacing(in, out, 64, {});
+        vst2Values.clear();
+        for (int32_t i = 0; i < kNumParams; ++i) vst2Values.push_back(vst2->getParameter(i));
+
+        close();
+        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(activate());
+        mapping = queryAs<IMidiMapping>(component);
+        Block block(64);
+        block.changes.add(assigned(kLinkController), 0, link / 127.0);
+        block.changes.add(assigned(cc), 0, n / 127.0);
+        ASSERT_EQ(processor->process(block.data), kResultOk);
+        vst3Values.clear();
+        for (int32_t i = 0; i < kNumParams; ++i) vst3Values.push_back(controller->getParamNormalized(i));
+        reported.clear();
+        for (const auto& queue : block.reported.queues) reported.push_back(queue->id);
+    }
+};
+
+TEST_P(EveryController, SetsWhatTheVst2EffectSetsAndTellsTheHost) {
+    const CtrlNumber cc = GetParam().controller;
+    const int32_t index = parameterOfController(cc);
+    const int32_t partner = kParameters[index].partner;
+    for (const int32_t link : {0, 127}) {
+        for (const int32_t n : {0, 1, 2, 3, 12, 13, 64, 126, 127}) {
+            SCOPED_TRACE("link " + std::to_string(link) + " n " + std::to_string(n));
+            std::vector<float> vst2Values;
+            std::vector<double> vst3Values;
+            std::vector<ParamID> reported;
+            ASSERT_NO_FATAL_FAILURE(valuesAfter(link, n, vst2Values, vst3Values, reported));
+            for (int32_t i = 0; i < kNumParams; ++i)
+                EXPECT_EQ(vst3Values[i], vst2Values[i]) << kParameters[i].name;
+            // The host learns what it did not set itself.
+            const auto told = [&](int32_t i) {
+                return std::find(reported.begin(), reported.end(), static_cast<ParamID>(i)) != reported.end();
+            };
+            const float before = factoryProgram(0).values[index];
+            if (vst2Values[index] != before) EXPECT_TRUE(told(index));
+            if (partner >= 0 && link && vst2Values[partner] != factoryProgram(0).values[partner])
+                EXPECT_TRUE(told(partner));
+            for (const ParamID id : reported) EXPECT_LT(id, static_cast<ParamID>(kNumParams));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EveryController, ::testing::ValuesIn(everyController()),
+                         [](const ::testing::TestParamInfo<ControllerCase>& info) { return caseName(info.param.name); });
+
+TEST_F(Midi, TheControllersParametersHoldNothingOfTheirOwn) {
+    const ParamID id = assigned(21);
+    EXPECT_EQ(controller->setParamNormalized(id, 0.5), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(id), 0.0);
+    EXPECT_EQ(controller->getParamNormalized(kMainMix), factoryProgram(0).values[kMainMix]);
+    String128 text;
+    ASSERT_EQ(controller->getParamStringByValue(id, 64 / 127.0, text), kResultOk);
+    EXPECT_EQ(narrow(text, 128), "64");
+    ParamValue value;
+    EXPECT_EQ(controller->getParamValueByString(id, const_cast<char16*>(u"64"), value), kResultFalse);
+    // Ids beside the table's controllers are no parameters.
+    EXPECT_EQ(controller->setParamNormalized(id - 21 + 64, 0.5), kInvalidArgument);
+    EXPECT_EQ(controller->setParamNormalized(id - 21 + 128, 0.5), kInvalidArgument);
+}
+
+// A controller's change that is not a number is skipped like any other.
+TEST_F(Midi, ABadValueChangesNothing) {
+    activate();
+    Block block(16);
+    block.changes.add(assigned(22), 0, std::numeric_limits<double>::quiet_NaN());
+    block.changes.add(assigned(21), 3, 2.0);  // past one: controller value 127
+    ASSERT_EQ(processor->process(block.data), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(kMainOut), factoryProgram(0).values[kMainOut]);
+    EXPECT_EQ(controller->getParamNormalized(kMainMix), 1.0);
+}
+
+}  // namespace
+}  // namespace corvane::test
