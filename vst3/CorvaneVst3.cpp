@@ -113,7 +113,7 @@ struct QueueCursor {
 };
 
 // More queues than parameters are none of ours.
-constexpr int32_t kMostQueues = 64;
+constexpr int32_t kMostQueues = CorvaneVst3::kParameterCount;
 
 HostTime hostTimeAt(const ProcessContext* context, int32_t offset, double sampleRate) {
     HostTime time;

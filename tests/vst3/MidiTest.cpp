@@ -183,6 +183,37 @@ TEST_P(EveryController, SetsWhatTheVst2EffectSetsAndTellsTheHost) {
 INSTANTIATE_TEST_SUITE_P(Table, EveryController, ::testing::ValuesIn(everyController()),
                          [](const ::testing::TestParamInfo<ControllerCase>& info) { return caseName(info.param.name); });
 
+// A block may carry a queue for every parameter and every controller; all
+// are applied, the automation at its offset and each control change at its.
+TEST_F(Midi, ABlockWithEveryParameterAndControllerTakesThemAll) {
+    std::string error;
+    auto vst2 = render::loadPluginEffect(CORVANE_PLUGIN_PATH, error);
+    ASSERT_TRUE(vst2) << error;
+    vst2->setProcessing(44100.0f, 64);
+    vst2->setProgram(0);
+    vst2->resume(0, {});
+    std::vector<float> l(64), r(64), outL(64), outR(64);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    for (int32_t i = 0; i < kNumParams; ++i) vst2->setParameter(i, 0.5f);
+    vst2->processReplacing(in, out, 1, {});
+    std::vector<render::ControlChange> changes;
+    for (CtrlNumber cc = 0; cc < 128; ++cc)
+        if (parameterOfController(cc) >= 0) changes.push_back({cc, 127 - cc});
+    vst2->sendControlChanges(changes);
+    vst2->processReplacing(in, out, 63, {});
+
+    activate();
+    Block block(64);
+    for (int32_t i = 0; i < kNumParams; ++i) block.changes.add(static_cast<ParamID>(i), 0, 0.5);
+    for (const render::ControlChange& c : changes)
+        block.changes.add(assigned(static_cast<CtrlNumber>(c.controller)), 1, c.value / 127.0);
+    ASSERT_GT(block.changes.getParameterCount(), 64);
+    ASSERT_EQ(processor->process(block.data), kResultOk);
+    for (int32_t i = 0; i < kNumParams; ++i)
+        EXPECT_EQ(controller->getParamNormalized(i), vst2->getParameter(i)) << kParameters[i].name;
+}
+
 TEST_F(Midi, TheControllersParametersHoldNothingOfTheirOwn) {
     const ParamID id = assigned(21);
     EXPECT_EQ(controller->setParamNormalized(id, 0.5), kResultOk);
