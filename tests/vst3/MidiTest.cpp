@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "LoadedVst3.h"
@@ -18,6 +19,25 @@ namespace corvane::test {
 namespace {
 
 constexpr CtrlNumber kLinkController = 106;
+
+// The VST 2 effect at program 0, resumed, with silence to process.
+struct Vst2Effect {
+    void start() {
+        std::string error;
+        effect = render::loadPluginEffect(CORVANE_PLUGIN_PATH, error);
+        ASSERT_TRUE(effect) << error;
+        effect->setProcessing(44100.0f, 64);
+        effect->setProgram(0);
+        effect->resume(0, {});
+    }
+    void process(int32_t frames) {
+        std::vector<float> l(64), r(64), outL(64), outR(64);
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        effect->processReplacing(in, out, frames, {});
+    }
+    std::unique_ptr<render::RenderEffect> effect;
+};
 
 class Midi : public LoadedVst3 {
 protected:
@@ -125,19 +145,12 @@ protected:
     void valuesAfter(int32_t link, int32_t n, std::vector<float>& vst2Values, std::vector<double>& vst3Values,
                      std::vector<ParamID>& reported) {
         const CtrlNumber cc = GetParam().controller;
-        std::string error;
-        auto vst2 = render::loadPluginEffect(CORVANE_PLUGIN_PATH, error);
-        ASSERT_TRUE(vst2) << error;
-        vst2->setProcessing(44100.0f, 64);
-        vst2->setProgram(0);
-        vst2->resume(0, {});
-        vst2->sendControlChanges({{kLinkController, link}, {cc, n}});
-        std::vector<float> l(64), r(64), outL(64), outR(64);
-        float* in[2] = {l.data(), r.data()};
-        float* out[2] = {outL.data(), outR.data()};
-        vst2->processReplacing(in, out, 64, {});
+        Vst2Effect vst2;
+        ASSERT_NO_FATAL_FAILURE(vst2.start());
+        vst2.effect->sendControlChanges({{kLinkController, link}, {cc, n}});
+        vst2.process(64);
         vst2Values.clear();
-        for (int32_t i = 0; i < kNumParams; ++i) vst2Values.push_back(vst2->getParameter(i));
+        for (int32_t i = 0; i < kNumParams; ++i) vst2Values.push_back(vst2.effect->getParameter(i));
 
         close();
         ASSERT_NO_FATAL_FAILURE(open());
@@ -186,22 +199,15 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryController, ::testing::ValuesIn(everyContro
 // A block may carry a queue for every parameter and every controller; all
 // are applied, the automation at its offset and each control change at its.
 TEST_F(Midi, ABlockWithEveryParameterAndControllerTakesThemAll) {
-    std::string error;
-    auto vst2 = render::loadPluginEffect(CORVANE_PLUGIN_PATH, error);
-    ASSERT_TRUE(vst2) << error;
-    vst2->setProcessing(44100.0f, 64);
-    vst2->setProgram(0);
-    vst2->resume(0, {});
-    std::vector<float> l(64), r(64), outL(64), outR(64);
-    float* in[2] = {l.data(), r.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    for (int32_t i = 0; i < kNumParams; ++i) vst2->setParameter(i, 0.5f);
-    vst2->processReplacing(in, out, 1, {});
+    Vst2Effect vst2;
+    ASSERT_NO_FATAL_FAILURE(vst2.start());
+    for (int32_t i = 0; i < kNumParams; ++i) vst2.effect->setParameter(i, 0.5f);
+    vst2.process(1);
     std::vector<render::ControlChange> changes;
     for (CtrlNumber cc = 0; cc < 128; ++cc)
         if (parameterOfController(cc) >= 0) changes.push_back({cc, 127 - cc});
-    vst2->sendControlChanges(changes);
-    vst2->processReplacing(in, out, 63, {});
+    vst2.effect->sendControlChanges(changes);
+    vst2.process(63);
 
     activate();
     Block block(64);
@@ -211,7 +217,7 @@ TEST_F(Midi, ABlockWithEveryParameterAndControllerTakesThemAll) {
     ASSERT_GT(block.changes.getParameterCount(), 64);
     ASSERT_EQ(processor->process(block.data), kResultOk);
     for (int32_t i = 0; i < kNumParams; ++i)
-        EXPECT_EQ(controller->getParamNormalized(i), vst2->getParameter(i)) << kParameters[i].name;
+        EXPECT_EQ(controller->getParamNormalized(i), vst2.effect->getParameter(i)) << kParameters[i].name;
 }
 
 TEST_F(Midi, TheControllersParametersHoldNothingOfTheirOwn) {
