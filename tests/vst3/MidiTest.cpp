@@ -138,57 +138,43 @@ std::vector<ControllerCase> everyController() {
     return cases;
 }
 
-class EveryController : public Midi, public ::testing::WithParamInterface<ControllerCase> {
-protected:
-    // The 50 values after one block that starts with the link switch at
-    // `link` and then the control change, on a new instance of each form.
-    void valuesAfter(int32_t link, int32_t n, std::vector<float>& vst2Values, std::vector<double>& vst3Values,
-                     std::vector<ParamID>& reported) {
-        const CtrlNumber cc = GetParam().controller;
-        Vst2Effect vst2;
-        ASSERT_NO_FATAL_FAILURE(vst2.start());
-        vst2.effect->sendControlChanges({{kLinkController, link}, {cc, n}});
-        vst2.process(64);
-        vst2Values.clear();
-        for (int32_t i = 0; i < kNumParams; ++i) vst2Values.push_back(vst2.effect->getParameter(i));
+class EveryController : public Midi, public ::testing::WithParamInterface<ControllerCase> {};
 
-        close();
-        ASSERT_NO_FATAL_FAILURE(open());
-        ASSERT_NO_FATAL_FAILURE(activate());
-        mapping = queryAs<IMidiMapping>(component);
-        Block block(64);
-        block.changes.add(assigned(kLinkController), 0, link / 127.0);
-        block.changes.add(assigned(cc), 0, n / 127.0);
-        ASSERT_EQ(processor->process(block.data), kResultOk);
-        vst3Values.clear();
-        for (int32_t i = 0; i < kNumParams; ++i) vst3Values.push_back(controller->getParamNormalized(i));
-        reported.clear();
-        for (const auto& queue : block.reported.queues) reported.push_back(queue->id);
-    }
-};
-
+// One instance of each form takes the same control changes, one block at
+// a time: the link switch, then the controller.
 TEST_P(EveryController, SetsWhatTheVst2EffectSetsAndTellsTheHost) {
     const CtrlNumber cc = GetParam().controller;
     const int32_t index = parameterOfController(cc);
     const int32_t partner = kParameters[index].partner;
+    Vst2Effect vst2;
+    ASSERT_NO_FATAL_FAILURE(vst2.start());
+    ASSERT_NO_FATAL_FAILURE(activate());
+    std::vector<double> before(kNumParams);
+    for (int32_t i = 0; i < kNumParams; ++i) before[i] = controller->getParamNormalized(i);
     for (const int32_t link : {0, 127}) {
-        for (const int32_t n : {0, 1, 2, 3, 12, 13, 64, 126, 127}) {
+        for (const int32_t n : {0, 1, 2, 3, 12, 13, 64, 126, 127, 0}) {
             SCOPED_TRACE("link " + std::to_string(link) + " n " + std::to_string(n));
-            std::vector<float> vst2Values;
-            std::vector<double> vst3Values;
-            std::vector<ParamID> reported;
-            ASSERT_NO_FATAL_FAILURE(valuesAfter(link, n, vst2Values, vst3Values, reported));
-            for (int32_t i = 0; i < kNumParams; ++i)
-                EXPECT_EQ(vst3Values[i], vst2Values[i]) << kParameters[i].name;
+            vst2.effect->sendControlChanges({{kLinkController, link}, {cc, n}});
+            vst2.process(64);
+            Block block(64);
+            block.changes.add(assigned(kLinkController), 0, link / 127.0);
+            block.changes.add(assigned(cc), 0, n / 127.0);
+            ASSERT_EQ(processor->process(block.data), kResultOk);
+            std::vector<double> after(kNumParams);
+            for (int32_t i = 0; i < kNumParams; ++i) {
+                after[i] = controller->getParamNormalized(i);
+                EXPECT_EQ(after[i], vst2.effect->getParameter(i)) << kParameters[i].name;
+            }
             // The host learns what it did not set itself.
             const auto told = [&](int32_t i) {
-                return std::find(reported.begin(), reported.end(), static_cast<ParamID>(i)) != reported.end();
+                for (const auto& queue : block.reported.queues)
+                    if (queue->id == static_cast<ParamID>(i)) return true;
+                return false;
             };
-            const float before = factoryProgram(0).values[index];
-            if (vst2Values[index] != before) EXPECT_TRUE(told(index));
-            if (partner >= 0 && link && vst2Values[partner] != factoryProgram(0).values[partner])
-                EXPECT_TRUE(told(partner));
-            for (const ParamID id : reported) EXPECT_LT(id, static_cast<ParamID>(kNumParams));
+            if (after[index] != before[index]) EXPECT_TRUE(told(index));
+            if (partner >= 0 && after[partner] != before[partner]) EXPECT_TRUE(told(partner));
+            for (const auto& queue : block.reported.queues) EXPECT_LT(queue->id, static_cast<ParamID>(kNumParams));
+            before = after;
         }
     }
 }
