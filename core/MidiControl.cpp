@@ -1,9 +1,9 @@
-#include "MidiControl.h"
+#include "core/MidiControl.h"
 
 #include <algorithm>
 
-#include "LinkedPairs.h"
-#include "Parameters.h"
+#include "core/LinkedPairs.h"
+#include "params/Parameters.h"
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Frame.h"
+#include "gui/Frame.h"
 
 namespace corvane::gui {
 

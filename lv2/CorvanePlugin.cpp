@@ -1,4 +1,4 @@
-#include "CorvanePlugin.h"
+#include "lv2/CorvanePlugin.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
-#include "Identity.h"
-#include "MidiControl.h"
+#include "core/MidiControl.h"
+#include "lv2/Identity.h"
 
 namespace corvane::lv2 {
 

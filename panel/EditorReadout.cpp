@@ -1,10 +1,10 @@
-#include "EditorReadout.h"
+#include "panel/EditorReadout.h"
 
 #include <cmath>
 
-#include "Maths.h"
-#include "Parameters.h"
-#include "Quantities.h"
+#include "params/Maths.h"
+#include "params/Parameters.h"
+#include "params/Quantities.h"
 
 namespace corvane {
 

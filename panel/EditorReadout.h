@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "LedReadout.h"
-#include "PanelPort.h"
+#include "panel/LedReadout.h"
+#include "panel/PanelPort.h"
 
 namespace corvane {
 

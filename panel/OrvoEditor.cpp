@@ -1,10 +1,10 @@
-#include "OrvoEditor.h"
+#include "panel/OrvoEditor.h"
 
 #include <cmath>
 #include <map>
 
-#include "DragControls.h"
-#include "PanelForm.h"
+#include "panel/DragControls.h"
+#include "panel/PanelForm.h"
 
 namespace corvane {
 

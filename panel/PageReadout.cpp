@@ -1,12 +1,12 @@
-#include "PageReadout.h"
+#include "panel/PageReadout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "Maths.h"
-#include "Parameters.h"
-#include "Quantities.h"
+#include "params/Maths.h"
+#include "params/Parameters.h"
+#include "params/Quantities.h"
 
 namespace corvane {
 

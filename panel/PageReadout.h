@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "LedReadout.h"
+#include "panel/LedReadout.h"
 
 namespace corvane {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Maths.h"
-#include "PanelLayout.h"
+#include "params/Maths.h"
+#include "panel/PanelLayout.h"
 
 namespace corvane {
 

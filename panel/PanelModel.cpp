@@ -1,9 +1,9 @@
-#include "PanelModel.h"
+#include "panel/PanelModel.h"
 
 #include <cmath>
 
-#include "EditorReadout.h"
-#include "LinkedPairs.h"
+#include "panel/EditorReadout.h"
+#include "core/LinkedPairs.h"
 
 namespace corvane {
 

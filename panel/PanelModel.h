@@ -11,12 +11,12 @@
 #include <array>
 #include <cstdint>
 
-#include "Editor.h"
-#include "LedReadout.h"
-#include "PanelForm.h"
-#include "PanelLayout.h"
-#include "PanelPort.h"
-#include "PanelView.h"
+#include "gui/Editor.h"
+#include "panel/LedReadout.h"
+#include "panel/PanelForm.h"
+#include "panel/PanelLayout.h"
+#include "panel/PanelPort.h"
+#include "panel/PanelView.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "RenderOptions.h"
+#include "tools/RenderOptions.h"
 
-#include "NumberText.h"
+#include "tools/NumberText.h"
 
 #include <cerrno>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "RenderEffect.h"
-#include "Wav.h"
+#include "tools/RenderEffect.h"
+#include "tools/Wav.h"
 
 namespace corvane::render {
 

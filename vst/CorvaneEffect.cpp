@@ -1,13 +1,13 @@
-#include "CorvaneEffect.h"
+#include "vst/CorvaneEffect.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Maths.h"
-#include "MidiControl.h"
-#include "ParameterText.h"
-#include "Quantities.h"
+#include "core/MidiControl.h"
+#include "params/Maths.h"
+#include "params/ParameterText.h"
+#include "params/Quantities.h"
 
 namespace corvane {
 

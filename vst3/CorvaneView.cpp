@@ -1,8 +1,8 @@
-#include "CorvaneView.h"
+#include "vst3/CorvaneView.h"
 
 #include <cstring>
 
-#include "CorvaneVst3.h"
+#include "vst3/CorvaneVst3.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -12,8 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "EditorWindow.h"
-#include "kit/Vst3View.h"
+#include "gui/EditorWindow.h"
+#include "vst3/kit/Vst3View.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "CorvaneVst3.h"
+#include "vst3/CorvaneVst3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "CorvaneView.h"
-#include "MidiControl.h"
-#include "ParameterText.h"
-#include "StateFormat.h"
+#include "core/MidiControl.h"
+#include "params/ParameterText.h"
+#include "vst3/CorvaneView.h"
+#include "vst3/StateFormat.h"
 
 namespace corvane {
 

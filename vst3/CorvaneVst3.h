@@ -30,12 +30,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "CorvaneCore.h"
-#include "OrvoEditor.h"
-#include "PanelPort.h"
-#include "ParameterText.h"
-#include "Window.h"
-#include "kit/Vst3Audio.h"
+#include "core/CorvaneCore.h"
+#include "panel/OrvoEditor.h"
+#include "panel/PanelPort.h"
+#include "params/ParameterText.h"
+#include "gui/Window.h"
+#include "vst3/kit/Vst3Audio.h"
 
 namespace corvane {
 

@@ -1,11 +1,11 @@
-#include "CorvaneDXPropPage.h"
+#include "dx/page/CorvaneDXPropPage.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <new>
 
-#include "Win32Window.h"
+#include "gui/win32/Win32Window.h"
 
 namespace corvane::dx {
 namespace {

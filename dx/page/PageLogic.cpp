@@ -1,14 +1,14 @@
-#include "PageLogic.h"
+#include "dx/page/PageLogic.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "LinkedPairs.h"
-#include "ParamInfo.h"
-#include "PageNotes.h"
-#include "PageReadout.h"
-#include "PanelForm.h"
-#include "Quantities.h"
+#include "core/LinkedPairs.h"
+#include "dx/ParamInfo.h"
+#include "panel/PageNotes.h"
+#include "panel/PageReadout.h"
+#include "panel/PanelForm.h"
+#include "params/Quantities.h"
 
 namespace corvane::dx {
 namespace {

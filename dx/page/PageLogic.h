@@ -10,13 +10,13 @@
 
 #include <cstdint>
 
-#include "ComTypes.h"
-#include "LedReadout.h"
-#include "PanelForm.h"
-#include "PageLayout.h"
-#include "PagePort.h"
-#include "PanelView.h"
-#include "Parameters.h"
+#include "dx/kit/ComTypes.h"
+#include "panel/LedReadout.h"
+#include "panel/PanelForm.h"
+#include "dx/page/PageLayout.h"
+#include "dx/page/PagePort.h"
+#include "panel/PanelView.h"
+#include "params/Parameters.h"
 
 namespace corvane::dx {
 

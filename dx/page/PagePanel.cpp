@@ -1,10 +1,10 @@
-#include "PagePanel.h"
+#include "dx/page/PagePanel.h"
 
 #include <algorithm>
 
-#include "Controls.h"
-#include "DragControls.h"
-#include "PanelBitmaps.h"
+#include "gui/Controls.h"
+#include "panel/DragControls.h"
+#include "panel/artwork/PanelBitmaps.h"
 
 namespace corvane::dx {
 namespace {

@@ -12,8 +12,8 @@
 #include <array>
 #include <memory>
 
-#include "Editor.h"
-#include "PageLogic.h"
+#include "gui/Editor.h"
+#include "dx/page/PageLogic.h"
 
 namespace corvane::dx {
 

@@ -1,10 +1,10 @@
-#include "PagePort.h"
+#include "dx/page/PagePort.h"
 
 #include <cmath>
 
-#include "MediaParams.h"
-#include "ParamInfo.h"
-#include "Quantities.h"
+#include "dx/MediaParams.h"
+#include "dx/ParamInfo.h"
+#include "params/Quantities.h"
 
 namespace corvane::dx {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "ComTypes.h"
-#include "PanelPort.h"
+#include "dx/kit/ComTypes.h"
+#include "panel/PanelPort.h"
 
 namespace corvane::dx {
 

@@ -1,4 +1,4 @@
-#include "X11Window.h"
+#include "gui/x11/X11Window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,11 +1,11 @@
-#include "MidiControl.h"
+#include "core/MidiControl.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "Parameters.h"
-#include "support/CaseName.h"
+#include "params/Parameters.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane {
 namespace {

@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
-#include "LinkedPairs.h"
-#include "MediaParamsFixture.h"
-#include "PageLogic.h"
-#include "RecordingHost.h"
+#include "core/LinkedPairs.h"
+#include "tests/dx/MediaParamsFixture.h"
+#include "dx/page/PageLogic.h"
+#include "tests/dx/RecordingHost.h"
 
 namespace corvane::dx::test {
 namespace {

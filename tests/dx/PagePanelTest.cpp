@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "MediaParamsFixture.h"
-#include "PagePanel.h"
-#include "RecordingHost.h"
+#include "tests/dx/MediaParamsFixture.h"
+#include "dx/page/PagePanel.h"
+#include "tests/dx/RecordingHost.h"
 
 namespace corvane::dx::test {
 namespace {

@@ -2,9 +2,9 @@
 // reaches the host's capture callback, and the units at its edge.
 #include <gtest/gtest.h>
 
-#include "MediaParamsFixture.h"
-#include "PagePort.h"
-#include "RecordingHost.h"
+#include "tests/dx/MediaParamsFixture.h"
+#include "dx/page/PagePort.h"
+#include "tests/dx/RecordingHost.h"
 
 namespace corvane::dx::test {
 namespace {

@@ -3,8 +3,8 @@
 // steppers, touch and revert, the out-of-range blinking and the meters.
 #include <gtest/gtest.h>
 
-#include "RecordingPort.h"
-#include "support/CaseName.h"
+#include "tests/panel/RecordingPort.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "LoadedEffect.h"
-#include "Parameters.h"
+#include "tests/vst/LoadedEffect.h"
+#include "params/Parameters.h"
 
 // After the test framework: Xlib's macros would rename parts of it.
 #include <X11/Xlib.h>

@@ -5,8 +5,8 @@
 #include <regex>
 #include <sstream>
 
-#include "LoadedVst3.h"
-#include "kit/Vst3View.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "vst3/kit/Vst3View.h"
 
 namespace corvane::test {
 namespace {

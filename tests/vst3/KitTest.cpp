@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "kit/Vst3Audio.h"
+#include "vst3/kit/Vst3Audio.h"
 
 namespace corvane::test {
 namespace {

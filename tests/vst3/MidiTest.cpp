@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "LoadedVst3.h"
-#include "MidiControl.h"
-#include "Parameters.h"
-#include "Programs.h"
-#include "PluginEffect.h"
-#include "support/CaseName.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "core/MidiControl.h"
+#include "params/Parameters.h"
+#include "params/Programs.h"
+#include "tools/PluginEffect.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {
@@ -171,8 +171,8 @@ TEST_P(EveryController, SetsWhatTheVst2EffectSetsAndTellsTheHost) {
                     if (queue->id == static_cast<ParamID>(i)) return true;
                 return false;
             };
-            if (after[index] != before[index]) EXPECT_TRUE(told(index));
-            if (partner >= 0 && after[partner] != before[partner]) EXPECT_TRUE(told(partner));
+            EXPECT_TRUE(after[index] == before[index] || told(index));
+            EXPECT_TRUE(partner < 0 || after[partner] == before[partner] || told(partner));
             for (const auto& queue : block.reported.queues) EXPECT_LT(queue->id, static_cast<ParamID>(kNumParams));
             before = after;
         }

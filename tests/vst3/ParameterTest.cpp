@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "CorvaneCore.h"
-#include "LoadedVst3.h"
-#include "ParameterText.h"
-#include "Parameters.h"
-#include "Programs.h"
-#include "support/CaseName.h"
+#include "core/CorvaneCore.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "params/ParameterText.h"
+#include "params/Parameters.h"
+#include "params/Programs.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <limits>
 
-#include "DemoPhrase.h"
-#include "LoadedVst3.h"
-#include "Parameters.h"
-#include "PluginEffect.h"
-#include "Programs.h"
-#include "Render.h"
-#include "RenderOptions.h"
-#include "support/CaseName.h"
+#include "tools/DemoPhrase.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "params/Parameters.h"
+#include "tools/PluginEffect.h"
+#include "params/Programs.h"
+#include "tools/Render.h"
+#include "tools/RenderOptions.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "desk/Picture.h"
+#include "hosts/desk/Picture.h"
 
 #include <cstdio>
 

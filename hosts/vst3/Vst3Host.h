@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/Vst3Audio.h"
-#include "kit/Vst3View.h"
+#include "vst3/kit/Vst3Audio.h"
+#include "vst3/kit/Vst3View.h"
 
 namespace corvane::vst3host {
 

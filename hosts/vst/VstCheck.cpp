@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "Maths.h"
-#include "PluginHost.h"
+#include "params/Maths.h"
+#include "hosts/vst/PluginHost.h"
 
 namespace {
 

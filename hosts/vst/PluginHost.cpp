@@ -1,4 +1,4 @@
-#include "PluginHost.h"
+#include "hosts/vst/PluginHost.h"
 
 #include <cstdio>
 #include <cstring>

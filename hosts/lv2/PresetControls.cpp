@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Ports.h"
-#include "TurtleWriter.h"
-#include "UridMap.h"
+#include "lv2/Ports.h"
+#include "lv2/TurtleWriter.h"
+#include "tests/lv2/UridMap.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

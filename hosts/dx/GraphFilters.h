@@ -14,9 +14,9 @@
 #include <dshow.h>
 #include <mmreg.h>
 
-#include "kit/BaseFilter.h"
-#include "kit/CriticalSection.h"
-#include "kit/Pins.h"
+#include "dx/kit/BaseFilter.h"
+#include "dx/kit/CriticalSection.h"
+#include "dx/kit/Pins.h"
 
 namespace corvane::render::dx {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Desk.h"
+#include "hosts/desk/Desk.h"
 
 namespace corvane::desk {
 

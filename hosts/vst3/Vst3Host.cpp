@@ -1,4 +1,4 @@
-#include "host/Vst3Host.h"
+#include "hosts/vst3/Vst3Host.h"
 
 #include <algorithm>
 #include <cstring>

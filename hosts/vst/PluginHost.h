@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/VstAbi.h"
+#include "vst/kit/VstAbi.h"
 
 namespace corvane::vst {
 

@@ -1,4 +1,4 @@
-#include "GraphFilters.h"
+#include "hosts/dx/GraphFilters.h"
 
 #include <algorithm>
 #include <cstdio>

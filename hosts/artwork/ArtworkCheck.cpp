@@ -1,8 +1,8 @@
 // corvane-artwork-check: finds every bitmap of the panel's table through
 // panelBitmapBytes, as the plug-ins do, and checks its size and depth. Run
 // under Wine for the Windows builds, whose bitmaps are resources.
-#include "DibCheck.h"
-#include "PanelLayout.h"
+#include "panel/artwork/DibCheck.h"
+#include "panel/PanelLayout.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "Desk.h"
+#include "hosts/desk/Desk.h"
 
 namespace corvane::desk {
 

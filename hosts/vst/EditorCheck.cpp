@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "desk/Desk.h"
-#include "desk/Picture.h"
-#include "host/PluginHost.h"
+#include "hosts/desk/Desk.h"
+#include "hosts/desk/Picture.h"
+#include "hosts/vst/PluginHost.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include <windows.h>
 #include <olectl.h>
 
-#include "ComTypes.h"
-#include "GraphFilters.h"
-#include "Wav.h"
-#include "Identity.h"
-#include "ParamInfo.h"
+#include "dx/kit/ComTypes.h"
+#include "hosts/dx/GraphFilters.h"
+#include "tools/Wav.h"
+#include "dx/Identity.h"
+#include "dx/ParamInfo.h"
 
 namespace {
 

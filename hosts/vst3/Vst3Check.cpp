@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "DemoPhrase.h"
-#include "RenderOptions.h"
-#include "host/Vst3Host.h"
+#include "hosts/vst3/Vst3Host.h"
+#include "tools/DemoPhrase.h"
+#include "tools/RenderOptions.h"
 
 namespace {
 

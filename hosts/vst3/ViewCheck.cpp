@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "desk/Desk.h"
-#include "desk/Picture.h"
-#include "host/Vst3Host.h"
+#include "hosts/desk/Desk.h"
+#include "hosts/desk/Picture.h"
+#include "hosts/vst3/Vst3Host.h"
 
 namespace {
 
