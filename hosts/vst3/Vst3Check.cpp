@@ -3,16 +3,20 @@
 // blocks at a tempo, and writes the samples as raw interleaved 32-bit
 // floats, so that the module's builds on different platforms can be
 // compared sample for sample. It checks the state round trip on the way.
+// MIDI control changes go where the controller's IMidiMapping sends them,
+// as a host sends them: value / 127 at their frame in the process data.
 //
-//   corvane-vst3-check --bundle DIR --program N --tempo BPM --rate HZ --out FILE
+//   corvane-vst3-check --bundle DIR --program N --tempo BPM --rate HZ [--midi FRAME:CC=N ...] --out FILE
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "tools/DemoPhrase.h"
 #include "hosts/vst3/Vst3Host.h"
+#include "tools/DemoPhrase.h"
+#include "tools/RenderOptions.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ struct Instance {
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;
+    IMidiMapping* mapping = nullptr;
 
     bool create(IPluginFactory* factory) {
         PClassInfo info;
@@ -36,9 +41,11 @@ struct Instance {
         component = static_cast<IComponent*>(object);
         processor = queryAs<IAudioProcessor>(component);
         controller = queryAs<IEditController>(component);
+        mapping = queryAs<IMidiMapping>(component);
         return component->initialize(nullptr) == kResultOk && processor && controller;
     }
     ~Instance() {
+        if (mapping) mapping->release();
         if (controller) controller->release();
         if (processor) processor->release();
         if (component) {
@@ -56,9 +63,10 @@ int fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string bundle, out;
+    std::string bundle, out, error;
     int program = 0;
     double tempo = 120.0, rate = 44100.0;
+    std::vector<corvane::render::TimedControlChange> controls;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--bundle") bundle = argv[i + 1];
@@ -66,11 +74,15 @@ int main(int argc, char** argv) {
         else if (option == "--program") program = std::atoi(argv[i + 1]);
         else if (option == "--tempo") tempo = std::atof(argv[i + 1]);
         else if (option == "--rate") rate = std::atof(argv[i + 1]);
+        else if (option == "--midi") {
+            corvane::render::TimedControlChange change;
+            if (!corvane::render::parseControlChange(argv[i + 1], change, error)) return fail("--midi: " + error);
+            controls.push_back(change);
+        }
         else return fail("unknown option " + option);
     }
     if (bundle.empty() || out.empty()) return fail("usage: --bundle DIR --program N --tempo BPM --rate HZ --out FILE");
 
-    std::string error;
     auto module = Module::load(bundle, error);
     if (!module) return fail(error);
     Instance effect;
@@ -84,6 +96,13 @@ int main(int argc, char** argv) {
 
     const corvane::render::StereoAudio input = corvane::render::demoPhrase();
     const size_t total = input.frames() + static_cast<size_t>(rate);
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    if (!controls.empty() && controls.back().frame >= total)
+        return fail("--midi frame " + std::to_string(controls.back().frame) + " is past the end of the render (" +
+                    std::to_string(total) + " frames)");
+    if (!controls.empty() && !effect.mapping) return fail("the controller maps no MIDI controllers");
+    auto control = controls.begin();
     std::vector<float> samples;
     std::vector<float> inL(512), inR(512), outL(512), outR(512);
     float* inputs[2] = {inL.data(), inR.data()};
@@ -103,7 +122,14 @@ int main(int argc, char** argv) {
             inL[static_cast<size_t>(i)] = at < input.frames() ? input.left[at] : 0.0f;
             inR[static_cast<size_t>(i)] = at < input.frames() ? input.right[at] : 0.0f;
         }
-        ProcessData data{kRealtime, kSample32, frames, 1, 1, &in, &outBus, nullptr, nullptr, nullptr, nullptr,
+        ParameterChangeList changes;
+        for (; control != controls.end() && control->frame < position + static_cast<size_t>(frames); ++control) {
+            ParamID id = 0;
+            const auto cc = static_cast<CtrlNumber>(control->change.controller);
+            if (effect.mapping->getMidiControllerAssignment(0, 0, cc, id) == kResultOk)
+                changes.add(id, static_cast<int32_t>(control->frame - position), control->change.value / 127.0);
+        }
+        ProcessData data{kRealtime, kSample32, frames, 1, 1, &in, &outBus, &changes, nullptr, nullptr, nullptr,
                          &context};
         if (effect.processor->process(data) != kResultOk) return fail("a block was refused");
         for (int32_t i = 0; i < frames; ++i) {

@@ -43,15 +43,7 @@ bool isDirectory(const std::string& path) {
 }  // namespace
 
 std::string Module::fileInBundle(const std::string& bundle) {
-#if defined(_WIN32)
-    return bundle + (sizeof(void*) == 8 ? "/Contents/x86_64-win/Corvane.vst3" : "/Contents/x86-win/Corvane.vst3");
-#elif defined(__x86_64__)
-    return bundle + "/Contents/x86_64-linux/Corvane.so";
-#elif defined(__aarch64__)
-    return bundle + "/Contents/aarch64-linux/Corvane.so";
-#else
-    return bundle + "/Contents/i386-linux/Corvane.so";
-#endif
+    return bundle + "/" CORVANE_VST3_MODULE_IN_BUNDLE;
 }
 
 std::unique_ptr<Module> Module::load(const std::string& path, std::string& error) {

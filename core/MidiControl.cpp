@@ -1,7 +1,8 @@
-#include "vst/MidiControl.h"
+#include "core/MidiControl.h"
 
 #include <algorithm>
 
+#include "core/LinkedPairs.h"
 #include "params/Parameters.h"
 
 namespace corvane {
@@ -30,6 +31,23 @@ float controllerValue(int32_t index, int32_t n) {
         case ParamKind::Continuous: break;
     }
     return static_cast<float>(n) * kControllerScale;
+}
+
+ControllerWrites controllerWrites(int32_t controller, int32_t n, bool linked) {
+    ControllerWrites writes;
+    const int32_t index = parameterOfController(controller);
+    if (index < 0) return writes;
+    const float value = controllerValue(index, n);
+    writes.index[0] = index;
+    writes.value[0] = value;
+    writes.count = 1;
+    const int32_t partner = linkPartner(index);
+    if (partner >= 0 && linked) {
+        writes.index[1] = partner;
+        writes.value[1] = partnerValue(index, value);
+        writes.count = 2;
+    }
+    return writes;
 }
 
 }  // namespace corvane
