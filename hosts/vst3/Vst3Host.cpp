@@ -150,8 +150,31 @@ IParamValueQueue* ParameterChangeList::addParameterData(const ParamID& id, int32
         }
     }
     index = getParameterCount();
-    queues.push_back(std::make_unique<ValueQueue>(id));
+    if (spares_.empty()) {
+        queues.push_back(std::make_unique<ValueQueue>(id));
+    } else {
+        queues.push_back(std::move(spares_.back()));
+        spares_.pop_back();
+        queues.back()->id = id;
+    }
     return queues.back().get();
+}
+
+void ParameterChangeList::clear() {
+    for (auto& queue : queues) {
+        queue->points.clear();
+        spares_.push_back(std::move(queue));
+    }
+    queues.clear();
+}
+
+void ParameterChangeList::reserve(size_t count, size_t points) {
+    queues.reserve(count);
+    spares_.reserve(count);
+    while (spares_.size() < count) {
+        spares_.push_back(std::make_unique<ValueQueue>(0));
+        spares_.back()->points.reserve(points);
+    }
 }
 
 void ParameterChangeList::add(ParamID id, int32_t offset, ParamValue value) {

@@ -104,9 +104,16 @@ public:
 
     // A point for id at offset, in the queue of id.
     void add(ParamID id, int32_t offset, ParamValue value);
-    void clear() { queues.clear(); }
+    // As a host's audio thread keeps them: the queues go back to the spares.
+    void clear();
+    // Room for count queues of points each, so that the plug-in's writes
+    // into the list allocate nothing, as in a host.
+    void reserve(size_t count, size_t points);
 
     std::vector<std::unique_ptr<ValueQueue>> queues;
+
+private:
+    std::vector<std::unique_ptr<ValueQueue>> spares_;
 };
 
 // Every call, in order.

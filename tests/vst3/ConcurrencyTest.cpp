@@ -1,10 +1,12 @@
 // The processor on the host's audio thread while its user-interface thread
 // works the controller: values, programs, state, value texts, gestures and
-// the panel's idle and edits. Built for ThreadSanitizer in CI, which holds
-// that no value is shared without its atomic or hand-over.
+// the panel's idle and edits. The audio thread allocates nothing and takes
+// no lock meanwhile; built for ThreadSanitizer in CI too, which holds that
+// no value is shared without its atomic or hand-over.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "vst3/CorvaneVst3.h"
@@ -13,6 +15,7 @@
 #include "params/Parameters.h"
 #include "vst3/StateFormat.h"
 #include "hosts/vst3/Vst3Host.h"
+#include "tests/support/AudioThreadWatch.h"
 
 namespace corvane::test {
 namespace {
@@ -65,6 +68,8 @@ protected:
             context.projectTimeMusic = n * 0.01;
             context.sampleRate = 44100.0;
             block.data.processContext = &context;
+            block.reported.reserve(2 * kNumParams + 1, 64);
+            AudioThreadScope audioThread;
             ASSERT_EQ(effect->process(block.data), kResultOk);
             blocks.fetch_add(1, std::memory_order_release);
         }
@@ -101,6 +106,15 @@ protected:
 };
 
 TEST_F(Vst3Concurrency, TheControllerIsWorkedWhileTheProcessorRuns) {
+    if (locksAreCounted()) {
+        {
+            AudioThreadScope audioThread;
+            std::mutex probe;
+            std::lock_guard<std::mutex> lock(probe);
+        }
+        ASSERT_EQ(audioThreadLocks(), 1) << "the count does not see locks";
+    }
+    resetAudioThreadCounts();
     std::atomic<bool> stop{false};
     std::atomic<int32_t> blocks{0};
     std::thread audio([&] { processUntil(stop, blocks); });
@@ -111,6 +125,8 @@ TEST_F(Vst3Concurrency, TheControllerIsWorkedWhileTheProcessorRuns) {
         workTheController(round);
     stop.store(true, std::memory_order_release);
     audio.join();
+    EXPECT_EQ(audioThreadAllocations(), 0);
+    EXPECT_EQ(audioThreadLocks(), 0);
 
     // Once the threads are done, a program and one block leave the host's
     // values and the saved live values the same.
