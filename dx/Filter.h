@@ -22,15 +22,15 @@
 
 #include "dx/DxPrograms.h"
 #include "dx/DxRunner.h"
-#include "dx/MediaParams.h"
-#include "dx/SampleRuns.h"
 #include "dx/kit/BaseFilter.h"
 #include "dx/kit/CriticalSection.h"
 #include "dx/kit/Module.h"
-#include "dx/kit/Pins.h"
 #include "dx/kit/PersistStream.h"
+#include "dx/kit/Pins.h"
 #include "dx/kit/PosPassThru.h"
 #include "dx/kit/Registration.h"
+#include "dx/MediaParams.h"
+#include "dx/SampleRuns.h"
 
 namespace corvane::dx {
 

@@ -16,9 +16,9 @@
 
 #include "dx/kit/ComTypes.h"
 #include "dx/kit/CriticalSection.h"
+#include "dx/kit/Unknown.h"
 #include "dx/ParamEnvelope.h"
 #include "dx/ParamInfo.h"
-#include "dx/kit/Unknown.h"
 
 namespace corvane::dx {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "params/Maths.h"
 #include "dx/ParamInfo.h"
+#include "params/Maths.h"
 
 namespace corvane::dx {
 

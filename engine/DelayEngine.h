@@ -23,10 +23,10 @@
 #include "engine/HostTime.h"
 #include "engine/InputMeter.h"
 #include "engine/Modulation.h"
-#include "params/Parameters.h"
 #include "engine/Reverb.h"
 #include "engine/Shared.h"
 #include "engine/Smoothed.h"
+#include "params/Parameters.h"
 
 namespace corvane {
 

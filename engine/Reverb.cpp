@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/Denormal.h"
-#include "params/Maths.h"
 #include "engine/StageTables.h"
+#include "params/Maths.h"
 
 namespace corvane {
 

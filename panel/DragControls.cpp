@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "gui/Editor.h"
-#include "params/Maths.h"
 #include "gui/Frame.h"
+#include "params/Maths.h"
 
 namespace corvane {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "params/Maths.h"
 #include "panel/PageNotes.h"
+#include "params/Maths.h"
 #include "params/Parameters.h"
 #include "params/Quantities.h"
 

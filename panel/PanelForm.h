@@ -11,10 +11,10 @@
 
 #include "panel/EditorReadout.h"
 #include "panel/LedReadout.h"
-#include "params/Maths.h"
 #include "panel/PageReadout.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelPort.h"
+#include "params/Maths.h"
 
 namespace corvane {
 

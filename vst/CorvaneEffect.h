@@ -18,10 +18,10 @@
 #include <cstdint>
 
 #include "core/CorvaneCore.h"
-#include "panel/PanelPort.h"
-#include "panel/OrvoEditor.h"
-#include "vst/editor/PluginEditor.h"
 #include "gui/Window.h"
+#include "panel/OrvoEditor.h"
+#include "panel/PanelPort.h"
+#include "vst/editor/PluginEditor.h"
 #include "vst/kit/AudioEffect.h"
 
 namespace corvane {

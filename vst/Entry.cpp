@@ -1,8 +1,8 @@
 // The library's entry for hosts: VSTPluginMain, also exported as main.
 #include <new>
 
-#include "vst/CorvaneEffect.h"
 #include "panel/artwork/PanelBitmaps.h"
+#include "vst/CorvaneEffect.h"
 #if defined(CORVANE_X11_EDITOR)
 #include "gui/x11/X11Window.h"
 #elif defined(CORVANE_WIN32_EDITOR)

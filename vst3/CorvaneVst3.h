@@ -31,10 +31,10 @@
 #include <cstdint>
 
 #include "core/CorvaneCore.h"
+#include "gui/Window.h"
 #include "panel/OrvoEditor.h"
 #include "panel/PanelPort.h"
 #include "params/ParameterText.h"
-#include "gui/Window.h"
 #include "vst3/kit/Vst3Audio.h"
 
 namespace corvane {

@@ -2,9 +2,9 @@
 // and the load and unload calls each platform's hosts make.
 #include <new>
 
+#include "panel/artwork/PanelBitmaps.h"
 #include "vst3/CorvaneVst3.h"
 #include "vst3/Identity.h"
-#include "panel/artwork/PanelBitmaps.h"
 #if defined(CORVANE_X11_EDITOR)
 #include "gui/x11/X11Window.h"
 #elif defined(CORVANE_WIN32_EDITOR)

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/DelayEngine.h"
-#include "dx/MediaParams.h"
 #include "bench/engine/PerFrame.h"
+#include "dx/MediaParams.h"
+#include "engine/DelayEngine.h"
 
 namespace corvane::dx {
 namespace {

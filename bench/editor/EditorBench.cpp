@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "gui/Bitmap.h"
-#include "vst/CorvaneEffect.h"
 #include "panel/artwork/PanelArtwork.h"
 #include "panel/artwork/PanelBitmaps.h"
+#include "vst/CorvaneEffect.h"
 
 namespace corvane {
 namespace {

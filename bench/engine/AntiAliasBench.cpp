@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/engine/PerFrame.h"
 #include "engine/Clocked.h"
 #include "engine/DelayEngine.h"
-#include "bench/engine/PerFrame.h"
 
 namespace corvane {
 namespace {

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/DelayEngine.h"
 #include "bench/engine/PerFrame.h"
-#include "params/Programs.h"
+#include "engine/DelayEngine.h"
 #include "engine/reference/ReferenceEngine.h"
+#include "params/Programs.h"
 
 namespace corvane {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Reverb.h"
 #include "bench/engine/PerFrame.h"
+#include "engine/Reverb.h"
 
 namespace corvane {
 namespace {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "bench/engine/BlockNoise.h"
-#include "params/Parameters.h"
-#include "lv2/Ports.h"
-#include "params/Programs.h"
 #include "hosts/vst/PluginHost.h"
+#include "lv2/Ports.h"
+#include "params/Parameters.h"
+#include "params/Programs.h"
 
 namespace corvane {
 namespace {

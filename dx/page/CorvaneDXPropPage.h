@@ -13,8 +13,8 @@
 #include <windows.h>
 #include <ocidl.h>
 
-#include "dx/page/PagePanel.h"
 #include "dx/kit/Unknown.h"
+#include "dx/page/PagePanel.h"
 #include "gui/Window.h"
 
 namespace corvane::dx {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "gui/Controls.h"
-#include "panel/DragControls.h"
 #include "panel/artwork/PanelBitmaps.h"
+#include "panel/DragControls.h"
 
 namespace corvane::dx {
 namespace {

@@ -8,9 +8,9 @@
 #include <array>
 #include <memory>
 
-#include "gui/Editor.h"
 #include "dx/page/PageLayout.h"
 #include "dx/page/PagePort.h"
+#include "gui/Editor.h"
 #include "panel/PanelModel.h"
 
 namespace corvane::dx {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "dx/MediaParams.h"
-#include "panel/PageNotes.h"
 #include "dx/ParamInfo.h"
+#include "panel/PageNotes.h"
 #include "params/Quantities.h"
 
 namespace corvane::dx {

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "engine/Denormal.h"
-#include "params/Maths.h"
+#include "engine/reference/Drive.h"
 #include "engine/RunWeights.h"
 #include "engine/StageTables.h"
-#include "engine/reference/Drive.h"
+#include "params/Maths.h"
 
 namespace corvane::reference {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/Denormal.h"
+#include "engine/StageTables.h"
 #include "params/Maths.h"
 #include "params/Quantities.h"
-#include "engine/StageTables.h"
 
 namespace corvane {
 

@@ -20,8 +20,6 @@
 #include "engine/EngineListener.h"
 #include "engine/EngineOptions.h"
 #include "engine/HostTime.h"
-#include "params/Parameters.h"
-#include "engine/Shared.h"
 #include "engine/reference/AntiAlias.h"
 #include "engine/reference/Drive.h"
 #include "engine/reference/Filter.h"
@@ -29,6 +27,8 @@
 #include "engine/reference/Lines.h"
 #include "engine/reference/Modulation.h"
 #include "engine/reference/Reverb.h"
+#include "engine/Shared.h"
+#include "params/Parameters.h"
 
 namespace corvane {
 

@@ -12,8 +12,8 @@
 #include <dshow.h>
 #include <mmreg.h>
 
-#include "hosts/dx/GraphFilters.h"
 #include "dx/kit/ComTypes.h"
+#include "hosts/dx/GraphFilters.h"
 
 using namespace corvane::render::dx;
 

@@ -23,11 +23,11 @@
 #include <windows.h>
 #include <olectl.h>
 
+#include "dx/Identity.h"
 #include "dx/kit/ComTypes.h"
+#include "dx/ParamInfo.h"
 #include "hosts/dx/GraphFilters.h"
 #include "tools/Wav.h"
-#include "dx/Identity.h"
-#include "dx/ParamInfo.h"
 
 namespace {
 

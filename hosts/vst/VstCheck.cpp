@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "params/Maths.h"
 #include "hosts/vst/PluginHost.h"
+#include "params/Maths.h"
 
 namespace {
 

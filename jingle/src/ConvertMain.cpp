@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "jingle/Convert.h"
 #include "tools/DistinctFiles.h"
 #include "tools/InputFile.h"
 #include "tools/OutputFile.h"
-#include "jingle/Convert.h"
 
 namespace {
 

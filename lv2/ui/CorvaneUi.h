@@ -14,9 +14,9 @@
 #include <lv2/ui/ui.h>
 
 #include "core/CorvaneCore.h"
+#include "gui/Window.h"
 #include "panel/OrvoEditor.h"
 #include "panel/PanelPort.h"
-#include "gui/Window.h"
 
 namespace corvane::lv2 {
 

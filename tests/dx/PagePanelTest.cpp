@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/dx/MediaParamsFixture.h"
 #include "dx/page/PagePanel.h"
+#include "tests/dx/MediaParamsFixture.h"
 #include "tests/dx/RecordingHost.h"
 
 namespace corvane::dx::test {

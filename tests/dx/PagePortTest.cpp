@@ -2,8 +2,8 @@
 // reaches the host's capture callback, and the units at its edge.
 #include <gtest/gtest.h>
 
-#include "tests/dx/MediaParamsFixture.h"
 #include "dx/page/PagePort.h"
+#include "tests/dx/MediaParamsFixture.h"
 #include "tests/dx/RecordingHost.h"
 
 namespace corvane::dx::test {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/LinkedPairs.h"
-#include "tests/dx/MediaParamsFixture.h"
 #include "dx/page/PagePanel.h"
+#include "tests/dx/MediaParamsFixture.h"
 #include "tests/dx/RecordingHost.h"
 
 namespace corvane::dx::test {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "dx/DxPrograms.h"
-#include "tests/dx/MediaParamsFixture.h"
 #include "dx/StateStream.h"
+#include "tests/dx/MediaParamsFixture.h"
 
 namespace corvane::dx::test {
 namespace {

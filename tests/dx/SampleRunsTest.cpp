@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/dx/MediaParamsFixture.h"
 #include "dx/SampleRuns.h"
+#include "tests/dx/MediaParamsFixture.h"
 
 namespace corvane::dx::test {
 namespace {

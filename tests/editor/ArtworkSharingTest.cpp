@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "vst/CorvaneEffect.h"
 #include "panel/artwork/PanelBitmaps.h"
+#include "vst/CorvaneEffect.h"
 
 namespace corvane {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/engine/EngineHarness.h"
 #include "params/Programs.h"
+#include "tests/engine/EngineHarness.h"
 #include "tests/support/CaseName.h"
 
 namespace corvane::test {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/DelayEngine.h"
+#include "engine/reference/ReferenceEngine.h"
 #include "params/Programs.h"
 #include "tests/engine/RecordingListener.h"
-#include "engine/reference/ReferenceEngine.h"
 
 namespace corvane::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gui/Controls.h"
-#include "tests/gui/DibBytes.h"
 #include "gui/Editor.h"
+#include "tests/gui/DibBytes.h"
 
 namespace corvane::gui {
 namespace {

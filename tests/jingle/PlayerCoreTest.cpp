@@ -11,8 +11,8 @@
 
 #include "jingle/Convert.h"
 #include "jingle/player/LoopQueue.h"
-#include "tests/jingle/Support.h"
 #include "jingle/player/WaveImage.h"
+#include "tests/jingle/Support.h"
 
 namespace {
 

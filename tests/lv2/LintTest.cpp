@@ -17,8 +17,8 @@
 
 #include "lv2/Identity.h"
 #include "lv2/Ports.h"
-#include "params/Programs.h"
 #include "lv2/TurtleWriter.h"
+#include "params/Programs.h"
 #include "tests/lv2/UridMap.h"
 
 namespace corvane::lv2 {

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "params/Programs.h"
 #include "lv2/TurtleWriter.h"
+#include "params/Programs.h"
 
 namespace corvane::lv2 {
 namespace {

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "tests/tools/TestFiles.h"
-#include "tools/Wav.h"
 #include "tests/tools/WavCases.h"
+#include "tools/Wav.h"
 
 namespace corvane::render::test {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "tools/measure/ProgramFigures.h"
 #include "params/Programs.h"
+#include "tools/measure/ProgramFigures.h"
 
 namespace corvane {
 namespace {

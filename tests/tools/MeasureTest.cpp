@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/TestFiles.h"
 #include "tools/measure/Analysis.h"
 #include "tools/measure/Signals.h"
-#include "tests/tools/TestFiles.h"
 #include "tools/Wav.h"
 
 namespace corvane::measure {

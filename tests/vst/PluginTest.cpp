@@ -8,9 +8,9 @@
 
 #include <dlfcn.h>
 
-#include "tests/vst/LoadedEffect.h"
 #include "params/Parameters.h"
 #include "tests/support/ParamsCaseNames.h"
+#include "tests/vst/LoadedEffect.h"
 
 namespace corvane {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/vst/LoadedEffect.h"
 #include "params/Parameters.h"
+#include "tests/vst/LoadedEffect.h"
 
 // After the test framework: Xlib's macros would rename parts of it.
 #include <X11/Xlib.h>

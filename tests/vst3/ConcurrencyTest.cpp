@@ -9,13 +9,13 @@
 #include <mutex>
 #include <thread>
 
-#include "vst3/CorvaneVst3.h"
-#include "tests/vst3/LoadedVst3.h"
+#include "hosts/vst3/Vst3Host.h"
 #include "panel/PanelLayout.h"
 #include "params/Parameters.h"
-#include "vst3/StateFormat.h"
-#include "hosts/vst3/Vst3Host.h"
 #include "tests/support/AudioThreadWatch.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "vst3/CorvaneVst3.h"
+#include "vst3/StateFormat.h"
 
 namespace corvane::test {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <limits>
 
-#include "vst3/CorvaneVst3.h"
-#include "tests/vst3/LoadedVst3.h"
+#include "hosts/vst3/Vst3Host.h"
 #include "panel/PanelLayout.h"
 #include "params/Parameters.h"
-#include "hosts/vst3/Vst3Host.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "vst3/CorvaneVst3.h"
 
 namespace corvane::test {
 namespace {

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "tests/vst3/LoadedVst3.h"
 #include "core/MidiControl.h"
 #include "params/Parameters.h"
 #include "params/Programs.h"
-#include "tools/PluginEffect.h"
 #include "tests/support/CaseName.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "tools/PluginEffect.h"
 
 namespace corvane::test {
 namespace {

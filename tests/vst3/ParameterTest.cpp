@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "core/CorvaneCore.h"
-#include "tests/vst3/LoadedVst3.h"
-#include "params/ParameterText.h"
 #include "params/Parameters.h"
+#include "params/ParameterText.h"
 #include "params/Programs.h"
 #include "tests/support/CaseName.h"
+#include "tests/vst3/LoadedVst3.h"
 
 namespace corvane::test {
 namespace {

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <limits>
 
-#include "tools/DemoPhrase.h"
-#include "tests/vst3/LoadedVst3.h"
 #include "params/Parameters.h"
-#include "tools/PluginEffect.h"
 #include "params/Programs.h"
+#include "tests/support/CaseName.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "tools/DemoPhrase.h"
+#include "tools/PluginEffect.h"
 #include "tools/Render.h"
 #include "tools/RenderOptions.h"
-#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

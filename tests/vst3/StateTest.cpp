@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/vst3/LoadedVst3.h"
 #include "params/Parameters.h"
-#include "vst3/StateFormat.h"
 #include "tests/support/CaseName.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "vst3/StateFormat.h"
 
 namespace corvane::test {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/vst3/LoadedVst3.h"
+#include "hosts/vst/PluginHost.h"
 #include "panel/PanelLayout.h"
 #include "params/Parameters.h"
-#include "hosts/vst/PluginHost.h"
+#include "tests/vst3/LoadedVst3.h"
 #include "vst3/kit/Vst3View.h"
 
 // After the test framework: Xlib's macros would rename parts of it.

@@ -8,10 +8,10 @@
 #include <iterator>
 #include <limits>
 
+#include "params/Parameters.h"
 #include "tools/DistinctFiles.h"
 #include "tools/NumberText.h"
 #include "tools/OutputFile.h"
-#include "params/Parameters.h"
 #include "tools/Wav.h"
 
 namespace corvane::render::dx {

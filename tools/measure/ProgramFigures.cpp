@@ -5,8 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
-#include "tools/measure/Analysis.h"
 #include "params/Maths.h"
+#include "tools/measure/Analysis.h"
 #include "tools/measure/Signals.h"
 
 namespace corvane::measure {

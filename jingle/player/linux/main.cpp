@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "jingle/player/LoopQueue.h"
-#include "jingle/player/WaveImage.h"
 #include "jingle/player/linux/AlsaOutput.h"
 #include "jingle/player/linux/EmbeddedMusic.h"
+#include "jingle/player/LoopQueue.h"
+#include "jingle/player/WaveImage.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "jingle/player/windows/CrtFunctions.h"
 #include "jingle/player/LoopQueue.h"
 #include "jingle/player/WaveImage.h"
+#include "jingle/player/windows/CrtFunctions.h"
 
 namespace {
 
