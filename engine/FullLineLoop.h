@@ -50,8 +50,8 @@ struct DelayEngine::FullLineLoop {
         const FilterPlace filterPlace = pass.block.filterPlace;
         const float envelopeA = pass.block.envelopeA, envelopeB = pass.block.envelopeB,
                     vcoManual = pass.block.vcoManual;
-        const float cutoffCeiling = pass.engine.cutoffCeiling_;
-        const float rate = pass.engine.sampleRate_;
+        const float cutoffCeiling = pass.engine.path_.cutoffCeiling();
+        const float rate = pass.engine.path_.sampleRate();
         const float inverseLength = pass.inverseDetectorLength;
         const Pair sign = {pass.feedbackSign[0], pass.feedbackSign[1]};
         const float base = pass.steadyBase;

@@ -28,7 +28,7 @@ struct DelayEngine::OutputStage {
             for (int32_t i = 0; i < flipAt; ++i) w[i] *= pass.voice.outputSign[l];
             if (flipAt < n) {
                 pass.signWaiting[l] = false;
-                if (pass.engine.outputSignChange_[l].take()) pass.voice.outputSign[l] = pass.engine.storedOutputSign(l);
+                if (pass.engine.path_.takeOutputSignChange(l)) pass.voice.outputSign[l] = pass.engine.path_.outputSign(l);
                 for (int32_t i = flipAt; i < n; ++i) w[i] *= pass.voice.outputSign[l];
             }
         }
@@ -83,7 +83,7 @@ struct DelayEngine::OutputStage {
         float* __restrict resultR = pass.result[1];
         Ramp gain = pass.block.outputGain;
         float previousWet0 = pass.voice.previousWet[0], previousWet1 = pass.voice.previousWet[1];
-        const float jumpCoefficient = pass.engine.jumpCoefficient_;
+        const float jumpCoefficient = pass.engine.path_.jumpCoefficient();
         auto finishSample = [&](int32_t i, auto gliding, auto reverb, auto takesDry, auto store) {
             const float gOut = nextValue<kRamping>(gain);
             const float wetShare = nextValue<kRamping>(mixAgain);
