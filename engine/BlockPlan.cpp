@@ -98,12 +98,12 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
         const bool feedbackSignChange = path_.takeFeedbackSignChange(l);
         fading[l] = feedbackSignChange && !options_.signsSwitchAtOnce;
         if (!options_.signsSwitchAtOnce) continue;
-        if (feedbackSignChange) feedbackSign_[l] = path_.feedbackSign(l);
-        if (path_.takeOutputSignChange(l)) voice_.outputSign[l] = path_.outputSign(l);
+        if (feedbackSignChange) taps_.sign[l] = path_.feedbackSign(l);
+        if (path_.takeOutputSignChange(l)) outputSigns_.sign[l] = path_.outputSign(l);
     }
-    voice_.drive.beginBlock();
+    drive_.beginBlock();
     path_.applyHostTempo(time);
-    voice_.lfo.armRestart(path_.sampleHoldCountdown(time));
+    lfo_.armRestart(path_.sampleHoldCountdown(time));
     takeParameterRequests();
 
     // A block that nothing was written for since the last one takes over
@@ -142,13 +142,11 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
     // Epilogue.
     recoverFiniteState();
     for (int32_t l = 0; l < 2; ++l)
-        if (fading[l]) feedbackSign_[l] = path_.feedbackSign(l);
+        if (fading[l]) taps_.sign[l] = path_.feedbackSign(l);
     // A plain-mode block leaves the anti-alias filter settled on the send,
     // so that clocked mode starts without a transient.
-    if (!clocked) {
-        voice_.antiAlias.settle(0, voice_.clock[0].sends()[3]);
-        voice_.antiAlias.settle(1, voice_.clock[1].sends()[3]);
-    }
+    if (!clocked)
+        for (int32_t l = 0; l < 2; ++l) antiAlias_.settle(l, clock_[l].sends()[3]);
     if (!reused)
         for (int32_t g = 0; g < ParameterPath::kGlides; ++g) path_.glide(static_cast<ParameterPath::Glide>(g)).finish();
 }

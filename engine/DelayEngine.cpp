@@ -31,8 +31,8 @@ void DelayEngine::takeValues(const float* values) {
 
 // What the stages design for the rate the path holds.
 void DelayEngine::setSampleRateValues(float rate) {
-    voice_.antiAlias.design(rate);
-    voice_.drive.setLength(path_.detectorLength());
+    antiAlias_.design(rate);
+    drive_.setLength(path_.detectorLength());
 }
 
 bool DelayEngine::allocateLines() {
@@ -66,23 +66,22 @@ void DelayEngine::resume(float rate, int32_t latency, const HostTime& time) {
 void DelayEngine::suspend() {
     clearAudioState();
     for (int32_t l = 0; l < 2; ++l) {
-        if (path_.takeFeedbackSignChange(l)) feedbackSign_[l] = path_.feedbackSign(l);
-        if (path_.takeOutputSignChange(l)) voice_.outputSign[l] = path_.outputSign(l);
+        if (path_.takeFeedbackSignChange(l)) taps_.sign[l] = path_.feedbackSign(l);
+        if (path_.takeOutputSignChange(l)) outputSigns_.sign[l] = path_.outputSign(l);
     }
 }
 
 void DelayEngine::clearAudioState() {
     keptValid_ = false;
-    voice_.jumpCounter = 0;
+    jump_.reset();
     // A delay asked for meanwhile is in place from the first sample, without
     // the glide of a change under way.
     placeDelayRequests();
     clearLines();
-    voice_.previousWet[0] = voice_.previousWet[1] = 0.0f;
     if (reverb_) reverb_.clear();
     if (meter_) meter_.clear();
-    voice_.filter.reset();
-    voice_.lfo.reset(path_.lfoOffset());
+    filter_.reset();
+    lfo_.reset(path_.lfoOffset());
     path_.takeLfoRestart();
     path_.takeLfoSpread();
 }
@@ -97,34 +96,38 @@ void DelayEngine::placeDelayRequests() {
 void DelayEngine::clearLines() {
     for (DelayLine& line : line_)
         if (line) line.clear();
-    voice_.resetLineLoop();
+    taps_.reset();
+    outputSigns_.reset();
+    for (ClockedLine& clock : clock_) clock.reset();
+    drive_.reset();
+    envelope_.reset();
+    antiAlias_.reset();
 }
 
 // A state that became infinite or NaN would stay in the loop for good: once
 // per block, what holds one starts again from silence. A filter before the
 // lines or in their loop has written into them as well.
 void DelayEngine::recoverFiniteState() {
-    Voice& voice = voice_;
-    float lineState = voice.feedbackTap[0] + voice.feedbackTap[1] + voice.previousOut[0] + voice.previousOut[1] +
-                      voice.drive.sum[0] + voice.drive.sum[1];
+    float lineState = taps_.sum() + outputSigns_.previousOut[0] + outputSigns_.previousOut[1] + drive_.sum[0] +
+                      drive_.sum[1];
     for (int32_t c = 0; c < 2; ++c)
-        lineState += voice.envelope.envelope(c) + voice.envelope.modulation(c) + sum(voice.clock[c].sends()) +
-                     sum(voice.clock[c].reads());
-    const bool filterHeld = !voice.filter.finite();
-    const bool linesHeld = !std::isfinite(lineState) || !voice.antiAlias.finite() ||
+        lineState += envelope_.envelope(c) + envelope_.modulation(c) + sum(clock_[c].sends()) +
+                     sum(clock_[c].reads());
+    const bool filterHeld = !filter_.finite();
+    const bool linesHeld = !std::isfinite(lineState) || !antiAlias_.finite() ||
                            (filterHeld && static_cast<FilterPlace>(path_.filterPlace()) != FilterPlace::Output);
-    if (filterHeld) voice.filter.reset();
+    if (filterHeld) filter_.reset();
     if (linesHeld) clearLines();
-    if (!std::isfinite(voice.previousWet[0] + voice.previousWet[1]) || (path_.reverbOn() && !reverb_.finite())) {
+    if (!std::isfinite(jump_.sum()) || (path_.reverbOn() && !reverb_.finite())) {
         if (reverb_) reverb_.clear();
-        voice.previousWet[0] = voice.previousWet[1] = 0.0f;
+        jump_.previousWet[0] = jump_.previousWet[1] = 0.0f;
     }
 }
 
 // Requests that the audio thread takes over at the start of a block.
 void DelayEngine::takeParameterRequests() {
-    if (path_.takeLfoRestart()) voice_.lfo.restart(path_.lfoOffset());
-    if (path_.takeLfoSpread()) voice_.lfo.spread(path_.lfoOffset());
+    if (path_.takeLfoRestart()) lfo_.restart(path_.lfoOffset());
+    if (path_.takeLfoSpread()) lfo_.spread(path_.lfoOffset());
     switch (path_.takeReverbChange()) {
         case ParameterPath::ReverbChange::Retune: retuneReverb(); break;
         case ParameterPath::ReverbChange::Damping: reverb_.setDamping(path_.reverbDamping()); break;

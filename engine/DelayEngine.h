@@ -14,14 +14,17 @@
 #include <cstdint>
 
 #include "Clocked.h"
+#include "DelayJump.h"
 #include "DelayLine.h"
 #include "Drive.h"
 #include "EngineListener.h"
 #include "EngineOptions.h"
+#include "FeedbackMatrix.h"
 #include "Filter.h"
 #include "HostTime.h"
 #include "InputMeter.h"
 #include "Modulation.h"
+#include "OutputSigns.h"
 #include "ParameterPath.h"
 #include "Parameters.h"
 #include "Reverb.h"
@@ -90,8 +93,8 @@ public:
     float envelopeCoefficient() const { return path_.envelopeA(); }
     float tempoBpm() const { return path_.tempoBpm(); }
     // Audio-thread state, for inspection between blocks.
-    const StateVariableFilter& filterStage() const { return voice_.filter; }
-    const ClockedLine& clockStage(int32_t line) const { return voice_.clock[line & 1]; }
+    const StateVariableFilter& filterStage() const { return filter_; }
+    const ClockedLine& clockStage(int32_t line) const { return clock_[line & 1]; }
     // False after a buffer could not be allocated: the engine then passes
     // its input through until a resume succeeds.
     bool buffersReady() const { return buffersReady_; }
@@ -154,38 +157,25 @@ private:
 
     bool buffersReady_ = false;
 
-    // Audio state. What the per-sample loops change, apart from the rings,
-    // is one plain struct that a block copies into its locals and back.
-    struct Voice {
-        Drive drive;
-        EnvelopeFollower envelope;
-        Lfo lfo;
-        StateVariableFilter filter;
-        AntiAlias antiAlias;
-        ClockedLine clock[2];
-        float feedbackTap[2] = {0.0f, 0.0f};
-        float previousOut[2] = {0.0f, 0.0f};
-        float previousWet[2] = {0.0f, 0.0f};
-        float outputSign[2] = {1.0f, 1.0f};
-        float antiDenormal = 1e-8f;
-        float cutoffFactor = 1.0f;
-        int32_t jumpCounter = 0;
-
-        // What the line loops carry from block to block, from silence.
-        void resetLineLoop() {
-            for (int32_t l = 0; l < 2; ++l) {
-                feedbackTap[l] = previousOut[l] = 0.0f;
-                clock[l].reset();
-            }
-            drive.reset();
-            envelope.reset();
-            antiAlias.reset();
-        }
-    };
     template <bool kClocked>
-    void keepVoice(int32_t frames);
+    void recallSends(int32_t frames);
 
-    Voice voice_;
+    // Audio state, by stage. The block loops copy what they change from
+    // sample to sample into locals and back, apart from the rings.
+    Drive drive_;
+    EnvelopeFollower envelope_;
+    Lfo lfo_;
+    StateVariableFilter filter_;
+    AntiAlias antiAlias_;
+    ClockedLine clock_[2];
+    FeedbackTaps taps_;
+    OutputSigns outputSigns_;
+    DelayJump jump_;
+    // Added with alternating sign before the reverb, so that its state never
+    // decays into denormals.
+    float antiDenormal_ = 1e-8f;
+    // The cutoff's modulation from the sample before, for the next one.
+    float cutoffFactor_ = 1.0f;
     // Nothing compares equal to the NaN the first block finds here.
     float steadyClockInputs_[2] = {__builtin_nanf(""), __builtin_nanf("")};
     float steadyClock_ = 1.0f;
@@ -196,7 +186,6 @@ private:
     uint32_t keptWrites_ = 0;
     RunWeights envelopeWeights_;
     DelayLine line_[2];
-    float feedbackSign_[2] = {1.0f, 1.0f};
     InputMeter meter_;
     SineTable sineTable_;
     Reverb reverb_;

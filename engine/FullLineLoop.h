@@ -32,14 +32,14 @@ struct DelayEngine::FullLineLoop {
     template <bool kRamping, LineClock kClock>
     void run(int32_t n) {
         constexpr bool kClocked = kClock != LineClock::Plain;
-        Drive::Cursor drive = pass.voice.drive.cursor();
-        EnvelopeFollower envelope = pass.voice.envelope;
-        StateVariableFilter filter = pass.voice.filter;
-        AntiAlias antiAlias = pass.voice.antiAlias;
-        ClockedLine clockL = pass.voice.clock[0], clockR = pass.voice.clock[1];
+        Drive::Cursor drive = pass.engine.drive_.cursor();
+        EnvelopeFollower envelope = pass.engine.envelope_;
+        StateVariableFilter filter = pass.engine.filter_;
+        AntiAlias antiAlias = pass.engine.antiAlias_;
+        ClockedLine clockL = pass.engine.clock_[0], clockR = pass.engine.clock_[1];
         DelayLine::Cursor lineL = pass.line[0], lineR = pass.line[1];
-        Pair tap = {pass.voice.feedbackTap[0], pass.voice.feedbackTap[1]};
-        float cutoffFactor = pass.voice.cutoffFactor;
+        Pair tap = {pass.engine.taps_.tap[0], pass.engine.taps_.tap[1]};
+        float cutoffFactor = pass.engine.cutoffFactor_;
         Ramp feedback0 = pass.block.feedback[0], feedback1 = pass.block.feedback[1], pan0 = pass.block.pan[0],
              pan1 = pass.block.pan[1];
         Ramp source = pass.block.source, filterDepth = pass.block.filterDepth, cutoff = pass.block.cutoff,
@@ -171,17 +171,17 @@ struct DelayEngine::FullLineLoop {
         } else {
             for (int32_t i = 0; i < n; ++i) sample(i, UnitRestPair::Stretch{}, 0);
         }
-        pass.voice.drive.keep(drive);
-        pass.voice.envelope = envelope;
-        pass.voice.filter = filter;
-        pass.voice.antiAlias = antiAlias;
-        pass.voice.clock[0] = clockL;
-        pass.voice.clock[1] = clockR;
+        pass.engine.drive_.keep(drive);
+        pass.engine.envelope_ = envelope;
+        pass.engine.filter_ = filter;
+        pass.engine.antiAlias_ = antiAlias;
+        pass.engine.clock_[0] = clockL;
+        pass.engine.clock_[1] = clockR;
         pass.line[0] = lineL;
         pass.line[1] = lineR;
-        pass.voice.feedbackTap[0] = tap[0];
-        pass.voice.feedbackTap[1] = tap[1];
-        pass.voice.cutoffFactor = cutoffFactor;
+        pass.engine.taps_.tap[0] = tap[0];
+        pass.engine.taps_.tap[1] = tap[1];
+        pass.engine.cutoffFactor_ = cutoffFactor;
         if (kRamping) {
             pass.block.feedback[0] = feedback0;
             pass.block.feedback[1] = feedback1;

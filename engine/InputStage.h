@@ -64,15 +64,15 @@ struct DelayEngine::InputStage {
             pass.line[l].placeRead(delay);
             glide = glide || !pass.engine.options_.timesFollowValues || pass.line[l].delay() != was;
         }
-        if (glide) pass.voice.jumpCounter = pass.engine.path_.jumpLength();
+        if (glide) pass.engine.jump_.start(pass.engine.path_.jumpLength());
         if (pass.antiAliasAhead<kClocked>())
-            pass.voice.antiAlias.process(pass.dryAt[0], pass.dryAt[1], pass.filtered[0], pass.filtered[1], n);
+            pass.engine.antiAlias_.process(pass.dryAt[0], pass.dryAt[1], pass.filtered[0], pass.filtered[1], n);
         pass.lfoHeard = lfoReachesLines<kRamping, kClocked>();
         if (pass.block.modulationOn && pass.lfoHeard)
-            pass.voice.lfo.run(pass.block.wave, pass.block.lfoIncrement, pass.engine.path_.slowCoefficient(),
+            pass.engine.lfo_.run(pass.block.wave, pass.block.lfoIncrement, pass.engine.path_.slowCoefficient(),
                                pass.engine.sineTable_, pass.lfoOut[0], pass.lfoOut[1], n);
         else if (pass.block.modulationOn)
-            pass.voice.lfo.skip(pass.block.wave, pass.block.lfoIncrement, pass.engine.path_.slowCoefficient(),
+            pass.engine.lfo_.skip(pass.block.wave, pass.block.lfoIncrement, pass.engine.path_.slowCoefficient(),
                                 pass.engine.sineTable_, n);
     }
     // At a cutoff depth that stays 0, and with clocks that stay at rest or
