@@ -25,6 +25,27 @@ struct DelayEngine::FullLineLoop {
             run<kRamping, LineClock::Moving>(n);
     }
 
+    // The values that glide over the block, stepped once a sample.
+    struct Glides {
+        Ramp feedback0, feedback1, pan0, pan1, source, filterDepth, cutoff, resonance, clockDepth, driveGain;
+
+        explicit Glides(const Block& b)
+            : feedback0(b.feedback[0]), feedback1(b.feedback[1]), pan0(b.pan[0]), pan1(b.pan[1]),
+              source(b.source), filterDepth(b.filterDepth), cutoff(b.cutoff), resonance(b.resonance),
+              clockDepth(b.clockDepth), driveGain(b.driveGain) {}
+        void keep(Block& b) const {
+            b.feedback[0] = feedback0;
+            b.feedback[1] = feedback1;
+            b.pan[0] = pan0;
+            b.pan[1] = pan1;
+            b.source = source;
+            b.filterDepth = filterDepth;
+            b.cutoff = cutoff;
+            b.resonance = resonance;
+            b.clockDepth = clockDepth;
+            b.driveGain = driveGain;
+        }
+    };
     // What the loop carries from sample to sample is copied into locals and
     // back, both channels in the lanes of a pair: the compiler keeps them in
     // registers, as stores into the rings and the piece's arrays cannot touch
@@ -40,11 +61,7 @@ struct DelayEngine::FullLineLoop {
         DelayLine::Cursor lineL = pass.line[0], lineR = pass.line[1];
         Pair tap = {pass.engine.taps_.tap[0], pass.engine.taps_.tap[1]};
         float cutoffFactor = pass.engine.cutoffFactor_;
-        Ramp feedback0 = pass.block.feedback[0], feedback1 = pass.block.feedback[1], pan0 = pass.block.pan[0],
-             pan1 = pass.block.pan[1];
-        Ramp source = pass.block.source, filterDepth = pass.block.filterDepth, cutoff = pass.block.cutoff,
-             resonance = pass.block.resonance;
-        Ramp clockDepth = pass.block.clockDepth, driveGain = pass.block.driveGain;
+        Glides glides(pass.block);
         const bool filterOn = pass.block.filterOn, driveOn = pass.block.driveOn, modulationOn = pass.block.modulationOn;
         const FilterType filterType = pass.block.filterType;
         const FilterPlace filterPlace = pass.block.filterPlace;
@@ -72,14 +89,14 @@ struct DelayEngine::FullLineLoop {
         float lastBlend = 0.0f;
         // Sample i; on unit clocks at rest, sample k of a stretch.
         auto sample = [&](int32_t i, const UnitRestPair::Stretch& stretch, int32_t k) {
-            const float fb0 = nextValue<kRamping>(feedback0), fb1 = nextValue<kRamping>(feedback1);
-            const float p0 = nextValue<kRamping>(pan0), p1 = nextValue<kRamping>(pan1);
-            const float blend = nextValue<kRamping>(source);
-            const float fDepth = nextValue<kRamping>(filterDepth);
-            const float fCutoff = nextValue<kRamping>(cutoff);
-            const float fRes = nextValue<kRamping>(resonance);
-            const float cDepth = nextValue<kRamping>(clockDepth);
-            const float dGain = nextValue<kRamping>(driveGain);
+            const float fb0 = nextValue<kRamping>(glides.feedback0), fb1 = nextValue<kRamping>(glides.feedback1);
+            const float p0 = nextValue<kRamping>(glides.pan0), p1 = nextValue<kRamping>(glides.pan1);
+            const float blend = nextValue<kRamping>(glides.source);
+            const float fDepth = nextValue<kRamping>(glides.filterDepth);
+            const float fCutoff = nextValue<kRamping>(glides.cutoff);
+            const float fRes = nextValue<kRamping>(glides.resonance);
+            const float cDepth = nextValue<kRamping>(glides.clockDepth);
+            const float dGain = nextValue<kRamping>(glides.driveGain);
 
             // The cutoff follows the modulation of the previous sample. At the
             // input the filter takes the dry signal of the mix too.
@@ -182,18 +199,7 @@ struct DelayEngine::FullLineLoop {
         pass.engine.taps_.tap[0] = tap[0];
         pass.engine.taps_.tap[1] = tap[1];
         pass.engine.cutoffFactor_ = cutoffFactor;
-        if (kRamping) {
-            pass.block.feedback[0] = feedback0;
-            pass.block.feedback[1] = feedback1;
-            pass.block.pan[0] = pan0;
-            pass.block.pan[1] = pan1;
-            pass.block.source = source;
-            pass.block.filterDepth = filterDepth;
-            pass.block.cutoff = cutoff;
-            pass.block.resonance = resonance;
-            pass.block.clockDepth = clockDepth;
-            pass.block.driveGain = driveGain;
-        }
+        if (kRamping) glides.keep(pass.block);
     }
 };
 
