@@ -1,7 +1,7 @@
 // The effect in plain code, one sample at a time: the same operations as
 // DelayEngine and, sample for sample, the same output bits. Each stage is a
-// small class of its own in this folder, the parameter path (ParameterPath)
-// is the one the fast engine uses too; this class holds the signal flow of a
+// small class of its own in this folder, and the parameter path is the one
+// DelayEngine uses (ParameterPath); this class holds the signal flow of a
 // sample (render), which reads from top to bottom.
 //
 // Float operations round, so the same bits need the same operations in the
