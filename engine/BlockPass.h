@@ -24,24 +24,6 @@ inline void writeOutput(float* out, int32_t stride, const float* from, int32_t n
     }
 }
 
-// The feedback matrix: each line's feedback, flushed, moves by its pan towards
-// the other line.
-inline void feedbackSends(const float tap[2], float fb0, float fb1, float pan0, float pan1, float lineL,
-                          float lineR, float& sendL, float& sendR) {
-    const float fbL = flushTiny(tap[0] * fb0);
-    const float fbR = flushTiny(tap[1] * fb1);
-    const float cross = pan0 * fbL + pan1 * fbR;
-    sendL = lineL + fbL + fbR - cross;
-    sendR = lineR + cross;
-}
-
-// A line's output as the tap it feeds back, held by clipping; a single float
-// or four at a time.
-template <typename T>
-inline T clippedTap(float sign, T out) {
-    return clippedToUnit(sign * out);
-}
-
 // The clock ratio both lines run at before modulation.
 inline float clockBase(float depth, float manual) { return math::exp2((1.0f - depth) * manual); }
 
@@ -69,16 +51,16 @@ struct DelayEngine::BlockPass {
     static constexpr int32_t kOlderLevels = Drive::kMaxLength - 1;
 
     struct Arrays;
-    BlockPass(DelayEngine& owner, Block& values, Voice& state, const Frames& frames, float* peaks, Arrays& a)
-        : engine(owner), block(values), voice(state), meter(owner.meter_.beginBlock()),
+    BlockPass(DelayEngine& owner, Block& values, const Frames& frames, float* peaks, Arrays& a)
+        : engine(owner), block(values), meter(owner.meter_.beginBlock()),
           line{owner.line_[0].cursor(), owner.line_[1].cursor()},
-          feedbackSign{owner.feedbackSign_[0], owner.feedbackSign_[1]},
+          feedbackSign{owner.taps_.sign[0], owner.taps_.sign[1]},
           signWaiting{values.signWaiting[0], values.signWaiting[1]},
           io(frames),
           runPeaks(peaks),
           filterFirst(values.filterOn && values.filterPlace == FilterPlace::Input),
           tapFiltered(values.filterOn && values.filterPlace == FilterPlace::Feedback),
-          detectorLength(state.drive.length()),
+          detectorLength(owner.drive_.length()),
           inverseDetectorLength(1.0f / static_cast<float>(detectorLength)),
           steadyBase(values.steadyBase),
           dry(a.dry), filtered(a.filtered), raw(a.raw), wetSamples(a.wetSamples), mixed(a.mixed), lfoOut(a.lfoOut),
@@ -87,11 +69,9 @@ struct DelayEngine::BlockPass {
     DelayEngine& engine;
     // The loops work on a copy of the block's values, an object of its
     // own, which the compiler can keep in registers: stores into the rings
-    // or the arrays cannot touch it. The audio state is the engine's own:
-    // the loops keep what they carry from sample to sample in locals, and
-    // a block of any length saves copying it in and out.
+    // or the arrays cannot touch it. The stages' state is the engine's own:
+    // the loops keep what they carry from sample to sample in locals.
     Block& block;
-    Voice& voice;
     InputMeter::Cursor meter;
     DelayLine::Cursor line[2];
     const float feedbackSign[2];
@@ -171,7 +151,7 @@ struct DelayEngine::BlockPass {
         const bool unitBase = kRamping ? block.vcoManual == 0.0f : steadyBase == 1.0f;
         const bool unmodulated =
             !block.modulationOn || (block.clockDepth.value == 0.0f && block.clockDepth.step == 0.0f);
-        return unitBase && unmodulated && voice.clock[0].atUnitRest() && voice.clock[1].atUnitRest();
+        return unitBase && unmodulated && engine.clock_[0].atUnitRest() && engine.clock_[1].atUnitRest();
     }
 };
 

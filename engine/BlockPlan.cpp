@@ -47,36 +47,39 @@ void DelayEngine::passThrough(const Frames& io, int32_t frames) {
 bool DelayEngine::hasWideVectors() { return hasWideLanes(); }
 
 void DelayEngine::takeOver(Block& block, int32_t frames, const bool fading[2]) {
+    using Path = ParameterPath;
     const float invFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
-    block.inputGain = inputGain_.begin(invFrames);
-    block.outputGain = outputGain_.begin(invFrames);
-    block.mix = mix_.begin(invFrames);
+    auto ramp = [&](Path::Glide g) { return path_.glide(g).begin(invFrames); };
+    block.inputGain = ramp(Path::kInputGain);
+    block.outputGain = ramp(Path::kOutputGain);
+    block.mix = ramp(Path::kMix);
     for (int32_t l = 0; l < 2; ++l) {
-        block.feedback[l] = fading[l] ? feedback_[l].rampTo(0.0f, invFrames) : feedback_[l].begin(invFrames);
-        block.pan[l] = feedbackPan_[l].begin(invFrames);
+        const Smoothed& feedback = path_.glide(l == 0 ? Path::kFeedbackL : Path::kFeedbackR);
+        block.feedback[l] = fading[l] ? feedback.rampTo(0.0f, invFrames) : feedback.begin(invFrames);
+        block.pan[l] = ramp(l == 0 ? Path::kPanL : Path::kPanR);
     }
-    block.source = sourceBlend_.begin(invFrames);
-    block.filterDepth = filterModDepth_.begin(invFrames);
-    block.cutoff = cutoff_.begin(invFrames);
-    block.resonance = resonance_.begin(invFrames);
-    block.clockDepth = clockModDepth_.begin(invFrames);
-    block.driveGain = driveGain_.begin(invFrames);
-    block.clocked = clocked_;
-    block.filterOn = filterOn_;
-    block.driveOn = driveOn_;
-    block.modulationOn = modulationOn_;
-    block.reverbOn = reverbOn_ && reverb_;
-    block.bypass = bypass_;
-    block.reverbTakesDry = reverbTakesDry_;
-    block.filterType = static_cast<FilterType>(static_cast<int32_t>(filterType_));
-    block.filterPlace = static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_));
-    block.wave = static_cast<LfoWave>(static_cast<int32_t>(lfo_.wave));
-    block.lfoIncrement = lfo_.increment;
-    block.vcoManual = vcoManual_;
-    block.envelopeA = envelopeA_;
-    block.envelopeB = envelopeB_;
-    block.reverbAmount = reverbAmount_;
-    for (int32_t l = 0; l < 2; ++l) block.signWaiting[l] = outputSignChange_[l].raised();
+    block.source = ramp(Path::kSourceBlend);
+    block.filterDepth = ramp(Path::kFilterDepth);
+    block.cutoff = ramp(Path::kCutoff);
+    block.resonance = ramp(Path::kResonance);
+    block.clockDepth = ramp(Path::kClockDepth);
+    block.driveGain = ramp(Path::kDriveGain);
+    block.clocked = path_.clocked();
+    block.filterOn = path_.filterOn();
+    block.driveOn = path_.driveOn();
+    block.modulationOn = path_.modulationOn();
+    block.reverbOn = path_.reverbOn() && reverb_;
+    block.bypass = path_.bypass();
+    block.reverbTakesDry = path_.reverbTakesDry();
+    block.filterType = static_cast<FilterType>(path_.filterType());
+    block.filterPlace = static_cast<FilterPlace>(path_.filterPlace());
+    block.wave = static_cast<LfoWave>(path_.lfoWave());
+    block.lfoIncrement = path_.lfoIncrement();
+    block.vcoManual = path_.vcoManual();
+    block.envelopeA = path_.envelopeA();
+    block.envelopeB = path_.envelopeB();
+    block.reverbAmount = path_.reverbAmount();
+    for (int32_t l = 0; l < 2; ++l) block.signWaiting[l] = path_.outputSignWaiting(l);
     block.steadyBase = block.clocked ? steadyClockBase(block.clockDepth.value, block.vcoManual) : 1.0f;
 }
 
@@ -92,29 +95,28 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
     // take their new values here.
     bool fading[2];
     for (int32_t l = 0; l < 2; ++l) {
-        const bool feedbackSignChange = feedbackSignChange_[l].take();
+        const bool feedbackSignChange = path_.takeFeedbackSignChange(l);
         fading[l] = feedbackSignChange && !options_.signsSwitchAtOnce;
         if (!options_.signsSwitchAtOnce) continue;
-        if (feedbackSignChange) feedbackSign_[l] = storedFeedbackSign(l);
-        if (outputSignChange_[l].take()) voice_.outputSign[l] = storedOutputSign(l);
+        if (feedbackSignChange) taps_.sign[l] = path_.feedbackSign(l);
+        if (path_.takeOutputSignChange(l)) outputSigns_.sign[l] = path_.outputSign(l);
     }
-    voice_.drive.beginBlock();
-    applyHostTempo(time);
-    voice_.lfo.armRestart(time.hasPosition ? sampleHoldCountdown(time.positionQuarters, lfo_.numerator, tempoBpm_,
-                                                               static_cast<int32_t>(static_cast<float>(sampleRate_)))
-                                         : -1);
+    drive_.beginBlock();
+    path_.applyHostTempo(time);
+    lfo_.armRestart(path_.sampleHoldCountdown(time));
     takeParameterRequests();
 
     // A block that nothing was written for since the last one takes over
     // the same values: settled ramps, no sign change under way.
-    const uint32_t writes = parameterWrites_.load(std::memory_order_acquire);
+    const uint32_t writes = path_.writes();
     const bool reused = keptValid_ && writes == keptWrites_ && !fading[0] && !fading[1];
     bool ramping = false;
     Block& block = kept_;
     if (!reused) {
         takeOver(block, frames, fading);
         bool settled = true;
-        for (const Smoothed* s : gliding()) settled = settled && s->settled();
+        for (int32_t g = 0; g < ParameterPath::kGlides; ++g)
+            settled = settled && path_.glide(static_cast<ParameterPath::Glide>(g)).settled();
         for (const Ramp* r : {&block.inputGain, &block.outputGain, &block.mix, &block.feedback[0], &block.feedback[1],
                               &block.pan[0], &block.pan[1], &block.source, &block.filterDepth, &block.cutoff,
                               &block.resonance, &block.clockDepth, &block.driveGain})
@@ -140,15 +142,13 @@ void DelayEngine::render(const Frames& io, int32_t frames, const HostTime& time,
     // Epilogue.
     recoverFiniteState();
     for (int32_t l = 0; l < 2; ++l)
-        if (fading[l]) feedbackSign_[l] = storedFeedbackSign(l);
+        if (fading[l]) taps_.sign[l] = path_.feedbackSign(l);
     // A plain-mode block leaves the anti-alias filter settled on the send,
     // so that clocked mode starts without a transient.
-    if (!clocked) {
-        voice_.antiAlias.settle(0, voice_.clock[0].sends()[3]);
-        voice_.antiAlias.settle(1, voice_.clock[1].sends()[3]);
-    }
+    if (!clocked)
+        for (int32_t l = 0; l < 2; ++l) antiAlias_.settle(l, clock_[l].sends()[3]);
     if (!reused)
-        for (Smoothed* s : gliding()) s->finish();
+        for (int32_t g = 0; g < ParameterPath::kGlides; ++g) path_.glide(static_cast<ParameterPath::Glide>(g)).finish();
 }
 
 }  // namespace corvane

@@ -14,16 +14,16 @@ namespace corvane {
 // sends that clocked mode interpolates between: the history is read back once
 // per block instead of kept per sample.
 template <bool kClocked>
-void DelayEngine::keepVoice(int32_t frames) {
+void DelayEngine::recallSends(int32_t frames) {
     if (!kClocked && frames > 0)
-        for (int32_t l = 0; l < 2; ++l) voice_.clock[l].recall(line_[l].cursor(), frames);
+        for (int32_t l = 0; l < 2; ++l) clock_[l].recall(line_[l].cursor(), frames);
 }
 
 template <bool kRamping, bool kClocked, bool kLean>
 void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block, float* runPeaks) {
     Block values = block;
     BlockPass::Arrays arrays;
-    BlockPass pass(*this, values, voice_, io, runPeaks, arrays);
+    BlockPass pass(*this, values, io, runPeaks, arrays);
     InputStage input{pass};
     LeanLineLoop leanLines{pass};
     FullLineLoop fullLines{pass};
@@ -44,8 +44,8 @@ void DelayEngine::runPieces(const Frames& io, int32_t frames, const Block& block
     meter_.endBlock(pass.meter);
     line_[0].keep(pass.line[0]);
     line_[1].keep(pass.line[1]);
-    if (kLean) voice_.cutoffFactor = 1.0f;
-    keepVoice<kClocked>(frames);
+    if (kLean) cutoffFactor_ = 1.0f;
+    recallSends<kClocked>(frames);
 }
 
 // Each variant with all it calls in line: for the baseline instruction set,

@@ -1,20 +1,17 @@
 // One delay line: a ring of samples with a write and a read index. The
 // distance between them is the delay; the parameter path asks for a new
 // distance and the audio thread places the read index from it, so the index
-// is always inside the ring and a request is never lost to a running advance.
+// is always inside the ring.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/Buffer.h"
-#include "engine/Shared.h"
 
 namespace corvane {
 
 class DelayLine {
 public:
-    static constexpr int32_t kNoRequest = -1;
-
     bool allocate(int32_t length) {
         write_ = read_ = 0;
         return ring_.allocate(length);
@@ -23,9 +20,6 @@ public:
     int32_t length() const { return ring_.size(); }
     float* data() { return ring_.data(); }
     explicit operator bool() const { return static_cast<bool>(ring_); }
-
-    // Any thread.
-    void requestDelay(int32_t samples) { request_.publish(samples); }
 
     // The ring and its indices as a block's locals.
     struct Cursor {
@@ -62,25 +56,17 @@ public:
         read_ = c.read;
     }
 
-    // Audio thread, or the host thread while no block renders. Returns
-    // whether a request was taken over.
-    bool takeRequest(Cursor& c) {
-        if (request_ == kNoRequest) return false;
-        c.placeRead(request_.take(kNoRequest));
-        return true;
-    }
-    bool takeRequest() {
+    // Audio thread, or the host thread while no block renders.
+    void placeRead(int32_t delay) {
         Cursor c = cursor();
-        const bool taken = takeRequest(c);
+        c.placeRead(delay);
         keep(c);
-        return taken;
     }
 
 private:
     Buffer ring_;
     int32_t write_ = 0;
     int32_t read_ = 0;
-    Shared<int32_t> request_{kNoRequest};
 };
 
 }  // namespace corvane

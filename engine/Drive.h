@@ -7,20 +7,16 @@
 #include <cstdint>
 
 #include "engine/Lanes.h"
+#include "engine/StageTables.h"
 
 namespace corvane {
 
 class Drive {
 public:
-    static constexpr int32_t kMaxLength = 16;
+    static constexpr int32_t kMaxLength = kMaxDetectorLength;
 
     // 2, 4, 8 or 16 samples, so the window lasts about the same at any rate.
-    static int32_t lengthForRate(int32_t sampleRate) {
-        if (sampleRate < 25001) return 2;
-        if (sampleRate < 50001) return 4;
-        if (sampleRate < 100001) return 8;
-        return kMaxLength;
-    }
+    static int32_t lengthForRate(int32_t sampleRate) { return detectorLengthForRate(sampleRate); }
 
     void setLength(int32_t length) {
         length_ = length;

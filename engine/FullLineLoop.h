@@ -25,6 +25,38 @@ struct DelayEngine::FullLineLoop {
             run<kRamping, LineClock::Moving>(n);
     }
 
+    // The values that glide over the block, stepped once a sample.
+    struct Glides {
+        Ramp feedback0, feedback1, pan0, pan1, source, filterDepth, cutoff, resonance, clockDepth, driveGain;
+
+        explicit Glides(const Block& b)
+            : feedback0(b.feedback[0]), feedback1(b.feedback[1]), pan0(b.pan[0]), pan1(b.pan[1]),
+              source(b.source), filterDepth(b.filterDepth), cutoff(b.cutoff), resonance(b.resonance),
+              clockDepth(b.clockDepth), driveGain(b.driveGain) {}
+        void keep(Block& b) const {
+            b.feedback[0] = feedback0;
+            b.feedback[1] = feedback1;
+            b.pan[0] = pan0;
+            b.pan[1] = pan1;
+            b.source = source;
+            b.filterDepth = filterDepth;
+            b.cutoff = cutoff;
+            b.resonance = resonance;
+            b.clockDepth = clockDepth;
+            b.driveGain = driveGain;
+        }
+    };
+    // What the piece runs through: the stages that are on, where the filter
+    // sits, and the choices the loop makes at run time.
+    struct Choices {
+        bool filterOn, driveOn, modulationOn;
+        FilterType filterType;
+        FilterPlace filterPlace;
+        // The taps after the filter; the anti-alias filter run ahead over
+        // the piece; the LFO's output read.
+        bool tapAfterFilter, aheadOfLines, lfoUsed;
+    };
+
     // What the loop carries from sample to sample is copied into locals and
     // back, both channels in the lanes of a pair: the compiler keeps them in
     // registers, as stores into the rings and the piece's arrays cannot touch
@@ -32,31 +64,30 @@ struct DelayEngine::FullLineLoop {
     template <bool kRamping, LineClock kClock>
     void run(int32_t n) {
         constexpr bool kClocked = kClock != LineClock::Plain;
-        Drive::Cursor drive = pass.voice.drive.cursor();
-        EnvelopeFollower envelope = pass.voice.envelope;
-        StateVariableFilter filter = pass.voice.filter;
-        AntiAlias antiAlias = pass.voice.antiAlias;
-        ClockedLine clockL = pass.voice.clock[0], clockR = pass.voice.clock[1];
+        Drive::Cursor drive = pass.engine.drive_.cursor();
+        EnvelopeFollower envelope = pass.engine.envelope_;
+        StateVariableFilter filter = pass.engine.filter_;
+        AntiAlias antiAlias = pass.engine.antiAlias_;
+        ClockedLine clockL = pass.engine.clock_[0], clockR = pass.engine.clock_[1];
         DelayLine::Cursor lineL = pass.line[0], lineR = pass.line[1];
-        Pair tap = {pass.voice.feedbackTap[0], pass.voice.feedbackTap[1]};
-        float cutoffFactor = pass.voice.cutoffFactor;
-        Ramp feedback0 = pass.block.feedback[0], feedback1 = pass.block.feedback[1], pan0 = pass.block.pan[0],
-             pan1 = pass.block.pan[1];
-        Ramp source = pass.block.source, filterDepth = pass.block.filterDepth, cutoff = pass.block.cutoff,
-             resonance = pass.block.resonance;
-        Ramp clockDepth = pass.block.clockDepth, driveGain = pass.block.driveGain;
-        const bool filterOn = pass.block.filterOn, driveOn = pass.block.driveOn, modulationOn = pass.block.modulationOn;
-        const FilterType filterType = pass.block.filterType;
-        const FilterPlace filterPlace = pass.block.filterPlace;
+        Pair tap = {pass.engine.taps_.tap[0], pass.engine.taps_.tap[1]};
+        float cutoffFactor = pass.engine.cutoffFactor_;
+        Glides glides(pass.block);
+        const Choices on = {pass.block.filterOn,
+                            pass.block.driveOn,
+                            pass.block.modulationOn,
+                            pass.block.filterType,
+                            pass.block.filterPlace,
+                            pass.tapFiltered,
+                            pass.antiAliasAhead<kClocked>(),
+                            kClock == LineClock::Moving || pass.lfoHeard};
         const float envelopeA = pass.block.envelopeA, envelopeB = pass.block.envelopeB,
                     vcoManual = pass.block.vcoManual;
-        const float cutoffCeiling = pass.engine.cutoffCeiling_;
-        const float rate = pass.engine.sampleRate_;
+        const float cutoffCeiling = pass.engine.path_.cutoffCeiling();
+        const float rate = pass.engine.path_.sampleRate();
         const float inverseLength = pass.inverseDetectorLength;
         const Pair sign = {pass.feedbackSign[0], pass.feedbackSign[1]};
         const float base = pass.steadyBase;
-        const bool tapAfterFilter = pass.tapFiltered, aheadOfLines = pass.antiAliasAhead<kClocked>();
-        const bool lfoUsed = kClock == LineClock::Moving || pass.lfoHeard;
         float* __restrict dryL = pass.dry[0];
         float* __restrict dryR = pass.dry[1];
         const float* __restrict aheadL = pass.filtered[0];
@@ -67,33 +98,33 @@ struct DelayEngine::FullLineLoop {
         float* __restrict rawR = pass.raw[1];
         float* __restrict wetL = pass.wetSamples[0];
         float* __restrict wetR = pass.wetSamples[1];
-        if (filterOn) filter.setRate(rate);
+        if (on.filterOn) filter.setRate(rate);
         UnitRestPair rest(clockL, clockR);
         float lastBlend = 0.0f;
         // Sample i; on unit clocks at rest, sample k of a stretch.
         auto sample = [&](int32_t i, const UnitRestPair::Stretch& stretch, int32_t k) {
-            const float fb0 = nextValue<kRamping>(feedback0), fb1 = nextValue<kRamping>(feedback1);
-            const float p0 = nextValue<kRamping>(pan0), p1 = nextValue<kRamping>(pan1);
-            const float blend = nextValue<kRamping>(source);
-            const float fDepth = nextValue<kRamping>(filterDepth);
-            const float fCutoff = nextValue<kRamping>(cutoff);
-            const float fRes = nextValue<kRamping>(resonance);
-            const float cDepth = nextValue<kRamping>(clockDepth);
-            const float dGain = nextValue<kRamping>(driveGain);
+            const float fb0 = nextValue<kRamping>(glides.feedback0), fb1 = nextValue<kRamping>(glides.feedback1);
+            const float p0 = nextValue<kRamping>(glides.pan0), p1 = nextValue<kRamping>(glides.pan1);
+            const float blend = nextValue<kRamping>(glides.source);
+            const float fDepth = nextValue<kRamping>(glides.filterDepth);
+            const float fCutoff = nextValue<kRamping>(glides.cutoff);
+            const float fRes = nextValue<kRamping>(glides.resonance);
+            const float cDepth = nextValue<kRamping>(glides.clockDepth);
+            const float dGain = nextValue<kRamping>(glides.driveGain);
 
             // The cutoff follows the modulation of the previous sample. At the
             // input the filter takes the dry signal of the mix too.
-            if (filterOn) {
+            if (on.filterOn) {
                 filter.flushDenormals();
                 filter.setCoefficients(atMost(fCutoff * cutoffFactor, cutoffCeiling), fRes);
-                if (filterPlace == FilterPlace::Input) {
-                    const Pair x = filter.process(Pair{dryL[i], dryR[i]}, filterType);
+                if (on.filterPlace == FilterPlace::Input) {
+                    const Pair x = filter.process(Pair{dryL[i], dryR[i]}, on.filterType);
                     dryL[i] = x[0];
                     dryR[i] = x[1];
                 }
             }
             Pair lineIn;
-            if (aheadOfLines) {
+            if (on.aheadOfLines) {
                 lineIn = Pair{aheadL[i], aheadR[i]};
             } else {
                 lineIn = Pair{dryL[i], dryR[i]};
@@ -105,22 +136,22 @@ struct DelayEngine::FullLineLoop {
             feedbackSends(taps, fb0, fb1, p0, p1, lineIn[0], lineIn[1], sendL, sendR);
             Pair send = {sendL, sendR};
             drive.detect(send, dGain);
-            if (driveOn) send *= drive.gains();
+            if (on.driveOn) send *= drive.gains();
             envelope.tick(drive.sum, envelopeA, envelopeB);
 
             Quad clock = splat(1.0f);  // the lines' factors in the low lanes
             cutoffFactor = 1.0f;
-            if (modulationOn && kClock == LineClock::UnitRest && !lfoUsed) {
+            if (on.modulationOn && kClock == LineClock::UnitRest && !on.lfoUsed) {
                 // The left lane's modulation alone reaches the cutoff, and the
                 // LFO adds nothing to it: both lanes blend once, at the end.
                 lastBlend = blend;
                 const float modulation = (envelope.envelope(0) - 0.5f) * blend * 2.0f;
                 const float cutoffOctaves = modulation * 3.0f * fDepth;
                 cutoffFactor = cutoffOctaves == 0.0f ? 1.0f : exp2Lanes(splat(cutoffOctaves))[0];
-            } else if (modulationOn) {
+            } else if (on.modulationOn) {
                 envelope.blend(blend);
                 const float lfoShare = 1.0f - blend;
-                const Pair lfo = lfoUsed ? Pair{lfoL[i], lfoR[i]} * lfoShare : Pair{};
+                const Pair lfo = on.lfoUsed ? Pair{lfoL[i], lfoR[i]} * lfoShare : Pair{};
                 const float cutoffOctaves = (envelope.modulation(0) + lfo[0]) * 3.0f * fDepth;
                 if (kClock == LineClock::UnitRest) {
                     // 2^0 is exactly 1: without a depth, 2^x is left out.
@@ -149,9 +180,9 @@ struct DelayEngine::FullLineLoop {
                 out = Pair{lineL.tick(send[0]), lineR.tick(send[1])};
             }
             const Pair filteredOut =
-                filterOn && filterPlace != FilterPlace::Input ? filter.process(out, filterType) : out;
-            const Pair o = tapAfterFilter ? filteredOut : out;
-            tap = driveOn ? sign * o : clippedToUnit(sign * o);
+                on.filterOn && on.filterPlace != FilterPlace::Input ? filter.process(out, on.filterType) : out;
+            const Pair o = on.tapAfterFilter ? filteredOut : out;
+            tap = on.driveOn ? sign * o : clippedToUnit(sign * o);
             rawL[i] = out[0];
             rawR[i] = out[1];
             wetL[i] = filteredOut[0];
@@ -167,33 +198,22 @@ struct DelayEngine::FullLineLoop {
                 lineR.advance(stretch.length);
             }
             rest.keep(clockL, clockR);
-            if (modulationOn && !lfoUsed && n > 0) envelope.blend(lastBlend);
+            if (on.modulationOn && !on.lfoUsed && n > 0) envelope.blend(lastBlend);
         } else {
             for (int32_t i = 0; i < n; ++i) sample(i, UnitRestPair::Stretch{}, 0);
         }
-        pass.voice.drive.keep(drive);
-        pass.voice.envelope = envelope;
-        pass.voice.filter = filter;
-        pass.voice.antiAlias = antiAlias;
-        pass.voice.clock[0] = clockL;
-        pass.voice.clock[1] = clockR;
+        pass.engine.drive_.keep(drive);
+        pass.engine.envelope_ = envelope;
+        pass.engine.filter_ = filter;
+        pass.engine.antiAlias_ = antiAlias;
+        pass.engine.clock_[0] = clockL;
+        pass.engine.clock_[1] = clockR;
         pass.line[0] = lineL;
         pass.line[1] = lineR;
-        pass.voice.feedbackTap[0] = tap[0];
-        pass.voice.feedbackTap[1] = tap[1];
-        pass.voice.cutoffFactor = cutoffFactor;
-        if (kRamping) {
-            pass.block.feedback[0] = feedback0;
-            pass.block.feedback[1] = feedback1;
-            pass.block.pan[0] = pan0;
-            pass.block.pan[1] = pan1;
-            pass.block.source = source;
-            pass.block.filterDepth = filterDepth;
-            pass.block.cutoff = cutoff;
-            pass.block.resonance = resonance;
-            pass.block.clockDepth = clockDepth;
-            pass.block.driveGain = driveGain;
-        }
+        pass.engine.taps_.tap[0] = tap[0];
+        pass.engine.taps_.tap[1] = tap[1];
+        pass.engine.cutoffFactor_ = cutoffFactor;
+        if (kRamping) glides.keep(pass.block);
     }
 };
 

@@ -58,19 +58,21 @@ struct DelayEngine::InputStage {
                 }
         bool glide = false;
         for (int32_t l = 0; l < 2; ++l) {
+            const int32_t delay = pass.engine.path_.takeDelayRequest(l);
+            if (delay == ParameterPath::kNoRequest) continue;
             const int32_t was = pass.line[l].delay();
-            if (pass.engine.line_[l].takeRequest(pass.line[l]))
-                glide = glide || !pass.engine.options_.timesFollowValues || pass.line[l].delay() != was;
+            pass.line[l].placeRead(delay);
+            glide = glide || !pass.engine.options_.timesFollowValues || pass.line[l].delay() != was;
         }
-        if (glide) pass.voice.jumpCounter = pass.engine.jumpLength_;
+        if (glide) pass.engine.jump_.start(pass.engine.path_.jumpLength());
         if (pass.antiAliasAhead<kClocked>())
-            pass.voice.antiAlias.process(pass.dryAt[0], pass.dryAt[1], pass.filtered[0], pass.filtered[1], n);
+            pass.engine.antiAlias_.process(pass.dryAt[0], pass.dryAt[1], pass.filtered[0], pass.filtered[1], n);
         pass.lfoHeard = lfoReachesLines<kRamping, kClocked>();
         if (pass.block.modulationOn && pass.lfoHeard)
-            pass.voice.lfo.run(pass.block.wave, pass.block.lfoIncrement, pass.engine.slowCoefficient_,
+            pass.engine.lfo_.run(pass.block.wave, pass.block.lfoIncrement, pass.engine.path_.slowCoefficient(),
                                pass.engine.sineTable_, pass.lfoOut[0], pass.lfoOut[1], n);
         else if (pass.block.modulationOn)
-            pass.voice.lfo.skip(pass.block.wave, pass.block.lfoIncrement, pass.engine.slowCoefficient_,
+            pass.engine.lfo_.skip(pass.block.wave, pass.block.lfoIncrement, pass.engine.path_.slowCoefficient(),
                                 pass.engine.sineTable_, n);
     }
     // At a cutoff depth that stays 0, and with clocks that stay at rest or

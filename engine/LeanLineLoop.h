@@ -100,7 +100,7 @@ struct DelayEngine::LeanLineLoop {
     // Any other clock, one sample at a time.
     template <bool kRamping>
     void clockedRun(int32_t n) {
-        ClockedLine* clock = pass.voice.clock;
+        ClockedLine* clock = pass.engine.clock_;
         const bool oneClock = clock[0].sharesClockWith(clock[1]);
         float send[2];
         for (int32_t i = 0; i < n; ++i) {
@@ -126,9 +126,9 @@ struct DelayEngine::LeanLineLoop {
     // from the detector levels.
     template <bool kRamping, bool kClocked>
     void step(int32_t n) {
-        ClockedLine* clock = pass.voice.clock;
-        float* tap = pass.voice.feedbackTap;
-        Drive& drive = pass.voice.drive;
+        ClockedLine* clock = pass.engine.clock_;
+        float* tap = pass.engine.taps_.tap;
+        Drive& drive = pass.engine.drive_;
         pass.taps[0][0] = tap[0];
         pass.taps[1][0] = tap[1];
         const bool unitClock = kRamping ? pass.block.vcoManual == 0.0f : pass.steadyBase == 1.0f;
@@ -181,7 +181,7 @@ struct DelayEngine::LeanLineLoop {
 
         // The envelope from the detector levels; the detector keeps the last.
         for (int32_t c = 0; c < 2; ++c) drive.recent(c, pass.level[c] - (pass.detectorLength - 1));
-        pass.voice.envelope.follow(pass.level[0], pass.level[1], n, pass.block.envelopeB, pass.engine.envelopeWeights_);
+        pass.engine.envelope_.follow(pass.level[0], pass.level[1], n, pass.block.envelopeB, pass.engine.envelopeWeights_);
         for (int32_t c = 0; c < 2; ++c) drive.keepNewest(c, pass.level[c] + n - pass.detectorLength);
     }
 };

@@ -13,15 +13,6 @@
 
 namespace corvane {
 
-// Samples from song position `quarters` to the next sample-and-hold restart
-// on a grid of 4 x numeratorIndex quarter notes; -1 for index 0 (no grid).
-inline int32_t sampleHoldCountdown(double quarters, int32_t numeratorIndex, float tempoBpm, int32_t sampleRate) {
-    if (numeratorIndex <= 0 || !std::isfinite(quarters) || !(tempoBpm > 0.0f)) return -1;
-    const double span = 4.0 * numeratorIndex;
-    const double grid = std::trunc(1.0 + quarters / span) * span;
-    return static_cast<int32_t>((grid - quarters) * 60.0 * sampleRate / tempoBpm);
-}
-
 enum class LfoWave : int32_t { Sine, Square, Triangle, Saw, SampleHold };
 
 // One cycle of the sine in 1000 steps, entry 999 being sin(2 pi).

@@ -12,25 +12,22 @@ struct DelayEngine::OutputStage {
     // A waiting output inversion flips where the raw output crosses zero;
     // without one the mix applies the output sign.
     void applySigns(const float* const* rawOut, int32_t n) {
+        OutputSigns& signs = pass.engine.outputSigns_;
         for (int32_t l = 0; l < 2; ++l) {
             const float* r = rawOut[l];
             float* w = pass.wet[l];
-            float before = pass.voice.previousOut[l];
-            if (n > 0) pass.voice.previousOut[l] = r[n - 1];
-            pass.mixSign[l] = pass.voice.outputSign[l];
-            if (!pass.signWaiting[l]) continue;
-            pass.mixSign[l] = 1.0f;
-            int32_t flipAt = n;
-            for (int32_t i = 0; i < n && flipAt == n; ++i) {
-                if (std::copysign(before, r[i]) != before) flipAt = i;
-                before = r[i];
+            pass.mixSign[l] = signs.sign[l];
+            if (pass.signWaiting[l]) {
+                pass.mixSign[l] = 1.0f;
+                const int32_t flipAt = signs.zeroCrossing(l, r, n);
+                for (int32_t i = 0; i < flipAt; ++i) w[i] *= signs.sign[l];
+                if (flipAt < n) {
+                    pass.signWaiting[l] = false;
+                    if (pass.engine.path_.takeOutputSignChange(l)) signs.sign[l] = pass.engine.path_.outputSign(l);
+                    for (int32_t i = flipAt; i < n; ++i) w[i] *= signs.sign[l];
+                }
             }
-            for (int32_t i = 0; i < flipAt; ++i) w[i] *= pass.voice.outputSign[l];
-            if (flipAt < n) {
-                pass.signWaiting[l] = false;
-                if (pass.engine.outputSignChange_[l].take()) pass.voice.outputSign[l] = pass.engine.storedOutputSign(l);
-                for (int32_t i = flipAt; i < n; ++i) w[i] *= pass.voice.outputSign[l];
-            }
+            if (n > 0) signs.previousOut[l] = r[n - 1];
         }
     }
 
@@ -43,7 +40,7 @@ struct DelayEngine::OutputStage {
         const float* inR = pass.pieceIn[1];
         float* outL = pass.io.out[0] + static_cast<ptrdiff_t>(start) * pass.io.stride;
         float* outR = pass.io.out[1] + static_cast<ptrdiff_t>(start) * pass.io.stride;
-        const float pieceDenormal = pass.voice.antiDenormal;
+        const float pieceDenormal = pass.engine.antiDenormal_;
         const bool reverbTakesDry = pass.block.reverbTakesDry, bypass = pass.block.bypass;
         // The piece's own arrays, which the outputs never overlap.
         const float* __restrict wetL = pass.wet[0];
@@ -77,13 +74,13 @@ struct DelayEngine::OutputStage {
                     mix(i, nextValue<kRamping>(mixFirst), mixedL[i], mixedR[i], std::false_type{});
             pass.engine.reverb_.process(mixedL, mixedR, n, pass.block.reverbAmount);
         }
-        if (n & 1) pass.voice.antiDenormal = -pass.voice.antiDenormal;
+        if (n & 1) pass.engine.antiDenormal_ = -pass.engine.antiDenormal_;
 
         float* __restrict resultL = pass.result[0];
         float* __restrict resultR = pass.result[1];
         Ramp gain = pass.block.outputGain;
-        float previousWet0 = pass.voice.previousWet[0], previousWet1 = pass.voice.previousWet[1];
-        const float jumpCoefficient = pass.engine.jumpCoefficient_;
+        float previousWet0 = pass.engine.jump_.previousWet[0], previousWet1 = pass.engine.jump_.previousWet[1];
+        const float jumpCoefficient = pass.engine.path_.jumpCoefficient();
         auto finishSample = [&](int32_t i, auto gliding, auto reverb, auto takesDry, auto store) {
             const float gOut = nextValue<kRamping>(gain);
             const float wetShare = nextValue<kRamping>(mixAgain);
@@ -106,7 +103,7 @@ struct DelayEngine::OutputStage {
             }
             store(i, mL * gOut, mR * gOut);
         };
-        const int32_t glide = pass.voice.jumpCounter < n ? pass.voice.jumpCounter : n;
+        const int32_t glide = pass.engine.jump_.remaining < n ? pass.engine.jump_.remaining : n;
         auto finish = [&](auto store) {
             auto each = [&](auto reverb, auto takesDry) {
                 for (int32_t i = 0; i < glide; ++i) finishSample(i, std::true_type{}, reverb, takesDry, store);
@@ -147,11 +144,11 @@ struct DelayEngine::OutputStage {
                 outR[i] = r;
             });
         }
-        pass.voice.jumpCounter -= glide;
+        pass.engine.jump_.remaining -= glide;
         pass.block.outputGain = gain;
         pass.block.mix = mixAgain;
-        pass.voice.previousWet[0] = previousWet0;
-        pass.voice.previousWet[1] = previousWet1;
+        pass.engine.jump_.previousWet[0] = previousWet0;
+        pass.engine.jump_.previousWet[1] = previousWet1;
     }
 };
 

@@ -1,10 +1,12 @@
-// The parameter path: what a written value changes, the values derived from
-// it, tempo and note values, and the set of all values that a run takes.
-// Any thread, apart from takeValues; nothing here waits for the audio thread.
+// What a written value changes, the values derived from it, tempo and note
+// values, and the set of all values that a run takes. Any thread, apart from
+// takeValues and setSampleRate; nothing here waits for the audio thread.
+#include "engine/ParameterPath.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "engine/DelayEngine.h"
+#include "engine/StageTables.h"
 #include "params/Maths.h"
 #include "params/Quantities.h"
 
@@ -40,7 +42,7 @@ bool placesTimes(int32_t index) {
 
 }  // namespace
 
-void DelayEngine::setParameter(int32_t index, float given) {
+void ParameterPath::apply(int32_t index, float given) {
     if (!isParam(index) || !std::isfinite(given)) return;
     given_[index] = keptValue(index, given);
     const float v = std::clamp(given, 0.0f, 1.0f);
@@ -49,16 +51,16 @@ void DelayEngine::setParameter(int32_t index, float given) {
     const bool changed = kept != stored_[index];
     stored_[index] = kept;
     applyParameter(index, v, q, changed);
-    if (index != kTempo || changed) parameterWrites_.fetch_add(1, std::memory_order_release);
+    if (index != kTempo || changed) writes_.fetch_add(1, std::memory_order_release);
     notify(index, appliedValue(index, given));
 }
 
-float DelayEngine::keptValue(int32_t index, float v) const {
+float ParameterPath::keptValue(int32_t index, float v) const {
     if (options_.timesFollowValues && (index == kDlyLTime || index == kDlyRTime)) return v;
     return storedValue(index, v);
 }
 
-void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) {
+void ParameterPath::applyParameter(int32_t index, float v, float q, bool changed) {
     if (options_.timesFollowValues && placesTimes(index)) {
         if (index != kTempo || changed) placeTimesFromValues();
         return;
@@ -87,27 +89,27 @@ void DelayEngine::applyParameter(int32_t index, float v, float q, bool changed) 
 }
 
 // The values that glide over a block: each write moves the target only.
-bool DelayEngine::applyGlideTarget(int32_t index, float v) {
+bool ParameterPath::applyGlideTarget(int32_t index, float v) {
     switch (index) {
-        case kMainIn: inputGain_.target = levelGain(v); return true;
-        case kMainOut: outputGain_.target = levelGain(v); return true;
-        case kMainMix: mix_.target = v; return true;
-        case kDlyLFb: feedback_[0].target = v; return true;
-        case kDlyRFb: feedback_[1].target = v; return true;
-        case kDlyLFbPan: feedbackPan_[0].target = v; return true;
-        case kDlyRFbPan: feedbackPan_[1].target = v; return true;
-        case kModSource: sourceBlend_.target = v; return true;
-        case kFltMod: filterModDepth_.target = bipolar(v); return true;
-        case kFltRes: resonance_.target = std::fmax(v, kMinResonance); return true;
-        case kVcoMod: clockModDepth_.target = bipolar(v); return true;
-        case kDrvGain: driveGain_.target = driveGain(v); return true;
+        case kMainIn: glides_[kInputGain].target = levelGain(v); return true;
+        case kMainOut: glides_[kOutputGain].target = levelGain(v); return true;
+        case kMainMix: glides_[kMix].target = v; return true;
+        case kDlyLFb: glides_[kFeedbackL].target = v; return true;
+        case kDlyRFb: glides_[kFeedbackR].target = v; return true;
+        case kDlyLFbPan: glides_[kPanL].target = v; return true;
+        case kDlyRFbPan: glides_[kPanR].target = v; return true;
+        case kModSource: glides_[kSourceBlend].target = v; return true;
+        case kFltMod: glides_[kFilterDepth].target = bipolar(v); return true;
+        case kFltRes: glides_[kResonance].target = std::fmax(v, kMinResonance); return true;
+        case kVcoMod: glides_[kClockDepth].target = bipolar(v); return true;
+        case kDrvGain: glides_[kDriveGain].target = driveGain(v); return true;
         default: return false;
     }
 }
 
 // Switches and stepped choices: only a change of the kept value acts, so
 // that writing the same value again starts no sign change.
-bool DelayEngine::applyChoice(int32_t index, float q, bool changed) {
+bool ParameterPath::applyChoice(int32_t index, float q, bool changed) {
     Shared<bool>* on = nullptr;
     Shared<int32_t>* step = nullptr;
     switch (index) {
@@ -137,7 +139,7 @@ bool DelayEngine::applyChoice(int32_t index, float q, bool changed) {
 
 // Tempo, note values, ranges and delay times, which place the lines' delays
 // and the LFO's note rate.
-bool DelayEngine::applyTimeValue(int32_t index, float v, float q, bool changed) {
+bool ParameterPath::applyTimeValue(int32_t index, float v, float q, bool changed) {
     switch (index) {
         case kTempo:
             if (changed) {
@@ -170,7 +172,7 @@ bool DelayEngine::applyTimeValue(int32_t index, float v, float q, bool changed) 
             const float oldRange = line.rangeMs;
             const float newRange = delayRangeMs(clampedStep(index, q));
             line.rangeMs = newRange;
-            setParameter(index == kDlyLRange ? kDlyLTime : kDlyRTime,
+            apply(index == kDlyLRange ? kDlyLTime : kDlyRTime,
                          std::fmin(1.0f, line.timeFraction * oldRange / newRange));
             return true;
         }
@@ -180,7 +182,7 @@ bool DelayEngine::applyTimeValue(int32_t index, float v, float q, bool changed) 
             LineSettings& line = lines_[l];
             line.timeFraction = q;
             line.timeMs = line.rangeMs * line.timeFraction;
-            line_[l].requestDelay(delaySamples(l));
+            requestDelay(l);
             return true;
         }
         case kModLfoMode:
@@ -199,7 +201,7 @@ bool DelayEngine::applyTimeValue(int32_t index, float v, float q, bool changed) 
     }
 }
 
-void DelayEngine::setLfoRate() {
+void ParameterPath::setLfoRate() {
     const float rate = sampleRate_;
     // Rates past half the sample rate only arrive from values outside 0..1;
     // limiting them keeps the phase wrap to one step.
@@ -208,11 +210,11 @@ void DelayEngine::setLfoRate() {
     lfo_.increment = hz * kTwoPi / rate;
 }
 
-void DelayEngine::setCutoffTarget() {
-    cutoff_.target = cutoffHz(stored_[kFltCutoff], sampleRate_);
+void ParameterPath::setCutoffTarget() {
+    glides_[kCutoff].target = cutoffHz(stored_[kFltCutoff], sampleRate_);
 }
 
-void DelayEngine::setEnvelopeSpeed() {
+void ParameterPath::setEnvelopeSpeed() {
     const float speedMs = envelopeSpeedMs(stored_[kModEnvSpeed]);
     const float a = math::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
     envelopeA_ = a;
@@ -220,20 +222,20 @@ void DelayEngine::setEnvelopeSpeed() {
 }
 
 // Note values at the current tempo: the LFO rate first, then the lines.
-void DelayEngine::recomputeTempoValues(int32_t which) {
+void ParameterPath::recomputeTempoValues(int32_t which) {
     const float tempo = tempoBpm_;
     if ((which & kLfoBit) && lfo_.mode == 1) {
         float hz = noteRateHz(kLfoNumerators[lfo_.numerator], kNoteDenominators[lfo_.denominator], tempo);
         const bool outOfRange = hz > kMaxLfoRateHz || hz < kMinLfoRateHz;
         hz = std::clamp(hz, kMinLfoRateHz, kMaxLfoRateHz);
         if (listener_) listener_->flagOutOfRange(TempoTarget::Lfo, outOfRange);
-        setParameter(kModLfoRate, lfoRateValue(hz));
+        apply(kModLfoRate, lfoRateValue(hz));
     }
     if ((which & kLeftBit) && lines_[0].mode == 1) recomputeLine(0);
     if ((which & kRightBit) && lines_[1].mode == 1) recomputeLine(1);
 }
 
-void DelayEngine::recomputeLine(int32_t l) {
+void ParameterPath::recomputeLine(int32_t l) {
     LineSettings& line = lines_[l];
     float ms = noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
     float rangeValue;
@@ -245,24 +247,22 @@ void DelayEngine::recomputeLine(int32_t l) {
         rangeValue = ms <= kDelayRangesMs[0] ? 0.0f : ms <= kDelayRangesMs[1] ? 0.5f : 1.0f;
     }
     if (listener_) listener_->flagOutOfRange(l == 0 ? TempoTarget::LeftLine : TempoTarget::RightLine, outOfRange);
-    setParameter(l == 0 ? kDlyLRange : kDlyRRange, rangeValue);
-    setParameter(l == 0 ? kDlyLTime : kDlyRTime, ms / line.rangeMs);
+    apply(l == 0 ? kDlyLRange : kDlyRRange, rangeValue);
+    apply(l == 0 ? kDlyLTime : kDlyRTime, ms / line.rangeMs);
 }
 
-void DelayEngine::applyHostTempo(const HostTime& time) {
+void ParameterPath::applyHostTempo(const HostTime& time) {
     if (!time.hasTempo || !std::isfinite(time.tempoBpm)) return;
-    setParameter(kTempo, tempoValue(time.tempoBpm));
+    apply(kTempo, tempoValue(time.tempoBpm));
 }
 
-int32_t DelayEngine::delaySamples(int32_t line) const {
-    return static_cast<int32_t>(static_cast<double>(sampleRate_) * lines_[line].timeMs * 0.001);
+void ParameterPath::requestDelay(int32_t l) {
+    lines_[l].requestedDelay.publish(static_cast<int32_t>(static_cast<double>(sampleRate_) * lines_[l].timeMs * 0.001));
 }
 
-
-// As with setParameter, a value out of range counts as the nearest end of
+// As with apply, a value out of range counts as the nearest end of
 // it, and one that is not finite changes nothing.
-void DelayEngine::takeValues(const float* values) {
-    keptValid_ = false;
+void ParameterPath::takeValues(const float* values) {
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (!std::isfinite(values[i])) continue;
         const float v = std::clamp(values[i], 0.0f, 1.0f);
@@ -297,7 +297,7 @@ void DelayEngine::takeValues(const float* values) {
 // is the range's share; a note value is used as it is, within the longest
 // delay, and changes no other parameter. Any thread: the audio thread takes
 // the new delays over, gliding only where one changed.
-void DelayEngine::placeTimesFromValues() {
+void ParameterPath::placeTimesFromValues() {
     tempoBpm_ = corvane::tempoBpm(stored_[kTempo]);
     for (int32_t l = 0; l < 2; ++l) {
         LineSettings& line = lines_[l];
@@ -309,7 +309,7 @@ void DelayEngine::placeTimesFromValues() {
         const float noteMs =
             noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
         line.timeMs = line.mode == 1 ? std::min(noteMs, kMaxDelayMs) : line.rangeMs * line.timeFraction;
-        line_[l].requestDelay(delaySamples(l));
+        requestDelay(l);
     }
     lfo_.mode = static_cast<int32_t>(appliedValue(kModLfoMode, stored_[kModLfoMode]));
     lfo_.numerator = clampedStep(kModLfoNum, stored_[kModLfoNum]);
@@ -318,6 +318,42 @@ void DelayEngine::placeTimesFromValues() {
         recomputeTempoValues(kLfoBit);
     else
         setLfoRate();
+}
+
+void ParameterPath::reset() {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        given_[i] = 0.0f;
+        stored_[i] = 0.0f;
+    }
+    given_[kTempo] = 0.35f;
+    stored_[kTempo] = 0.35f;
+    const float start[kGlides] = {1.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f,
+                                  0.0f, 0.0f, 16000.0f, 0.70710677f, 0.0f, 1.0f};
+    for (int32_t g = 0; g < kGlides; ++g) glides_[g].reset(start[g]);
+    setRateValues(kDefaultSampleRate);
+    // A fresh instance keeps the smoothing of a 100 Hz pole until the host
+    // sets another rate.
+    jumpCoefficient_ = math::exp(-kTwoPi * 100.0f / kDefaultSampleRate);
+    for (int32_t i = 0; i < kNumParams; ++i) apply(i, kParameters[i].defaultValue);
+}
+
+void ParameterPath::setSampleRate(float rate) {
+    setRateValues(rate);
+    // Replaces what was asked at the old rate.
+    for (int32_t l = 0; l < 2; ++l) requestDelay(l);
+    setLfoRate();
+    setCutoffTarget();
+    setEnvelopeSpeed();
+}
+
+void ParameterPath::setRateValues(float rate) {
+    sampleRate_ = rate;
+    const int32_t intRate = static_cast<int32_t>(rate);
+    detectorLength_ = detectorLengthForRate(intRate);
+    jumpLength_ = intRate / 10;
+    jumpCoefficient_ = math::exp(-kTwoPi * 15.0f / rate);
+    slowCoefficient_ = math::exp(-kTwoPi * 30.0f / rate);
+    cutoffCeiling_ = 0.36363637f * rate;
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 // reference engine take them from here.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace corvane {
@@ -22,6 +23,24 @@ inline float randomBipolar(uint32_t& state) {
     state = state * 214013u + 2531011u;
     const int32_t r = static_cast<int32_t>((state >> 16) & 0x7FFF);
     return 2.0f * static_cast<float>(r) / 32767.0f - 1.0f;
+}
+
+// Samples from song position `quarters` to the next sample-and-hold restart
+// on a grid of 4 x numeratorIndex quarter notes; -1 for index 0 (no grid).
+inline int32_t sampleHoldCountdown(double quarters, int32_t numeratorIndex, float tempoBpm, int32_t sampleRate) {
+    if (numeratorIndex <= 0 || !std::isfinite(quarters) || !(tempoBpm > 0.0f)) return -1;
+    const double span = 4.0 * numeratorIndex;
+    const double grid = std::trunc(1.0 + quarters / span) * span;
+    return static_cast<int32_t>((grid - quarters) * 60.0 * sampleRate / tempoBpm);
+}
+
+// The drive's detector: the length of its moving sums at a sample rate.
+constexpr int32_t kMaxDetectorLength = 16;
+inline int32_t detectorLengthForRate(int32_t sampleRate) {
+    if (sampleRate < 25001) return 2;
+    if (sampleRate < 50001) return 4;
+    if (sampleRate < 100001) return 8;
+    return kMaxDetectorLength;
 }
 
 // Reverb taps: 16 buffers, group A (6, spring only), B (6), C (4). A read

@@ -6,19 +6,16 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/StageTables.h"
+
 namespace corvane::reference {
 
 class Drive {
 public:
-    static constexpr int32_t kMaxLength = 16;
+    static constexpr int32_t kMaxLength = kMaxDetectorLength;
 
     // A power of two, so that the window lasts about as long at any rate.
-    static int32_t lengthForRate(int32_t sampleRate) {
-        if (sampleRate < 25001) return 2;
-        if (sampleRate < 50001) return 4;
-        if (sampleRate < 100001) return 8;
-        return kMaxLength;
-    }
+    static int32_t lengthForRate(int32_t sampleRate) { return detectorLengthForRate(sampleRate); }
     void setLength(int32_t length) {
         length_ = length;
         position_ = 0;

@@ -6,386 +6,71 @@
 #include "engine/Denormal.h"
 #include "engine/StageTables.h"
 #include "params/Maths.h"
-#include "params/Quantities.h"
 
 namespace corvane {
 
 using namespace reference;
+using Path = ParameterPath;
 
 namespace {
 
 constexpr float kMinSampleRate = 4096.0f;
 constexpr float kMaxSampleRate = 200000.0f;
 constexpr int32_t kMaxLatency = 44100;
-constexpr float kMinResonance = 0.05f;
-enum TempoBits : int32_t { kLeftBit = 1, kRightBit = 2, kLfoBit = 4, kAllBits = 7 };
-
-bool switchOn(float q) { return q == 1.0f; }
-
-// Samples from song position `quarters` to the next sample-and-hold draw on
-// a grid of 4 x numeratorIndex quarter notes; -1 for index 0 (no grid).
-int32_t sampleHoldCountdown(double quarters, int32_t numeratorIndex, float tempoBpm, int32_t sampleRate) {
-    if (numeratorIndex <= 0 || !std::isfinite(quarters) || !(tempoBpm > 0.0f)) return -1;
-    const double span = 4.0 * numeratorIndex;
-    const double grid = std::trunc(1.0 + quarters / span) * span;
-    return static_cast<int32_t>((grid - quarters) * 60.0 * sampleRate / tempoBpm);
-}
-
 float clippedToUnit(float t) { return t > 1.0f ? 1.0f : t < -1.0f ? -1.0f : t; }
-
-// The parameters from which a line's delay time and the LFO's note rate
-// follow.
-bool placesTimes(int32_t index) {
-    switch (index) {
-        case kTempo:
-        case kDlyLMode:
-        case kDlyRMode:
-        case kDlyLNum:
-        case kDlyRNum:
-        case kDlyLDen:
-        case kDlyRDen:
-        case kDlyLRange:
-        case kDlyRRange:
-        case kModLfoMode:
-        case kModLfoNum:
-        case kModLfoDen:
-        case kDlyLTime:
-        case kDlyRTime: return true;
-        default: return false;
-    }
-}
 
 }  // namespace
 
-ReferenceEngine::ReferenceEngine(const EngineOptions& options) : options_(options) {
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        given_[i] = 0.0f;
-        stored_[i] = 0.0f;
-    }
-    given_[kTempo] = 0.35f;
-    stored_[kTempo] = 0.35f;
-    const float start[kGlides] = {1.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 16000.0f, 0.70710677f, 0.0f, 1.0f};
-    for (int32_t g = 0; g < kGlides; ++g) glide_[g].reset(start[g]);
-
+ReferenceEngine::ReferenceEngine(const EngineOptions& options) : options_(options), path_(options) {
+    path_.reset();
     setSampleRateValues(kDefaultSampleRate);
-    // A fresh instance keeps the smoothing of a 100 Hz pole until the host
-    // sets another rate.
-    jumpCoefficient_ = math::exp(-kTwoPi * 100.0f / kDefaultSampleRate);
     buffersReady_ = allocateLines() && meter_.allocate(kDefaultLatency) &&
                     reverb_.allocate(Reverb::maskForRate(kDefaultSampleRate));
-    for (int32_t i = 0; i < kNumParams; ++i) setParameter(i, kParameters[i].defaultValue);
     suspend();
-}
-
-// ---------------------------------------------------------------------------
-// Parameter path
-
-void ReferenceEngine::setParameter(int32_t index, float given) {
-    if (!isParam(index) || !std::isfinite(given)) return;
-    given_[index] = keptValue(index, given);
-    const float v = std::clamp(given, 0.0f, 1.0f);
-    const float kept = keptValue(index, v);
-    const bool changed = kept != stored_[index];
-    stored_[index] = kept;
-    applyParameter(index, v, appliedValue(index, v), changed);
-    notify(index, appliedValue(index, given));
-}
-
-// With times that follow the values, a delay time keeps its value unrounded.
-float ReferenceEngine::keptValue(int32_t index, float v) const {
-    if (options_.timesFollowValues && (index == kDlyLTime || index == kDlyRTime)) return v;
-    return storedValue(index, v);
-}
-
-// v: the value within 0..1; q: the same quantised; changed: whether the
-// stored value changed.
-void ReferenceEngine::applyParameter(int32_t index, float v, float q, bool changed) {
-    if (options_.timesFollowValues && placesTimes(index)) {
-        if (index != kTempo || changed) placeTimesFromValues();
-        return;
-    }
-    switch (index) {
-        case kMainIn: glide_[kInputGain].target = levelGain(v); break;
-        case kMainOut: glide_[kOutputGain].target = levelGain(v); break;
-        case kMainMix: glide_[kMix].target = v; break;
-        case kDlyLFb:
-        case kDlyRFb: glide_[kFeedbackL + index - kDlyLFb].target = v; break;
-        case kDlyLFbPan:
-        case kDlyRFbPan: glide_[kPanL + index - kDlyLFbPan].target = v; break;
-        case kDlyLFbInv:
-        case kDlyRFbInv:
-            if (changed) feedbackSignChange_[index - kDlyLFbInv].raise();
-            break;
-        case kModLfoWave:
-            if (changed) lfoWave_ = clampedStep(index, q);
-            break;
-        case kModLfoRate: setLfoRate(); break;
-        case kModLfoOffset:
-            lfoOffset_ = lfoOffsetRadians(v);
-            lfoSpread_.raise();
-            break;
-        case kModLfoInit: lfoRestart_.raise(); break;
-        case kModSource: glide_[kSourceBlend].target = v; break;
-        case kFltMod: glide_[kFilterDepth].target = bipolar(v); break;
-        case kFltType:
-            if (changed) filterType_ = clampedStep(index, q);
-            break;
-        case kFltCutoff: glide_[kCutoff].target = cutoffHz(v, sampleRate_); break;
-        case kFltRes: glide_[kResonance].target = std::fmax(v, kMinResonance); break;
-        case kVcoManual: vcoManual_ = bipolar(v); break;
-        case kVcoMod: glide_[kClockDepth].target = bipolar(v); break;
-        case kDlyLDlyInv:
-        case kDlyRDlyInv:
-            if (changed) outputSignChange_[index - kDlyLDlyInv].raise();
-            break;
-        case kDrvGain: glide_[kDriveGain].target = driveGain(v); break;
-        case kModEnvSpeed: setEnvelopeSpeed(); break;
-        case kFltMode:
-            if (changed) filterPlace_ = clampedStep(index, q);
-            break;
-        case kTempo:
-            if (changed) {
-                tempoBpm_ = corvane::tempoBpm(v);
-                recomputeTempoValues(kAllBits);
-            }
-            break;
-        case kDlyLMode:
-        case kDlyRMode:
-            if (changed) {
-                lines_[index - kDlyLMode].mode = static_cast<int32_t>(q);
-                if (q != 0.0f) recomputeTempoValues(index == kDlyLMode ? kLeftBit : kRightBit);
-            }
-            break;
-        case kDlyLNum:
-        case kDlyRNum:
-            lines_[index - kDlyLNum].numerator = clampedStep(index, q);
-            recomputeTempoValues(index == kDlyLNum ? kLeftBit : kRightBit);
-            break;
-        case kDlyLDen:
-        case kDlyRDen:
-            lines_[index - kDlyLDen].denominator = clampedStep(index, q);
-            recomputeTempoValues(index == kDlyLDen ? kLeftBit : kRightBit);
-            break;
-        case kDlyLRange:
-        case kDlyRRange: {
-            // The time in ms stays where the new range allows it.
-            LineSettings& line = lines_[index - kDlyLRange];
-            const float oldRange = line.rangeMs;
-            const float newRange = delayRangeMs(clampedStep(index, q));
-            line.rangeMs = newRange;
-            setParameter(index == kDlyLRange ? kDlyLTime : kDlyRTime,
-                         std::fmin(1.0f, line.timeFraction * oldRange / newRange));
-            break;
-        }
-        case kModLfoMode:
-            lfoMode_ = static_cast<int32_t>(q);
-            if (q != 0.0f) recomputeTempoValues(kLfoBit);
-            break;
-        case kModLfoNum:
-            lfoNumerator_ = clampedStep(index, q);
-            recomputeTempoValues(kLfoBit);
-            break;
-        case kModLfoDen:
-            lfoDenominator_ = clampedStep(index, q);
-            recomputeTempoValues(kLfoBit);
-            break;
-        case kDlyLTime:
-        case kDlyRTime: {
-            LineSettings& line = lines_[index - kDlyLTime];
-            line.timeFraction = q;
-            line.timeMs = line.rangeMs * line.timeFraction;
-            requestDelay(index - kDlyLTime);
-            break;
-        }
-        case kRvbMode: reverbTakesDry_ = v != 0.0f; break;
-        case kRvbType:
-            reverbType_ = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1);
-            reverbRetune_.raise();
-            break;
-        case kRvbDamp: reverbDamping_.raise(); break;
-        case kRvbAmt: reverbAmount_ = v; break;
-        case kMainBypass:
-            if (changed) bypass_ = switchOn(q);
-            break;
-        case kFltOn:
-            if (changed) filterOn_ = switchOn(q);
-            break;
-        case kDrvOn:
-            if (changed) driveOn_ = switchOn(q);
-            break;
-        case kModOn:
-            if (changed) modulationOn_ = switchOn(q);
-            break;
-        case kVcoOn:
-            if (changed) clocked_ = switchOn(q);
-            break;
-        case kRvbOn:
-            if (changed) reverbOn_ = switchOn(q);
-            break;
-        default: break;  // Dly Link pairs the editors' controls only
-    }
-}
-
-void ReferenceEngine::setLfoRate() {
-    const float rate = sampleRate_;
-    // Rates past half the sample rate only come from values outside 0..1.
-    const float hz = std::fmin(corvane::lfoRateHz(stored_[kModLfoRate]), 0.5f * rate);
-    lfoRateHz_ = hz;
-    lfoIncrement_ = hz * kTwoPi / rate;
-}
-
-void ReferenceEngine::setEnvelopeSpeed() {
-    const float speedMs = envelopeSpeedMs(stored_[kModEnvSpeed]);
-    const float a = math::exp(-kTwoPi * 1000.0f / (speedMs * sampleRate_));
-    envelopeA_ = a;
-    envelopeB_ = (1.0f - a) / static_cast<float>(drive_.length());
-}
-
-// Note values at the tempo: the LFO rate first, then the lines.
-void ReferenceEngine::recomputeTempoValues(int32_t which) {
-    if ((which & kLfoBit) && lfoMode_ == 1) {
-        float hz = noteRateHz(kLfoNumerators[lfoNumerator_], kNoteDenominators[lfoDenominator_], tempoBpm_);
-        const bool outOfRange = hz > kMaxLfoRateHz || hz < kMinLfoRateHz;
-        hz = std::clamp(hz, kMinLfoRateHz, kMaxLfoRateHz);
-        if (listener_) listener_->flagOutOfRange(TempoTarget::Lfo, outOfRange);
-        setParameter(kModLfoRate, lfoRateValue(hz));
-    }
-    if ((which & kLeftBit) && lines_[0].mode == 1) recomputeLine(0);
-    if ((which & kRightBit) && lines_[1].mode == 1) recomputeLine(1);
-}
-
-void ReferenceEngine::recomputeLine(int32_t l) {
-    LineSettings& line = lines_[l];
-    float ms = noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
-    const bool outOfRange = ms > kMaxDelayMs;
-    float rangeValue = 1.0f;
-    if (outOfRange)
-        ms = kMaxDelayMs;
-    else
-        rangeValue = ms <= kDelayRangesMs[0] ? 0.0f : ms <= kDelayRangesMs[1] ? 0.5f : 1.0f;
-    if (listener_) listener_->flagOutOfRange(l == 0 ? TempoTarget::LeftLine : TempoTarget::RightLine, outOfRange);
-    setParameter(l == 0 ? kDlyLRange : kDlyRRange, rangeValue);
-    setParameter(l == 0 ? kDlyLTime : kDlyRTime, ms / line.rangeMs);
-}
-
-void ReferenceEngine::applyHostTempo(const HostTime& time) {
-    if (time.hasTempo && std::isfinite(time.tempoBpm)) setParameter(kTempo, tempoValue(time.tempoBpm));
-}
-
-void ReferenceEngine::requestDelay(int32_t l) {
-    lines_[l].requestedDelay = static_cast<int32_t>(static_cast<double>(sampleRate_) * lines_[l].timeMs * 0.001);
 }
 
 // Places a delay asked for; true where the line jumps to it. With times that
 // follow the values, only a delay in samples that changed jumps.
 bool ReferenceEngine::takeDelayRequest(int32_t l) {
-    if (lines_[l].requestedDelay == -1) return false;
+    const int32_t delay = path_.takeDelayRequest(l);
+    if (delay == ParameterPath::kNoRequest) return false;
     const int32_t was = line_[l].delay();
-    line_[l].placeRead(lines_[l].requestedDelay.take(-1));
+    line_[l].placeRead(delay);
     return !options_.timesFollowValues || line_[l].delay() != was;
-}
-
-// ---------------------------------------------------------------------------
-// A whole set of values per run
-
-void ReferenceEngine::takeValues(const float* values) {
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        if (!std::isfinite(values[i])) continue;
-        const float v = std::clamp(values[i], 0.0f, 1.0f);
-        const float q = appliedValue(i, v);
-        const float kept = keptValue(i, v);
-        const bool changed = kept != stored_[i];
-        if (i == kModLfoInit) continue;
-        if (i == kRvbType) {
-            // Placing the taps resets the write index and would tear the
-            // reverb at every run.
-            stored_[i] = kept;
-            if (const int32_t type = std::clamp(static_cast<int32_t>(v + 0.5f), 0, 1); type != reverbType_) {
-                reverbType_ = type;
-                reverbRetune_.raise();
-            }
-        } else if (i == kModLfoOffset) {
-            stored_[i] = kept;
-            applyParameter(i, v, q, changed);
-        } else if (options_.timesFollowValues && (placesTimes(i) || i == kModLfoRate)) {
-            stored_[i] = kept;  // placed once all are in
-        } else if (changed) {
-            stored_[i] = kept;
-            applyParameter(i, v, q, true);
-        }
-        given_[i] = static_cast<float>(stored_[i]);
-    }
-    if (options_.timesFollowValues) placeTimesFromValues();
-}
-
-// Delay times and the LFO rate from the values as they stand: a free time
-// is the range's share, a note value is used as it is within the longest
-// delay and changes no other parameter.
-void ReferenceEngine::placeTimesFromValues() {
-    tempoBpm_ = corvane::tempoBpm(stored_[kTempo]);
-    for (int32_t l = 0; l < 2; ++l) {
-        LineSettings& line = lines_[l];
-        line.mode = static_cast<int32_t>(appliedValue(kDlyLMode + l, stored_[kDlyLMode + l]));
-        line.numerator = clampedStep(kDlyLNum + l, stored_[kDlyLNum + l]);
-        line.denominator = clampedStep(kDlyLDen + l, stored_[kDlyLDen + l]);
-        line.rangeMs = delayRangeMs(clampedStep(kDlyLRange + l, stored_[kDlyLRange + l]));
-        line.timeFraction = static_cast<float>(stored_[kDlyLTime + l]);
-        const float noteMs =
-            noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
-        line.timeMs = line.mode == 1 ? std::min(noteMs, kMaxDelayMs) : line.rangeMs * line.timeFraction;
-        requestDelay(l);
-    }
-    lfoMode_ = static_cast<int32_t>(appliedValue(kModLfoMode, stored_[kModLfoMode]));
-    lfoNumerator_ = clampedStep(kModLfoNum, stored_[kModLfoNum]);
-    lfoDenominator_ = clampedStep(kModLfoDen, stored_[kModLfoDen]);
-    if (lfoMode_ == 1)
-        recomputeTempoValues(kLfoBit);
-    else
-        setLfoRate();
 }
 
 // ---------------------------------------------------------------------------
 // Lifecycle
 
+// What the stages design for the rate the path holds.
 void ReferenceEngine::setSampleRateValues(float rate) {
-    sampleRate_ = rate;
-    const int32_t intRate = static_cast<int32_t>(rate);
-    jumpLength_ = intRate / 10;
-    jumpCoefficient_ = math::exp(-kTwoPi * 15.0f / rate);
-    slowCoefficient_ = math::exp(-kTwoPi * 30.0f / rate);
-    cutoffCeiling_ = 0.36363637f * rate;
     antiAlias_.design(rate);
-    drive_.setLength(Drive::lengthForRate(intRate));
+    drive_.setLength(path_.detectorLength());
 }
 
 bool ReferenceEngine::allocateLines() {
     // Five seconds and one sample.
-    const int32_t length = 5 * static_cast<int32_t>(static_cast<float>(sampleRate_)) + 1;
+    const int32_t length = 5 * static_cast<int32_t>(path_.sampleRate()) + 1;
     bool ok = true;
     for (DelayLine& line : line_) ok = line.allocate(length) && ok;
     return ok;
 }
 
 void ReferenceEngine::configureReverb() {
-    reverbRetune_.take();
-    reverbDamping_.take();
-    reverb_.configure(static_cast<ReverbType>(static_cast<int32_t>(reverbType_)), stored_[kRvbDamp], sampleRate_);
+    path_.takeReverbChange();
+    reverb_.configure(static_cast<ReverbType>(path_.reverbType()), path_.reverbDamping(), path_.sampleRate());
 }
 
 void ReferenceEngine::resume(float rate, int32_t latency, const HostTime& time) {
-    applyHostTempo(time);
+    path_.applyHostTempo(time);
     if (!(rate >= kMinSampleRate && rate <= kMaxSampleRate)) rate = kDefaultSampleRate;
     bool ready = buffersReady_;
-    if (rate != sampleRate_ || !ready) {
+    if (rate != path_.sampleRate() || !ready) {
+        path_.setSampleRate(rate);
         setSampleRateValues(rate);
         ready = reverb_.allocate(Reverb::maskForRate(rate));
         configureReverb();
         ready = allocateLines() && ready;
-        for (int32_t l = 0; l < 2; ++l) requestDelay(l);
-        // Values derived with the old rate follow the new one.
-        setLfoRate();
-        glide_[kCutoff].target = cutoffHz(stored_[kFltCutoff], sampleRate_);
-        setEnvelopeSpeed();
     }
     if (latency < 1 || latency > kMaxLatency) latency = kDefaultLatency;
     if (latency != meter_.length() || !meter_) ready = meter_.allocate(latency) && ready;
@@ -397,8 +82,8 @@ void ReferenceEngine::resume(float rate, int32_t latency, const HostTime& time) 
 void ReferenceEngine::suspend() {
     clearAudioState();
     for (int32_t l = 0; l < 2; ++l) {
-        if (feedbackSignChange_[l].take()) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
-        if (outputSignChange_[l].take()) outputSign_[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+        if (path_.takeFeedbackSignChange(l)) feedbackSign_[l] = path_.feedbackSign(l);
+        if (path_.takeOutputSignChange(l)) outputSign_[l] = path_.outputSign(l);
     }
 }
 
@@ -417,9 +102,9 @@ void ReferenceEngine::clearAudioState() {
     envelope_.reset();
     filter_.reset();
     antiAlias_.reset();
-    lfo_.reset(lfoOffset_);
-    lfoRestart_.take();
-    lfoSpread_.take();
+    lfo_.reset(path_.lfoOffset());
+    path_.takeLfoRestart();
+    path_.takeLfoSpread();
 }
 
 // A state that became infinite or NaN would stay in the loop for good: once
@@ -442,7 +127,7 @@ void ReferenceEngine::recoverFiniteState(FilterPlace place) {
         envelope_.reset();
         antiAlias_.reset();
     }
-    if (!std::isfinite(previousWet_[0] + previousWet_[1]) || (reverbOn_ && !reverb_.finite())) {
+    if (!std::isfinite(previousWet_[0] + previousWet_[1]) || (path_.reverbOn() && !reverb_.finite())) {
         reverb_.clear();
         previousWet_[0] = previousWet_[1] = 0.0f;
     }
@@ -487,39 +172,43 @@ void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& t
     // take their new values here.
     bool fading[2];
     for (int32_t l = 0; l < 2; ++l) {
-        const bool feedbackSignChange = feedbackSignChange_[l].take();
+        const bool feedbackSignChange = path_.takeFeedbackSignChange(l);
         fading[l] = feedbackSignChange && !options_.signsSwitchAtOnce;
         if (!options_.signsSwitchAtOnce) continue;
-        if (feedbackSignChange) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
-        if (outputSignChange_[l].take()) outputSign_[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+        if (feedbackSignChange) feedbackSign_[l] = path_.feedbackSign(l);
+        if (path_.takeOutputSignChange(l)) outputSign_[l] = path_.outputSign(l);
     }
     drive_.beginBlock();
-    applyHostTempo(time);
-    lfo_.armRestart(time.hasPosition ? sampleHoldCountdown(time.positionQuarters, lfoNumerator_, tempoBpm_,
-                                                         static_cast<int32_t>(static_cast<float>(sampleRate_)))
-                                     : -1);
-    if (lfoRestart_.take()) lfo_.restart(lfoOffset_);
-    if (lfoSpread_.take()) lfo_.spread(lfoOffset_);
-    if (reverbRetune_.raised())
-        configureReverb();
-    else if (reverbDamping_.take())
-        reverb_.setDamping(stored_[kRvbDamp]);
+    path_.applyHostTempo(time);
+    lfo_.armRestart(path_.sampleHoldCountdown(time));
+    if (path_.takeLfoRestart()) lfo_.restart(path_.lfoOffset());
+    if (path_.takeLfoSpread()) lfo_.spread(path_.lfoOffset());
+    switch (path_.takeReverbChange()) {
+        case ParameterPath::ReverbChange::Retune: configureReverb(); break;
+        case ParameterPath::ReverbChange::Damping: reverb_.setDamping(path_.reverbDamping()); break;
+        case ParameterPath::ReverbChange::None: break;
+    }
 
     const float inverseFrames = frames > 0 ? 1.0f / static_cast<float>(frames) : 0.0f;
-    for (int32_t g = 0; g < kGlides; ++g) {
-        const bool fadingOut = (g == kFeedbackL && fading[0]) || (g == kFeedbackR && fading[1]);
-        glide_[g].begin(fadingOut ? 0.0f : static_cast<float>(glide_[g].target), inverseFrames);
+    Ramp glide[Path::kGlides];
+    for (int32_t k = 0; k < Path::kGlides; ++k) {
+        const Smoothed& s = path_.glide(static_cast<Path::Glide>(k));
+        const bool fadingOut = (k == Path::kFeedbackL && fading[0]) || (k == Path::kFeedbackR && fading[1]);
+        glide[k] = fadingOut ? s.rampTo(0.0f, inverseFrames) : s.begin(inverseFrames);
     }
     // What the block takes over from the parameter path.
-    const bool clocked = clocked_, filterOn = filterOn_, driveOn = driveOn_, modulationOn = modulationOn_;
-    const bool reverbOn = reverbOn_ && reverb_, bypass = bypass_, reverbTakesDry = reverbTakesDry_;
-    const auto filterType = static_cast<FilterType>(static_cast<int32_t>(filterType_));
-    const auto filterPlace = static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_));
-    const auto wave = static_cast<LfoWave>(static_cast<int32_t>(lfoWave_));
-    const float lfoIncrement = lfoIncrement_, vcoManual = vcoManual_;
-    const float envelopeA = envelopeA_, envelopeB = envelopeB_, reverbAmount = reverbAmount_;
-    bool flipPending[2] = {outputSignChange_[0].raised(), outputSignChange_[1].raised()};
-    const float rate = sampleRate_;
+    const bool clocked = path_.clocked(), filterOn = path_.filterOn(), driveOn = path_.driveOn();
+    const bool modulationOn = path_.modulationOn(), reverbOn = path_.reverbOn() && reverb_;
+    const bool bypass = path_.bypass(), reverbTakesDry = path_.reverbTakesDry();
+    const auto filterType = static_cast<FilterType>(path_.filterType());
+    const auto filterPlace = static_cast<FilterPlace>(path_.filterPlace());
+    const auto wave = static_cast<LfoWave>(path_.lfoWave());
+    const float lfoIncrement = path_.lfoIncrement(), vcoManual = path_.vcoManual();
+    const float envelopeA = path_.envelopeA(), envelopeB = path_.envelopeB(), reverbAmount = path_.reverbAmount();
+    bool flipPending[2] = {path_.outputSignWaiting(0), path_.outputSignWaiting(1)};
+    const float rate = path_.sampleRate();
+    const float cutoffCeiling = path_.cutoffCeiling(), slowCoefficient = path_.slowCoefficient();
+    const float jumpCoefficient = path_.jumpCoefficient();
     const float inverseDetectorLength = 1.0f / static_cast<float>(drive_.length());
     // The anti-alias low-pass runs in groups of four frames from the block's
     // start and one frame at a time after the last whole group; with the
@@ -533,26 +222,26 @@ void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& t
 
     for (int32_t i = 0; i < frames; ++i) {
         antiDenormal_ = -antiDenormal_;
-        float g[kGlides];
-        for (int32_t k = 0; k < kGlides; ++k) g[k] = glide_[k].next();
+        float g[Path::kGlides];
+        for (int32_t k = 0; k < Path::kGlides; ++k) g[k] = glide[k].next();
 
         // Input gain; a sample that is not finite counts as silence.
         float dry[2];
         for (int32_t c = 0; c < 2; ++c) {
-            const float x = input(c, i) * g[kInputGain];
+            const float x = input(c, i) * g[Path::kInputGain];
             dry[c] = x - x == 0.0f ? x : 0.0f;
             if (peaks) peaks[c] = std::fabs(dry[c]) > peaks[c] ? std::fabs(dry[c]) : peaks[c];
         }
         meter_.step(dry[0], dry[1]);
         for (int32_t l = 0; l < 2; ++l)
-            if (takeDelayRequest(l)) jumpCounter_ = jumpLength_;
+            if (takeDelayRequest(l)) jumpCounter_ = path_.jumpLength();
 
         // The filter's coefficients follow the modulation of the sample
         // before. At the input it filters the dry signal of the mix too.
         if (filterOn) {
             filter_.flushDenormals();
-            const float cutoff = g[kCutoff] * cutoffFactor_;
-            filter_.setCoefficients(cutoff < cutoffCeiling_ ? cutoff : cutoffCeiling_, g[kResonance], rate);
+            const float cutoff = g[Path::kCutoff] * cutoffFactor_;
+            filter_.setCoefficients(cutoff < cutoffCeiling ? cutoff : cutoffCeiling, g[Path::kResonance], rate);
             if (filterPlace == FilterPlace::Input)
                 for (int32_t c = 0; c < 2; ++c) dry[c] = filter_.process(c, dry[c], filterType);
         }
@@ -565,14 +254,14 @@ void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& t
 
         // Feedback matrix: each line's feedback moves by its pan towards the
         // other line.
-        const float fbL = flushTiny(feedbackTap_[0] * g[kFeedbackL]);
-        const float fbR = flushTiny(feedbackTap_[1] * g[kFeedbackR]);
-        const float cross = g[kPanL] * fbL + g[kPanR] * fbR;
+        const float fbL = flushTiny(feedbackTap_[0] * g[Path::kFeedbackL]);
+        const float fbR = flushTiny(feedbackTap_[1] * g[Path::kFeedbackR]);
+        const float cross = g[Path::kPanL] * fbL + g[Path::kPanR] * fbR;
         float send[2] = {lineIn[0] + fbL + fbR - cross, lineIn[1] + cross};
 
         // Detector, drive and envelope.
         if (envelopeUnheard && i % EnvelopeRun::kLongest == 0) envelopeRun_.begin(drive_);
-        drive_.detect(send, g[kDriveGain]);
+        drive_.detect(send, g[Path::kDriveGain]);
         if (driveOn)
             for (int32_t c = 0; c < 2; ++c) send[c] *= drive_.gain(c);
         if (envelopeUnheard) {
@@ -586,18 +275,18 @@ void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& t
         float clockFactor[2] = {1.0f, 1.0f};
         cutoffFactor_ = 1.0f;
         if (modulationOn) {
-            lfo_.step(wave, lfoIncrement, slowCoefficient_);
-            envelope_.blend(g[kSourceBlend]);
-            const float lfoShare = 1.0f - g[kSourceBlend];
+            lfo_.step(wave, lfoIncrement, slowCoefficient);
+            envelope_.blend(g[Path::kSourceBlend]);
+            const float lfoShare = 1.0f - g[Path::kSourceBlend];
             float m[2];
             for (int32_t c = 0; c < 2; ++c) {
                 const float lfo = lfo_.out(c) * lfoShare;
                 m[c] = lfo + envelope_.modulation(c) * inverseDetectorLength;
                 m[c] = m[c] < 1.0f ? m[c] : 1.0f;
-                clockFactor[c] = math::exp2Polynomial(m[c] * g[kClockDepth]);
+                clockFactor[c] = math::exp2Polynomial(m[c] * g[Path::kClockDepth]);
             }
             // The filter follows the left channel; full depth spans 3 octaves.
-            const float octaves = (envelope_.modulation(0) + lfo_.out(0) * lfoShare) * 3.0f * g[kFilterDepth];
+            const float octaves = (envelope_.modulation(0) + lfo_.out(0) * lfoShare) * 3.0f * g[Path::kFilterDepth];
             cutoffFactor_ = math::exp2Polynomial(octaves);
         }
 
@@ -605,7 +294,7 @@ void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& t
         float out[2];
         for (int32_t l = 0; l < 2; ++l) clock_[l].push(send[l]);
         if (clocked) {
-            const float base = math::exp2((1.0f - g[kClockDepth]) * vcoManual);
+            const float base = math::exp2((1.0f - g[Path::kClockDepth]) * vcoManual);
             for (int32_t l = 0; l < 2; ++l)
                 out[l] = clock_[l].step(line_[l], LineClock::limited(clockFactor[l] * base));
         } else {
@@ -617,7 +306,7 @@ void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& t
         for (int32_t l = 0; l < 2; ++l)
             if (flipPending[l] && std::copysign(previousOut_[l], out[l]) != previousOut_[l]) {
                 flipPending[l] = false;
-                if (outputSignChange_[l].take()) outputSign_[l] = 1.0f - 2.0f * stored_[kDlyLDlyInv + l];
+                if (path_.takeOutputSignChange(l)) outputSign_[l] = path_.outputSign(l);
             }
 
         // Wet signal and feedback taps by the filter's place; without the
@@ -634,7 +323,7 @@ void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& t
         }
 
         // Mix, reverb, the glide after a delay change, output gain.
-        const float wetShare = g[kMix];
+        const float wetShare = g[Path::kMix];
         float mixed[2];
         for (int32_t c = 0; c < 2; ++c) {
             mixed[c] = wet[c] * wetShare;
@@ -645,10 +334,10 @@ void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& t
         const bool gliding = jumpCounter_ > 0;
         if (gliding) --jumpCounter_;
         for (int32_t c = 0; c < 2; ++c) {
-            if (gliding) mixed[c] = jumpCoefficient_ * previousWet_[c] + (1.0f - jumpCoefficient_) * mixed[c];
+            if (gliding) mixed[c] = jumpCoefficient * previousWet_[c] + (1.0f - jumpCoefficient) * mixed[c];
             previousWet_[c] = mixed[c];
             if (!reverbTakesDry) mixed[c] += (1.0f - wetShare) * dry[c];
-            output(c, i, bypass ? input(c, i) : mixed[c] * g[kOutputGain]);
+            output(c, i, bypass ? input(c, i) : mixed[c] * g[Path::kOutputGain]);
         }
     }
 
@@ -658,14 +347,14 @@ void ReferenceEngine::render(const Frames& io, int32_t frames, const HostTime& t
         if (frames > 0) drive_.keepOldestFirst();
         cutoffFactor_ = 1.0f;
     }
-    recoverFiniteState(static_cast<FilterPlace>(static_cast<int32_t>(filterPlace_)));
+    recoverFiniteState(static_cast<FilterPlace>(path_.filterPlace()));
     for (int32_t l = 0; l < 2; ++l)
-        if (fading[l]) feedbackSign_[l] = 1.0f - 2.0f * stored_[kDlyLFbInv + l];
+        if (fading[l]) feedbackSign_[l] = path_.feedbackSign(l);
     // In plain mode the anti-alias low-pass is kept settled on the send, so
     // that clocked mode starts without a transient.
     if (!clocked)
         for (int32_t l = 0; l < 2; ++l) antiAlias_.settle(l, clock_[l].lastSend());
-    for (Smoothed& s : glide_) s.finish();
+    for (int32_t k = 0; k < Path::kGlides; ++k) path_.glide(static_cast<Path::Glide>(k)).finish();
 }
 
 }  // namespace corvane
