@@ -139,10 +139,9 @@ public:
         ErrorTrap trap(display_);
         image_->data = nullptr;  // the frame's pixels
         XDestroyImage(image_);
-        if (!ErrorTrap::connectionLost(display_)) {
-            XFreeGC(display_, gc_);
-            if (!lost_) XDestroyWindow(display_, window_);
-        }
+        // On a lost connection Xlib sends nothing more, and only frees.
+        XFreeGC(display_, gc_);
+        if (!lost_ && !ErrorTrap::connectionLost(display_)) XDestroyWindow(display_, window_);
         trap.closeDisplay();
     }
 

@@ -221,6 +221,10 @@ private:
 
 int toolkitLikeIOError(Display*) { _exit(4); }
 
+// The host's own connection to the server that goes away: the host never
+// closes it, which would reach its handler; kept here, it is no leak.
+Display* volatile hostOfLostServer = nullptr;
+
 struct LossCase {
     const char* name;
     XIOErrorHandler hostIOHandler;  // null: Xlib's default
@@ -238,7 +242,7 @@ TEST_P(ServerLoss, HostLivesOnWhenTheEditorsServerGoesAway) {
         PrivateServer server;
         if (server.name().empty()) return 5;
         setenv("DISPLAY", server.name().c_str(), 1);
-        Display* host = XOpenDisplay(nullptr);
+        Display* host = hostOfLostServer = XOpenDisplay(nullptr);
         if (!host) return 6;
         if (GetParam().hostIOHandler) XSetIOErrorHandler(GetParam().hostIOHandler);
         const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 875, 155, 0, 0, 0);
