@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2154 # build, root, work and the two settings come from the sourcing script
 # Sourced by .ci/vst and .ci/vst3 after lib.sh: Corvane in Ardour's sessions
 # on the dummy back end, as VST 2 or VST 3. The sourcing script sets build,
 # root and work, and
