@@ -6,39 +6,20 @@
 -- preset list; with an automation frame, a lane sets Main Mix to 1 there.
 -- Prints every Corvane control whose value in the saved session differs
 -- from the effect's own value, and the saved Tempo control.
--- Arguments: session folder, session name, tempo, program number, and the
--- automation frame or "none".
-local dir, name, bpm, program, mix_frame = arg[1], arg[2], tonumber(arg[3]), arg[4], tonumber(arg[5])
+-- Arguments: session folder, session name, plug-in type (LXVST or VST3),
+-- tempo, the label of the program's preset, and the automation frame or
+-- "none".
+local setup = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "corvane.lua")
+local dir, name, format, bpm, program, mix_frame = arg[1], arg[2], arg[3], tonumber(arg[4]), arg[5], tonumber(arg[6])
 local rate, lead_in, length = 48000, 48000, 4 * 48000
-local main_mix = 2
 
-AudioEngine:set_backend("None (Dummy)", "", "")
-AudioEngine:set_device_name("Square Wave")
-AudioEngine:set_sample_rate(rate)
-AudioEngine:set_buffer_size(512)
-assert(AudioEngine:start(false) == 0, "the dummy engine did not start")
-
-local session = create_session(dir, name, rate)
-assert(session, "no session")
+setup.start_engine("Square Wave", rate)
+local session, track, corvane, plugin = setup.new_session(dir, name, rate, format)
+local main_mix = setup.indices(plugin)["Main Mix"]
 local map = Temporal.TempoMap.fetch_writable()
 map:set_tempo(Temporal.Tempo(bpm, bpm, 4), Temporal.timepos_t(0))
 Temporal.TempoMap.update(map)
-
-local track = session:new_audio_track(2, 2, nil, 1, "Echo", -1, ARDOUR.TrackMode.Normal, true):front()
-local corvane = ARDOUR.LuaAPI.new_plugin(session, "Corvane", ARDOUR.PluginType.LXVST, "")
-assert(not corvane:isnil(), "Ardour does not know Corvane")
-assert(track:add_processor_by_index(corvane, 0, nil, true) == 0, "Corvane could not be inserted")
-
-local preset
-for info in ARDOUR.LuaAPI.list_plugins():iter() do
-  if info.name == "Corvane" then
-    for p in info:get_presets():iter() do
-      if p.label:match("^" .. program .. " %- ") then preset = p end
-    end
-  end
-end
-assert(preset, "no preset for program " .. program)
-assert(corvane:to_insert():plugin(0):load_preset(preset), "the preset did not load")
+setup.load_preset(plugin, program)
 
 local function wait_for(what, condition)
   for _ = 1, 100 do
@@ -79,8 +60,7 @@ session:locations():session_range_location():set(Temporal.timepos_t(0), Temporal
 if mix_frame then
   local list, curve = ARDOUR.LuaAPI.plugin_automation(corvane, main_mix)
   assert(not list:isnil(), "no automation lane for Main Mix")
-  local ok
-  local mix = ARDOUR.LuaAPI.get_processor_param(corvane, main_mix, ok)
+  local mix = setup.get(corvane, main_mix)
   -- The lane keeps its points in beats: 400 samples lie on the tick grid
   -- at 90 and 150 BPM. Ardour gives this effect whole cycles (it takes
   -- MIDI) with the value at each cycle's start, so on a frame that starts a
@@ -97,10 +77,7 @@ session:save_state("", false, false, false, false, false)
 
 -- Ardour's stored controls against the values the effect holds.
 local effect = {}
-for j = 0, corvane:to_insert():plugin(0):parameter_count() - 1 do
-  local ok
-  effect[j] = ARDOUR.LuaAPI.get_processor_param(corvane, j, ok)
-end
+for j = 0, plugin:parameter_count() - 1 do effect[j] = setup.get(corvane, j) end
 local state = assert(io.open(dir .. "/" .. name .. ".ardour")):read("a")
 local compared = 0
 for line in state:gmatch("<Controllable [^>]*>") do
