@@ -4,14 +4,10 @@
 -- each control change into a parameter change through the plug-in's MIDI
 -- mapping.
 -- Arguments: session folder, session name.
+local setup = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "corvane.lua")
 local dir, name, rate = arg[1], arg[2], 48000
 
-AudioEngine:set_backend("None (Dummy)", "", "")
-AudioEngine:set_device_name("Sine Wave")
-AudioEngine:set_sample_rate(rate)
-AudioEngine:set_buffer_size(512)
-assert(AudioEngine:start(false) == 0, "the dummy engine did not start")
-
+setup.start_engine("Sine Wave", rate)
 local session = create_session(dir, name, rate)
 assert(session, "no session")
 local midi = ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1)
@@ -21,10 +17,7 @@ local track = session:new_midi_track(midi, stereo, true, ARDOUR.PluginInfo(), ni
 local corvane = ARDOUR.LuaAPI.new_plugin(session, "Corvane", ARDOUR.PluginType.VST3, "")
 assert(not corvane:isnil(), "Ardour does not know Corvane as VST 3")
 assert(track:add_processor_by_index(corvane, 0, nil, true) == 0, "Corvane could not be inserted")
-
-local plugin = corvane:to_insert():plugin(0)
-local index = {}
-for j = 0, plugin:parameter_count() - 1 do index[plugin:parameter_label(j)] = j end
+local index = setup.indices(corvane:to_insert():plugin(0))
 
 local parser = ARDOUR.RawMidiParser()
 local function send(status, controller, value)
