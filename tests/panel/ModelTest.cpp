@@ -12,20 +12,22 @@
 namespace corvane::test {
 namespace {
 
+// As a front end opens: the controls take the parameters' values.
+void openPanel(PanelModel& model, RecordingPort& port, RecordingView& view) {
+    model.opened();
+    for (const PanelControl& c : kPanelControls)
+        if (isParam(c.tag)) view.values[c.tag] = port.getParameter(c.tag);
+    model.started();
+    port.take();
+}
+
 class Model : public ::testing::Test {
 protected:
     Model() {
         port.hostSets(kDlyLink, 0.0f);
         open();
     }
-    // As a front end opens: the controls take the parameters' values.
-    void open() {
-        model.opened();
-        for (const PanelControl& c : kPanelControls)
-            if (isParam(c.tag)) view.values[c.tag] = port.getParameter(c.tag);
-        model.started();
-        port.take();
-    }
+    void open() { openPanel(model, port, view); }
     void hostSets(int32_t index, float value) {
         port.hostSets(index, value);
         view.values[index] = value;
@@ -204,11 +206,7 @@ class FormScenario {
 public:
     explicit FormScenario(const PanelForm& form) : form_(form) {
         port.hostSets(kDlyLink, 0.0f);
-        model.opened();
-        for (const PanelControl& c : kPanelControls)
-            if (isParam(c.tag)) view.values[c.tag] = port.getParameter(c.tag);
-        model.started();
-        port.take();
+        openPanel(model, port, view);
     }
     // A value the host set, already on its control.
     void hostSets(int32_t index, float value) {
