@@ -54,9 +54,17 @@ private:
     void suspendEngine();
     void renderEngine(uint32_t offset, uint32_t frames);
 
+    // Whether the host put the control ports' values side by side in port
+    // order, as Ardour and Carla do: one pass over that block then compares
+    // them all. Found again at the first run after a control port moved.
+    void findControlBlock();
+    // Nonzero when a control port's bits differ from those of the last run.
+    uint32_t controlsMoved() const;
     // Takes the control ports' new values in the order a program is set.
     void takeControls();
     void takeControl(int32_t index);
+    // Whether the event port holds any event this plug-in can read.
+    bool hasEvents() const;
     // Renders up to each event and takes it.
     void renderWithEvents(uint32_t frames);
     void takePosition(const LV2_Atom_Object* position);
@@ -73,16 +81,21 @@ private:
     float* audioOut_[2] = {nullptr, nullptr};
     const LV2_Atom_Sequence* events_ = nullptr;
     const float* controls_[kNumParams] = {};
+    const float* controlBlock_ = nullptr;  // controls_[0] when the values lie side by side
+    bool controlLayoutDue_ = true;
     float defaults_[kNumParams] = {};
     float* meters_[2] = {nullptr, nullptr};
 
     // The bits of each port's value at the last run, which ports have a
     // value the engine has still to take (a line's note values wait while it
     // is in time mode, its range and time while in note mode), and the
-    // modes as the engine last had them, set from a port or a controller.
-    uint32_t seen_[kNumParams] = {};
+    // modes as the engine last had them, set from a port or a controller;
+    // controllerMoved_ when a controller set a parameter since the last run,
+    // which may have been a mode.
+    alignas(16) uint32_t seen_[kNumParams] = {};
     bool due_[kNumParams] = {};
     float modes_[3] = {-1.0f, -1.0f, -1.0f};
+    bool controllerMoved_ = false;
     bool resumeDue_ = true;
 
     // The host's time: the tempo is kept from one run to the next, the
