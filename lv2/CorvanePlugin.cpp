@@ -8,6 +8,7 @@
 #include <lv2/time/time.h>
 
 #include "Identity.h"
+#include "Lanes.h"
 #include "LinkedPairs.h"
 #include "MidiControl.h"
 
@@ -27,10 +28,23 @@ uint32_t bitsOf(float value) {
     return bits;
 }
 
+// Nonzero when any of the values has other bits than seen. Branch-free, so
+// that it runs in vectors; in the wide lanes with half the loads, for which
+// the engine's own loops wait as well.
+uint32_t differences(const float* values, const uint32_t* seen) {
+    uint32_t differ = 0;
+    for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(values[i]) ^ seen[i];
+    return differ;
+}
+
+[[gnu::flatten, CORVANE_WIDE_LANES]] uint32_t wideDifferences(const float* values, const uint32_t* seen) {
+    return differences(values, seen);
+}
+
 }  // namespace
 
 CorvanePlugin::CorvanePlugin(double sampleRate, const LV2_Feature* const* features)
-    : sampleRate_(static_cast<float>(sampleRate)) {
+    : sampleRate_(static_cast<float>(sampleRate)), wideLanes_(hasWideLanes()) {
     for (const LV2_Feature* const* f = features; f && *f; ++f)
         if ((*f)->URI && std::strcmp((*f)->URI, LV2_URID__map) == 0 && (*f)->data)
             map_ = static_cast<const LV2_URID_Map*>((*f)->data);
@@ -165,14 +179,10 @@ void CorvanePlugin::findControlBlock() {
 }
 
 uint32_t CorvanePlugin::controlsMoved() const {
-    // Branch-free, so that the block's loop runs in vectors.
+    if (controlBlock_) return wideLanes_ ? wideDifferences(controlBlock_, seen_) : differences(controlBlock_, seen_);
     uint32_t differ = 0;
-    if (controlBlock_) {
-        for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(controlBlock_[i]) ^ seen_[i];
-    } else {
 #pragma GCC unroll 50
-        for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(*controls_[i]) ^ seen_[i];
-    }
+    for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(*controls_[i]) ^ seen_[i];
     return differ;
 }
 

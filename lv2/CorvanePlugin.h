@@ -82,6 +82,7 @@ private:
     const LV2_Atom_Sequence* events_ = nullptr;
     const float* controls_[kNumParams] = {};
     const float* controlBlock_ = nullptr;  // controls_[0] when the values lie side by side
+    bool wideLanes_ = false;  // whether the processor has the engine's wide lanes
     bool controlLayoutDue_ = true;
     float defaults_[kNumParams] = {};
     float* meters_[2] = {nullptr, nullptr};
