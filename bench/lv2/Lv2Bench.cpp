@@ -16,8 +16,8 @@
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,15 +196,23 @@ private:
     float meters_[2] = {};
 };
 
+// Seconds of the thread's processor time: what the turn spends while other
+// work on a shared machine holds the core counts for neither form.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // One form's turn, timed. A function of its own so that callgrind can count
 // the turns alone: --collect-atstart=no --toggle-collect='*timeTurn*'.
 [[gnu::noinline]] double timeTurn(Form& form, Noise& noise, int32_t blocks, int32_t frames) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (int32_t b = 0; b < blocks; ++b) form.process(noise.next(frames), frames);
-    const auto end = std::chrono::steady_clock::now();
+    const double end = threadSeconds();
     benchmark::DoNotOptimize(form.output()[0]);
     benchmark::ClobberMemory();
-    return std::chrono::duration<double>(end - start).count();
+    return end - start;
 }
 
 // Blocks of both forms in turns of 16384 frames each.
