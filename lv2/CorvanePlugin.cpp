@@ -44,7 +44,7 @@ uint32_t differences(const float* values, const uint32_t* seen) {
 }  // namespace
 
 CorvanePlugin::CorvanePlugin(double sampleRate, const LV2_Feature* const* features)
-    : sampleRate_(static_cast<float>(sampleRate)), wideLanes_(hasWideLanes()) {
+    : wideLanes_(hasWideLanes()), sampleRate_(static_cast<float>(sampleRate)) {
     for (const LV2_Feature* const* f = features; f && *f; ++f)
         if ((*f)->URI && std::strcmp((*f)->URI, LV2_URID__map) == 0 && (*f)->data)
             map_ = static_cast<const LV2_URID_Map*>((*f)->data);
@@ -232,8 +232,8 @@ void CorvanePlugin::takeControls() {
 // Without a map the events cannot be read; nor can a sequence that is not
 // one. An empty sequence, as most runs bring, holds only its body's header.
 bool CorvanePlugin::hasEvents() const {
-    return events_ && map_ && events_->atom.type == uris_.atomSequence &&
-           events_->atom.size > sizeof(LV2_Atom_Sequence_Body);
+    return events_ && events_->atom.size > sizeof(LV2_Atom_Sequence_Body) && map_ &&
+           events_->atom.type == uris_.atomSequence;
 }
 
 void CorvanePlugin::renderWithEvents(uint32_t frames) {

@@ -72,44 +72,47 @@ private:
     void applyController(int32_t controller, int32_t value);
 
     CorvaneCore core_;
+
+    // What every run reads lies together on five cache lines, which the
+    // engine's work since the last run may have pushed out of the cache.
+    // seen_: the bits of each port's value at the last run.
+    alignas(64) uint32_t seen_[kNumParams] = {};
+    const float* controlBlock_ = nullptr;  // controls_[0] when the values lie side by side
+    const float* audioIn_[2] = {nullptr, nullptr};
+    float* audioOut_[2] = {nullptr, nullptr};
+    const LV2_Atom_Sequence* events_ = nullptr;
+    bool wideLanes_ = false;  // whether the processor has the engine's wide lanes
+    bool controlLayoutDue_ = true;
+    // controllerMoved_ when a controller set a parameter since the last run,
+    // which may have been a mode.
+    bool controllerMoved_ = false;
+    bool resumeDue_ = true;
+    // The host's time: the tempo is kept from one run to the next, the
+    // position advances with it while the transport rolls.
+    bool hasTempo_ = false;
+    bool hasPosition_ = false;
+    float tempoBpm_ = 0.0f;
+    double positionQuarters_ = 0.0;
+    // Frames until the meter ports are written again.
+    int64_t meterCountdown_ = 0;
+
+    double speed_ = 0.0;
+    int64_t meterPeriod_ = 1;
     float sampleRate_ = 0.0f;
     bool ready_ = false;
     const LV2_URID_Map* map_ = nullptr;
     Uris uris_;
 
-    const float* audioIn_[2] = {nullptr, nullptr};
-    float* audioOut_[2] = {nullptr, nullptr};
-    const LV2_Atom_Sequence* events_ = nullptr;
     const float* controls_[kNumParams] = {};
-    const float* controlBlock_ = nullptr;  // controls_[0] when the values lie side by side
-    bool wideLanes_ = false;  // whether the processor has the engine's wide lanes
-    bool controlLayoutDue_ = true;
     float defaults_[kNumParams] = {};
     float* meters_[2] = {nullptr, nullptr};
 
-    // The bits of each port's value at the last run, which ports have a
-    // value the engine has still to take (a line's note values wait while it
-    // is in time mode, its range and time while in note mode), and the
-    // modes as the engine last had them, set from a port or a controller;
-    // controllerMoved_ when a controller set a parameter since the last run,
-    // which may have been a mode.
-    alignas(16) uint32_t seen_[kNumParams] = {};
+    // Which ports have a value the engine has still to take (a line's note
+    // values wait while it is in time mode, its range and time while in note
+    // mode), and the modes as the engine last had them, set from a port or a
+    // controller.
     bool due_[kNumParams] = {};
     float modes_[3] = {-1.0f, -1.0f, -1.0f};
-    bool controllerMoved_ = false;
-    bool resumeDue_ = true;
-
-    // The host's time: the tempo is kept from one run to the next, the
-    // position advances with it while the transport rolls.
-    bool hasTempo_ = false;
-    float tempoBpm_ = 0.0f;
-    bool hasPosition_ = false;
-    double positionQuarters_ = 0.0;
-    double speed_ = 0.0;
-
-    // Frames until the meter ports are written again.
-    int64_t meterPeriod_ = 1;
-    int64_t meterCountdown_ = 0;
 
     std::atomic<int32_t> program_{0};
 };
