@@ -55,7 +55,7 @@ private:
     void renderEngine(uint32_t offset, uint32_t frames);
 
     // Whether the host put the control ports' values side by side in port
-    // order, as Ardour and Carla do: one pass over that block then compares
+    // order, as Ardour does: one pass over that block then compares
     // them all. Found again at the first run after a control port moved.
     void findControlBlock();
     // Nonzero when a control port's bits differ from those of the last run.

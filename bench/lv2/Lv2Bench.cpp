@@ -56,8 +56,7 @@ struct Program {
 const Program kPrograms[] = {{"PlainDelay", &kPlainDelay}, {"Default", &kDefault}, {"EveryStage", &kEveryStage}};
 
 // Where the host keeps the LV2 control ports' values: side by side in port
-// order, as Ardour and Carla do, or each in a record of its own, as jalv and
-// lv2apply do.
+// order, as Ardour does, or each in a record of its own, as jalv does.
 struct Layout {
     const char* name;  // empty for side by side
     size_t stride;     // floats from one port's value to the next one's
