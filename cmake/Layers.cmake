@@ -1,9 +1,11 @@
 # The layers below the front ends (params, engine, core, panel, and gui, the
 # kit the panel draws with) build without any front end or window system: a
 # target of theirs may see only their folders and link only their targets;
-# gui/x11 and gui/win32, the kit's windows, sit at the edge with the front ends. A front end's folder on an include path, a link to one of its
-# targets or an include that climbs out of the folder ("../") stops the
-# configuration with the reason.
+# gui/x11 and gui/win32, the kit's windows, sit at the edge with the front
+# ends. Every include names its folder from the project's root, so a file of
+# theirs that includes a front end's file, a front end's folder on an include
+# path, a link to one of its targets or an include that climbs out ("../")
+# stops the configuration with the reason.
 
 set(CORVANE_NEUTRAL_FOLDERS params engine core panel gui)
 set(CORVANE_EDGE_FOLDERS gui/x11 gui/win32)
@@ -13,6 +15,9 @@ function(_corvane_front_end_folder dir result)
   set(${result} FALSE PARENT_SCOPE)
   file(REAL_PATH "${dir}" real BASE_DIRECTORY "${PROJECT_SOURCE_DIR}")
   file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${real}")
+  if(relative STREQUAL "")
+    return()  # the root, from which every include names its folder
+  endif()
   if(relative MATCHES "^\\.\\." OR IS_ABSOLUTE "${relative}")
     return()  # outside the project: the system's
   endif()
@@ -76,12 +81,34 @@ function(_corvane_check_neutral target seen_var)
   set(${seen_var} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Checks every target defined in the neutral folders, with all it links.
+# Whether a file of a neutral folder includes a front end's file.
+function(_corvane_check_includes folder)
+  file(GLOB_RECURSE files RELATIVE "${PROJECT_SOURCE_DIR}"
+       "${PROJECT_SOURCE_DIR}/${folder}/*.h" "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+  foreach(file ${files})
+    _corvane_front_end_folder("${file}" at_edge)
+    if(at_edge)
+      continue()
+    endif()
+    file(STRINGS "${PROJECT_SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*" "\\1" included "${line}")
+      _corvane_front_end_folder("${included}" outside)
+      if(outside)
+        message(FATAL_ERROR "${file} includes a front end's file: ${included}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Checks every file of the neutral folders, and every target defined there
+# with all it links.
 function(corvane_check_layers)
   foreach(folder ${CORVANE_NEUTRAL_FOLDERS})
     if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
       continue()
     endif()
+    _corvane_check_includes(${folder})
     get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
       set(seen "")

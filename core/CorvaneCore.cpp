@@ -1,6 +1,6 @@
-#include "CorvaneCore.h"
+#include "core/CorvaneCore.h"
 
-#include "ParameterText.h"
+#include "params/ParameterText.h"
 
 namespace corvane {
 

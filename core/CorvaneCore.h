@@ -13,9 +13,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Engine.h"
-#include "EngineListener.h"
-#include "Programs.h"
+#include "engine/Engine.h"
+#include "engine/EngineListener.h"
+#include "params/Programs.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "LinkedPairs.h"
+#include "core/LinkedPairs.h"
 
-#include "Parameters.h"
+#include "params/Parameters.h"
 
 namespace corvane {
 

@@ -1,9 +1,9 @@
-#include "DxPrograms.h"
+#include "dx/DxPrograms.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "ParamInfo.h"
+#include "dx/ParamInfo.h"
 
 namespace corvane::dx {
 

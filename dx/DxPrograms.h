@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
-#include "ComTypes.h"
-#include "Parameters.h"
-#include "Programs.h"
+#include "dx/kit/ComTypes.h"
+#include "params/Parameters.h"
+#include "params/Programs.h"
 
 namespace corvane::dx {
 

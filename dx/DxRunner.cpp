@@ -1,4 +1,4 @@
-#include "DxRunner.h"
+#include "dx/DxRunner.h"
 
 #include <algorithm>
 #include <cmath>

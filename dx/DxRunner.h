@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "CorvaneCore.h"
-#include "MediaParams.h"
-#include "ParamInfo.h"
+#include "core/CorvaneCore.h"
+#include "dx/MediaParams.h"
+#include "dx/ParamInfo.h"
 
 namespace corvane::dx {
 

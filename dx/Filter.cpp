@@ -1,9 +1,9 @@
-#include "Filter.h"
+#include "dx/Filter.h"
 
 #include <cstring>
 #include <new>
 
-#include "Identity.h"
+#include "dx/Identity.h"
 
 namespace corvane::dx {
 namespace {

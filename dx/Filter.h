@@ -20,17 +20,17 @@
 #include <dshow.h>
 #include <mmreg.h>
 
-#include "DxPrograms.h"
-#include "DxRunner.h"
-#include "MediaParams.h"
-#include "SampleRuns.h"
-#include "kit/BaseFilter.h"
-#include "kit/CriticalSection.h"
-#include "kit/Module.h"
-#include "kit/Pins.h"
-#include "kit/PersistStream.h"
-#include "kit/PosPassThru.h"
-#include "kit/Registration.h"
+#include "dx/DxPrograms.h"
+#include "dx/DxRunner.h"
+#include "dx/MediaParams.h"
+#include "dx/SampleRuns.h"
+#include "dx/kit/BaseFilter.h"
+#include "dx/kit/CriticalSection.h"
+#include "dx/kit/Module.h"
+#include "dx/kit/Pins.h"
+#include "dx/kit/PersistStream.h"
+#include "dx/kit/PosPassThru.h"
+#include "dx/kit/Registration.h"
 
 namespace corvane::dx {
 

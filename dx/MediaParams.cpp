@@ -1,9 +1,9 @@
-#include "MediaParams.h"
+#include "dx/MediaParams.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "LinkedPairs.h"
+#include "core/LinkedPairs.h"
 
 namespace corvane::dx {
 

@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "ComTypes.h"
-#include "CriticalSection.h"
-#include "ParamEnvelope.h"
-#include "ParamInfo.h"
-#include "Unknown.h"
+#include "dx/kit/ComTypes.h"
+#include "dx/kit/CriticalSection.h"
+#include "dx/ParamEnvelope.h"
+#include "dx/ParamInfo.h"
+#include "dx/kit/Unknown.h"
 
 namespace corvane::dx {
 

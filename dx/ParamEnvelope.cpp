@@ -1,12 +1,12 @@
-#include "ParamEnvelope.h"
+#include "dx/ParamEnvelope.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-#include "Maths.h"
-#include "ParamInfo.h"
+#include "params/Maths.h"
+#include "dx/ParamInfo.h"
 
 namespace corvane::dx {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ComTypes.h"
-#include "CriticalSection.h"
+#include "dx/kit/ComTypes.h"
+#include "dx/kit/CriticalSection.h"
 
 namespace corvane::dx {
 

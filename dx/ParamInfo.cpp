@@ -1,4 +1,4 @@
-#include "ParamInfo.h"
+#include "dx/ParamInfo.h"
 
 #include <array>
 #include <cmath>

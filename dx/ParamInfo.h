@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "ComTypes.h"
-#include "Parameters.h"
+#include "dx/kit/ComTypes.h"
+#include "params/Parameters.h"
 
 namespace corvane::dx {
 

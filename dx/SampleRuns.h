@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ComTypes.h"
-#include "MediaParams.h"
+#include "dx/kit/ComTypes.h"
+#include "dx/MediaParams.h"
 
 namespace corvane::dx {
 

@@ -5,11 +5,11 @@
 
 #include <windows.h>
 
-#include "CorvaneDXPropPage.h"
-#include "Filter.h"
-#include "Identity.h"
-#include "kit/Module.h"
-#include "kit/Registration.h"
+#include "dx/page/CorvaneDXPropPage.h"
+#include "dx/Filter.h"
+#include "dx/Identity.h"
+#include "dx/kit/Module.h"
+#include "dx/kit/Registration.h"
 
 namespace corvane::dx {
 namespace {

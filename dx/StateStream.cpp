@@ -1,4 +1,4 @@
-#include "StateStream.h"
+#include "dx/StateStream.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ComTypes.h"
+#include "dx/kit/ComTypes.h"
 
 namespace corvane::dx {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Denormal.h"
-#include "Lanes.h"
-#include "Maths.h"
+#include "engine/Denormal.h"
+#include "engine/Lanes.h"
+#include "params/Maths.h"
 
 namespace corvane {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "DelayEngine.h"
-#include "Maths.h"
+#include "engine/DelayEngine.h"
+#include "params/Maths.h"
 
 namespace corvane {
 

@@ -2,7 +2,7 @@
 // left, the choice of the variant that runs it, and the epilogue.
 #include <cmath>
 
-#include "BlockPass.h"
+#include "engine/BlockPass.h"
 
 namespace corvane {
 

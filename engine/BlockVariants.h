@@ -2,11 +2,11 @@
 // order; FullBlocks.cpp, LeanBlocks.cpp and WideBlocks.cpp compile them apart.
 #pragma once
 
-#include "BlockPass.h"
-#include "FullLineLoop.h"
-#include "InputStage.h"
-#include "LeanLineLoop.h"
-#include "OutputStage.h"
+#include "engine/BlockPass.h"
+#include "engine/FullLineLoop.h"
+#include "engine/InputStage.h"
+#include "engine/LeanLineLoop.h"
+#include "engine/OutputStage.h"
 
 namespace corvane {
 

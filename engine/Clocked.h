@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "AntiAlias.h"
-#include "DelayLine.h"
-#include "Lanes.h"
+#include "engine/AntiAlias.h"
+#include "engine/DelayLine.h"
+#include "engine/Lanes.h"
 
 namespace corvane {
 

@@ -1,10 +1,10 @@
 // Construction and the lifecycle: sample rate, buffers, resume and suspend,
 // and the audio state cleared or recovered.
-#include "DelayEngine.h"
+#include "engine/DelayEngine.h"
 
 #include <cmath>
 
-#include "Maths.h"
+#include "params/Maths.h"
 
 namespace corvane {
 

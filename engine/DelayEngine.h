@@ -14,19 +14,19 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Clocked.h"
-#include "DelayLine.h"
-#include "Drive.h"
-#include "EngineListener.h"
-#include "EngineOptions.h"
-#include "Filter.h"
-#include "HostTime.h"
-#include "InputMeter.h"
-#include "Modulation.h"
-#include "Parameters.h"
-#include "Reverb.h"
-#include "Shared.h"
-#include "Smoothed.h"
+#include "engine/Clocked.h"
+#include "engine/DelayLine.h"
+#include "engine/Drive.h"
+#include "engine/EngineListener.h"
+#include "engine/EngineOptions.h"
+#include "engine/Filter.h"
+#include "engine/HostTime.h"
+#include "engine/InputMeter.h"
+#include "engine/Modulation.h"
+#include "params/Parameters.h"
+#include "engine/Reverb.h"
+#include "engine/Shared.h"
+#include "engine/Smoothed.h"
 
 namespace corvane {
 

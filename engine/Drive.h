@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Lanes.h"
+#include "engine/Lanes.h"
 
 namespace corvane {
 

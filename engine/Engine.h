@@ -9,9 +9,9 @@
 #endif
 
 #if CORVANE_REFERENCE_ENGINE
-#include "reference/ReferenceEngine.h"
+#include "engine/reference/ReferenceEngine.h"
 #else
-#include "DelayEngine.h"
+#include "engine/DelayEngine.h"
 #endif
 
 namespace corvane {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Lanes.h"
-#include "Maths.h"
+#include "engine/Lanes.h"
+#include "params/Maths.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // The blocks that run one sample at a time through every stage that is on.
-#include "BlockVariants.h"
+#include "engine/BlockVariants.h"
 
 namespace corvane {
 

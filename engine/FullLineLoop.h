@@ -4,7 +4,7 @@
 // lines and the feedback taps.
 #pragma once
 
-#include "BlockPass.h"
+#include "engine/BlockPass.h"
 
 namespace corvane {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Buffer.h"
-#include "Lanes.h"
-#include "Shared.h"
+#include "engine/Buffer.h"
+#include "engine/Lanes.h"
+#include "engine/Shared.h"
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 // LFO.
 #pragma once
 
-#include "BlockPass.h"
+#include "engine/BlockPass.h"
 
 namespace corvane {
 

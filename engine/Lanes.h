@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Maths.h"
+#include "params/Maths.h"
 
 namespace corvane {
 
@@ -50,13 +50,13 @@ inline Pair lowLanes(Quad q) { return Pair{q[0], q[1]}; }
 }  // namespace corvane
 
 #if defined(CORVANE_GENERIC_LANES)
-#include "lanes/Generic.h"
+#include "engine/lanes/Generic.h"
 #elif defined(__SSE2__)
-#include "lanes/Sse.h"
+#include "engine/lanes/Sse.h"
 #elif defined(__aarch64__) && defined(__ARM_NEON)
-#include "lanes/Neon.h"
+#include "engine/lanes/Neon.h"
 #else
-#include "lanes/Generic.h"
+#include "engine/lanes/Generic.h"
 #endif
 
 namespace corvane {

@@ -1,5 +1,5 @@
 // The lean blocks in the baseline instruction set.
-#include "BlockVariants.h"
+#include "engine/BlockVariants.h"
 
 namespace corvane {
 

@@ -4,7 +4,7 @@
 // the envelope that nobody hears meanwhile follows in one sum per piece.
 #pragma once
 
-#include "BlockPass.h"
+#include "engine/BlockPass.h"
 
 namespace corvane {
 

@@ -1,8 +1,8 @@
-#include "Modulation.h"
+#include "engine/Modulation.h"
 
 #include <cmath>
 
-#include "Maths.h"
+#include "params/Maths.h"
 
 namespace corvane {
 

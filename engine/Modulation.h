@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Denormal.h"
-#include "Lanes.h"
-#include "RunWeights.h"
-#include "StageTables.h"
+#include "engine/Denormal.h"
+#include "engine/Lanes.h"
+#include "engine/RunWeights.h"
+#include "engine/StageTables.h"
 
 namespace corvane {
 

@@ -2,7 +2,7 @@
 // glide after a delay change, the dry signal, the output gain and bypass.
 #pragma once
 
-#include "BlockPass.h"
+#include "engine/BlockPass.h"
 
 namespace corvane {
 

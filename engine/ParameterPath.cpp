@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DelayEngine.h"
-#include "Maths.h"
-#include "Quantities.h"
+#include "engine/DelayEngine.h"
+#include "params/Maths.h"
+#include "params/Quantities.h"
 
 namespace corvane {
 

@@ -1,11 +1,11 @@
-#include "Reverb.h"
+#include "engine/Reverb.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Denormal.h"
-#include "Maths.h"
-#include "StageTables.h"
+#include "engine/Denormal.h"
+#include "params/Maths.h"
+#include "engine/StageTables.h"
 
 namespace corvane {
 

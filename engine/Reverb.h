@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Buffer.h"
-#include "StageTables.h"
+#include "engine/Buffer.h"
+#include "engine/StageTables.h"
 
 namespace corvane {
 

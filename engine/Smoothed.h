@@ -2,7 +2,7 @@
 // fixed when the block starts, and the block's end lands on the target.
 #pragma once
 
-#include "Shared.h"
+#include "engine/Shared.h"
 
 namespace corvane {
 

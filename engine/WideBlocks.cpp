@@ -1,5 +1,5 @@
 // The lean blocks in the wide lanes.
-#include "BlockVariants.h"
+#include "engine/BlockVariants.h"
 
 namespace corvane {
 

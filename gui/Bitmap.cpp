@@ -1,4 +1,4 @@
-#include "Bitmap.h"
+#include "gui/Bitmap.h"
 
 namespace corvane::gui {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Pixels.h"
+#include "gui/Pixels.h"
 
 namespace corvane::gui {
 

@@ -1,4 +1,4 @@
-#include "BitmapCache.h"
+#include "gui/BitmapCache.h"
 
 namespace corvane::gui {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "Bitmap.h"
+#include "gui/Bitmap.h"
 
 namespace corvane::gui {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "Editor.h"
-#include "Frame.h"
-#include "View.h"
+#include "gui/Editor.h"
+#include "gui/Frame.h"
+#include "gui/View.h"
 
 namespace corvane::gui {
 

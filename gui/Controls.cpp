@@ -1,10 +1,10 @@
-#include "Controls.h"
+#include "gui/Controls.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Frame.h"
-#include "Maths.h"
+#include "gui/Frame.h"
+#include "params/Maths.h"
 
 namespace corvane::gui {
 

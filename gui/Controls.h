@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "View.h"
+#include "gui/View.h"
 
 namespace corvane::gui {
 

@@ -1,4 +1,4 @@
-#include "Editor.h"
+#include "gui/Editor.h"
 
 #include <chrono>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "Frame.h"
+#include "gui/Frame.h"
 
 namespace corvane::gui {
 

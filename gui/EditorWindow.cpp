@@ -1,4 +1,4 @@
-#include "EditorWindow.h"
+#include "gui/EditorWindow.h"
 
 namespace corvane::gui {
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "Editor.h"
-#include "Window.h"
+#include "gui/Editor.h"
+#include "gui/Window.h"
 
 namespace corvane::gui {
 

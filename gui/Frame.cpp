@@ -1,6 +1,6 @@
-#include "Frame.h"
+#include "gui/Frame.h"
 
-#include "Editor.h"
+#include "gui/Editor.h"
 
 namespace corvane::gui {
 

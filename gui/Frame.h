@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Pixels.h"
-#include "View.h"
+#include "gui/Bitmap.h"
+#include "gui/Pixels.h"
+#include "gui/View.h"
 
 namespace corvane::gui {
 

@@ -1,4 +1,4 @@
-#include "Pixels.h"
+#include "gui/Pixels.h"
 
 #include <algorithm>
 

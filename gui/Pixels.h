@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Geometry.h"
+#include "gui/Geometry.h"
 
 namespace corvane::gui {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "Bitmap.h"
-#include "Geometry.h"
-#include "Pixels.h"
+#include "gui/Bitmap.h"
+#include "gui/Geometry.h"
+#include "gui/Pixels.h"
 
 namespace corvane::gui {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Frame.h"
+#include "gui/Frame.h"
 
 namespace corvane::gui {
 
@@ -17,7 +17,8 @@ public:
     // Shows the rectangles the frame redrew since the last call.
     virtual void present() = 0;
     // A descriptor that turns readable when events arrive, for a host's
-    // event loop to wait on; -1 when they come another way.
+    // event loop to wait on; -1 when they come another way, or no longer
+    // come (a lost connection stays readable for ever).
     virtual int eventDescriptor() const { return -1; }
 };
 

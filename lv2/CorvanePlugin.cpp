@@ -1,4 +1,4 @@
-#include "CorvanePlugin.h"
+#include "lv2/CorvanePlugin.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,17 +7,14 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
-#include "Identity.h"
-#include "Lanes.h"
-#include "LinkedPairs.h"
-#include "MidiControl.h"
+#include "core/MidiControl.h"
+#include "engine/Lanes.h"
+#include "lv2/Identity.h"
 
 namespace corvane::lv2 {
 
 namespace {
 
-constexpr uint8_t kControlChangeStatus = 0xB0;
-constexpr uint8_t kDataByteLimit = 0x80;
 constexpr float kMeterReadingsPerSecond = 30.0f;
 
 bool isOn(const CorvaneCore& core, int32_t index) { return core.getParameter(index) == 1.0f; }
@@ -304,18 +301,14 @@ void CorvanePlugin::takePosition(const LV2_Atom_Object* position) {
 
 void CorvanePlugin::takeMidi(const uint8_t* message, uint32_t size) {
     if (size < 3 || (message[0] & 0xF0) != kControlChangeStatus) return;
-    if (message[1] >= kDataByteLimit || message[2] >= kDataByteLimit) return;
+    if (message[1] >= kMidiDataLimit || message[2] >= kMidiDataLimit) return;
     applyController(message[1], message[2]);
 }
 
 void CorvanePlugin::applyController(int32_t controller, int32_t n) {
-    const int32_t index = parameterOfController(controller);
-    if (index < 0) return;
-    const float value = controllerValue(index, n);
-    core_.setParameter(index, value);
-    controllerMoved_ = true;
-    const int32_t partner = linkPartner(index);
-    if (partner >= 0 && core_.linked()) core_.setParameter(partner, partnerValue(index, value));
+    const ControllerWrites writes = controllerWrites(controller, n, core_.linked());
+    for (int32_t w = 0; w < writes.count; ++w) core_.setParameter(writes.index[w], writes.value[w]);
+    if (writes.count > 0) controllerMoved_ = true;
 }
 
 LV2_State_Status CorvanePlugin::save(LV2_State_Store_Function store, LV2_State_Handle handle) {

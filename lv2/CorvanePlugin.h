@@ -15,8 +15,8 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
-#include "CorvaneCore.h"
-#include "Ports.h"
+#include "core/CorvaneCore.h"
+#include "lv2/Ports.h"
 
 namespace corvane::lv2 {
 

@@ -6,8 +6,8 @@
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 
-#include "CorvanePlugin.h"
-#include "Identity.h"
+#include "lv2/CorvanePlugin.h"
+#include "lv2/Identity.h"
 
 namespace {
 

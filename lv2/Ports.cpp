@@ -1,11 +1,11 @@
-#include "Ports.h"
+#include "lv2/Ports.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "Maths.h"
-#include "Quantities.h"
+#include "params/Maths.h"
+#include "params/Quantities.h"
 
 namespace corvane::lv2 {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Parameters.h"
+#include "params/Parameters.h"
 
 namespace corvane::lv2 {
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
-#include "Identity.h"
-#include "TurtleWriter.h"
-#include "ui/UiTurtle.h"
+#include "lv2/Identity.h"
+#include "lv2/TurtleWriter.h"
+#include "lv2/ui/UiTurtle.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "TurtleWriter.h"
+#include "lv2/TurtleWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
-#include "Identity.h"
-#include "Ports.h"
+#include "lv2/Identity.h"
+#include "lv2/Ports.h"
 
 namespace corvane::lv2 {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Programs.h"
+#include "params/Programs.h"
 
 namespace corvane::lv2 {
 

@@ -1,11 +1,11 @@
-#include "DragControls.h"
+#include "panel/DragControls.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "Editor.h"
-#include "Maths.h"
-#include "Frame.h"
+#include "gui/Editor.h"
+#include "params/Maths.h"
+#include "gui/Frame.h"
 
 namespace corvane {
 

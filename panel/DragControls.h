@@ -2,7 +2,7 @@
 // accelerated motion rule, and the stepper knobs that step by 1, 10 or 100.
 #pragma once
 
-#include "Controls.h"
+#include "gui/Controls.h"
 
 namespace corvane {
 

@@ -1,10 +1,10 @@
-#include "EditorReadout.h"
+#include "panel/EditorReadout.h"
 
 #include <cmath>
 
-#include "Maths.h"
-#include "Parameters.h"
-#include "Quantities.h"
+#include "params/Maths.h"
+#include "params/Parameters.h"
+#include "params/Quantities.h"
 
 namespace corvane {
 
@@ -96,6 +96,19 @@ DisplayReadout displayReadout(int32_t index, const PanelPort& port) {
         case kModLfoNum:
         case kModLfoDen: return ratio(kModLfoNum, kLfoNumerators, kModLfoDen);
         default: return {};
+    }
+}
+
+LedReadout editorReadout(int32_t index, const PanelPort& port) {
+    const DisplayReadout r = displayReadout(index, port);
+    switch (index) {
+        case kDlyLNum:
+        case kDlyLDen:
+        case kDlyRNum:
+        case kDlyRDen:
+        case kModLfoNum:
+        case kModLfoDen: return noteReadout(r.numerator, r.denominator);
+        default: return numberReadout(r);
     }
 }
 

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
-#include "LedReadout.h"
-#include "PanelPort.h"
+#include "panel/LedReadout.h"
+#include "panel/PanelPort.h"
 
 namespace corvane {
 
 // Indices no readout shows give an empty record.
 DisplayReadout displayReadout(int32_t index, const PanelPort& port);
+// The record on the readout: a note ratio for the ratio indices, else the number.
+LedReadout editorReadout(int32_t index, const PanelPort& port);
 
 }  // namespace corvane

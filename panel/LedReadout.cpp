@@ -1,4 +1,4 @@
-#include "LedReadout.h"
+#include "panel/LedReadout.h"
 
 #include <cstdlib>
 

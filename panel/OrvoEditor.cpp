@@ -1,10 +1,10 @@
-#include "OrvoEditor.h"
+#include "panel/OrvoEditor.h"
 
 #include <cmath>
 #include <map>
 
-#include "DragControls.h"
-#include "PanelForm.h"
+#include "panel/DragControls.h"
+#include "panel/PanelForm.h"
 
 namespace corvane {
 
@@ -89,13 +89,9 @@ void OrvoEditor::close() {
     Editor::close();
 }
 
-void OrvoEditor::beginEdit(int32_t tag) {
-    if (isParam(tag)) effect_.beginEdit(tag);
-}
+void OrvoEditor::beginEdit(int32_t tag) { model_.editBegins(tag); }
 
-void OrvoEditor::endEdit(int32_t tag) {
-    if (isParam(tag)) effect_.endEdit(tag);
-}
+void OrvoEditor::endEdit(int32_t tag) { model_.editEnds(tag); }
 
 void OrvoEditor::idle() {
     model_.idle();

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "Bitmap.h"
-#include "Editor.h"
-#include "PanelLayout.h"
-#include "PanelModel.h"
-#include "PanelPort.h"
+#include "gui/Bitmap.h"
+#include "gui/Editor.h"
+#include "panel/PanelLayout.h"
+#include "panel/PanelModel.h"
+#include "panel/PanelPort.h"
 
 namespace corvane {
 

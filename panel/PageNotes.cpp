@@ -1,9 +1,9 @@
-#include "PageNotes.h"
+#include "panel/PageNotes.h"
 
 #include <cmath>
 
-#include "Parameters.h"
-#include "Quantities.h"
+#include "params/Parameters.h"
+#include "params/Quantities.h"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "PanelPort.h"
+#include "panel/PanelPort.h"
 
 namespace corvane {
 

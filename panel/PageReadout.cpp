@@ -1,12 +1,13 @@
-#include "PageReadout.h"
+#include "panel/PageReadout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "Maths.h"
-#include "Parameters.h"
-#include "Quantities.h"
+#include "params/Maths.h"
+#include "panel/PageNotes.h"
+#include "params/Parameters.h"
+#include "params/Quantities.h"
 
 namespace corvane {
 
@@ -169,6 +170,43 @@ LedReadout delayTimeReadout(double t, int32_t rangeStep) {
         led.fourDigits(static_cast<int32_t>(ms));
     }
     return led;
+}
+
+LedReadout pageReadout(int32_t index, const PanelPort& port) {
+    if (!isParam(index)) return {};
+    const float v = port.getParameter(index);
+    auto ratio = [](NoteRatio r) { return noteReadout(r.numerator, r.denominator); };
+    switch (index) {
+        case kMainIn:
+        case kMainOut: return decibelsReadout(levelGain(v));
+        case kDlyLFb:
+        case kDlyRFb: return decibelsReadout(v);
+        case kDrvGain: return decibelsReadout(driveGain(v));
+        case kMainMix:
+        case kModSource:
+        case kDlyLFbPan:
+        case kDlyRFbPan: return pairReadout(v);
+        case kModLfoRate: return lfoRateReadout(v);
+        case kModLfoOffset: return degreesReadout(v);
+        case kFltMod:
+        case kVcoMod: return percentReadout(v);
+        case kFltCutoff: return cutoffReadout(v);
+        case kFltRes: return resonanceReadout(v);
+        case kVcoManual: return vcoManualReadout(v);
+        case kModEnvSpeed: return envSpeedReadout(v);
+        case kTempo: return tempoReadout(v);
+        case kDlyLTime: return delayTimeReadout(v, clampedStep(kDlyLRange, port.getParameter(kDlyLRange)));
+        case kDlyRTime: return delayTimeReadout(v, clampedStep(kDlyRRange, port.getParameter(kDlyRRange)));
+        case kRvbDamp:
+        case kRvbAmt: return wholeReadout(v);
+        case kDlyLNum:
+        case kDlyLDen: return ratio(delayNoteRatio(port, 0));
+        case kDlyRNum:
+        case kDlyRDen: return ratio(delayNoteRatio(port, 1));
+        case kModLfoNum:
+        case kModLfoDen: return ratio(lfoNoteRatio(port));
+        default: return {};
+    }
 }
 
 }  // namespace corvane

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "LedReadout.h"
+#include "panel/LedReadout.h"
+#include "panel/PanelPort.h"
 
 namespace corvane {
 
@@ -30,5 +31,10 @@ LedReadout delayTimeReadout(double t, int32_t rangeStep);
 
 // The `Tempo` value in its steps of 0.0005 (0.1 BPM).
 float tempoSteps(double v);
+
+// The readout of a parameter index in the page's notation, from the port's
+// values alone; a note ratio for the ratio indices, empty where there is
+// nothing to show.
+LedReadout pageReadout(int32_t index, const PanelPort& port);
 
 }  // namespace corvane

@@ -1,6 +1,6 @@
-#include "PanelLayout.h"
+#include "panel/PanelLayout.h"
 
-#include "Parameters.h"
+#include "params/Parameters.h"
 
 namespace corvane {
 

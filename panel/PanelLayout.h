@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Parameters.h"
+#include "params/Parameters.h"
 
 namespace corvane {
 

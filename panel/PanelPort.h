@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "EngineListener.h"
+#include "engine/EngineListener.h"
 
 namespace corvane {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "Programs.h"
+#include "params/Programs.h"
 
 namespace corvane {
 

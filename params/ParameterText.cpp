@@ -1,4 +1,4 @@
-#include "ParameterText.h"
+#include "params/ParameterText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "Parameters.h"
-#include "Quantities.h"
-#include "TextFormat.h"
+#include "params/Parameters.h"
+#include "params/Quantities.h"
+#include "params/TextFormat.h"
 
 namespace corvane {
 

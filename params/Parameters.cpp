@@ -1,4 +1,4 @@
-#include "Parameters.h"
+#include "params/Parameters.h"
 
 #include <algorithm>
 #include <cmath>

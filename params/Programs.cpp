@@ -1,4 +1,4 @@
-#include "Programs.h"
+#include "params/Programs.h"
 
 #include <cstdio>
 #include <cstring>

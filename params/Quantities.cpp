@@ -1,10 +1,10 @@
-#include "Quantities.h"
+#include "params/Quantities.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Maths.h"
-#include "Parameters.h"
+#include "params/Maths.h"
+#include "params/Parameters.h"
 
 namespace corvane {
 

@@ -1,10 +1,10 @@
-#include "TextFormat.h"
+#include "params/TextFormat.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "Maths.h"
+#include "params/Maths.h"
 
 namespace corvane {
 

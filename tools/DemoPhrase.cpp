@@ -1,9 +1,9 @@
-#include "DemoPhrase.h"
+#include "tools/DemoPhrase.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Maths.h"
+#include "params/Maths.h"
 
 namespace corvane::render {
 

@@ -1,7 +1,7 @@
 // A short stereo phrase synthesised in code, so that a render needs no file.
 #pragma once
 
-#include "Wav.h"
+#include "tools/Wav.h"
 
 namespace corvane::render {
 

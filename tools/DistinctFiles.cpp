@@ -1,4 +1,4 @@
-#include "DistinctFiles.h"
+#include "tools/DistinctFiles.h"
 
 #include <filesystem>
 #include <system_error>

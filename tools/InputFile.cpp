@@ -1,4 +1,4 @@
-#include "InputFile.h"
+#include "tools/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "tools/NumberText.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "PluginEffect.h"
+#include "tools/PluginEffect.h"
 
 #include <array>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/PluginHost.h"
+#include "hosts/vst/PluginHost.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "Render.h"
+#include "tools/Render.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "RenderEffect.h"
-#include "RenderOptions.h"
-#include "Wav.h"
+#include "tools/RenderEffect.h"
+#include "tools/RenderOptions.h"
+#include "tools/Wav.h"
 
 namespace corvane::render {
 

@@ -1,15 +1,15 @@
-#include "RenderApp.h"
+#include "tools/RenderApp.h"
 
 #include <cstdio>
 #include <string>
 
-#include "DemoPhrase.h"
-#include "DistinctFiles.h"
-#include "OutputFile.h"
-#include "Progress.h"
-#include "Render.h"
-#include "RenderOptions.h"
-#include "Wav.h"
+#include "tools/DemoPhrase.h"
+#include "tools/DistinctFiles.h"
+#include "tools/OutputFile.h"
+#include "tools/Progress.h"
+#include "tools/Render.h"
+#include "tools/RenderOptions.h"
+#include "tools/Wav.h"
 
 namespace corvane::render {
 

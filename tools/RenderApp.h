@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "RenderEffect.h"
+#include "tools/RenderEffect.h"
 
 namespace corvane::render {
 

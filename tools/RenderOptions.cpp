@@ -1,6 +1,6 @@
-#include "RenderOptions.h"
+#include "tools/RenderOptions.h"
 
-#include "NumberText.h"
+#include "tools/NumberText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -94,6 +94,30 @@ bool parseBlockPattern(const std::string& text, std::vector<int32_t>& pattern) {
 
 const char* renderUsage() { return kUsage; }
 
+bool parseControlChange(const std::string& text, TimedControlChange& change, std::string& error) {
+    const size_t colon = text.find(':');
+    const size_t equals = text.find('=', colon == std::string::npos ? 0 : colon);
+    int64_t frame = 0;
+    if (colon == std::string::npos || equals == std::string::npos ||
+        !parseWhole(text.substr(0, colon).c_str(), 0, std::numeric_limits<int64_t>::max(), frame)) {
+        error = "'" + text + "' is not FRAME:CC=N with a frame of 0 or more";
+        return false;
+    }
+    const std::string controllerText = text.substr(colon + 1, equals - colon - 1);
+    const std::string numberText = text.substr(equals + 1);
+    int64_t controller = 0, number = 0;
+    if (!parseWhole(controllerText.c_str(), 0, kMaxMidiData, controller)) {
+        error = "'" + controllerText + "' is not a controller number (0..127)";
+        return false;
+    }
+    if (!parseWhole(numberText.c_str(), 0, kMaxMidiData, number)) {
+        error = "'" + numberText + "' is not a controller value (0..127)";
+        return false;
+    }
+    change = {static_cast<uint64_t>(frame), {static_cast<int32_t>(controller), static_cast<int32_t>(number)}};
+    return true;
+}
+
 bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error) {
     std::vector<std::string> files;
     bool optionsEnded = false;
@@ -182,24 +206,12 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
             }
             options.changes.push_back(change);
         } else if (arg == "--midi") {
-            const size_t colon = value.find(':');
-            const size_t equals = value.find('=', colon == std::string::npos ? 0 : colon);
-            if (colon == std::string::npos || equals == std::string::npos ||
-                !parseWhole(value.substr(0, colon).c_str(), 0, std::numeric_limits<int64_t>::max(), whole))
-                return bad("FRAME:CC=N with a frame of 0 or more");
-            const std::string controllerText = value.substr(colon + 1, equals - colon - 1);
-            const std::string numberText = value.substr(equals + 1);
-            int64_t controller = 0, number = 0;
-            if (!parseWhole(controllerText.c_str(), 0, kMaxMidiData, controller)) {
-                error = "--midi: '" + controllerText + "' is not a controller number (0..127)";
+            TimedControlChange change;
+            if (!parseControlChange(value, change, error)) {
+                error = "--midi: " + error;
                 return false;
             }
-            if (!parseWhole(numberText.c_str(), 0, kMaxMidiData, number)) {
-                error = "--midi: '" + numberText + "' is not a controller value (0..127)";
-                return false;
-            }
-            options.controlChanges.push_back(
-                {static_cast<uint64_t>(whole), {static_cast<int32_t>(controller), static_cast<int32_t>(number)}});
+            options.controlChanges.push_back(change);
         } else if (arg == "--tail") {
             if (!parseReal(value.c_str(), real) || real < 0.0) return bad("a number of seconds of 0 or more");
             options.tailSeconds = real;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "RenderEffect.h"
-#include "Wav.h"
+#include "tools/RenderEffect.h"
+#include "tools/Wav.h"
 
 namespace corvane::render {
 
@@ -55,6 +55,8 @@ struct RenderOptions {
 
 // P=V, with V a number within float range; false with a reason in error.
 bool parseSetting(const std::string& text, ParameterSetting& setting, std::string& error);
+// FRAME:CC=N, the frame 0 or more, controller and value 0..127.
+bool parseControlChange(const std::string& text, TimedControlChange& change, std::string& error);
 // A,B,... of whole numbers 0 and above, at least one of them above 0.
 bool parseBlockPattern(const std::string& text, std::vector<int32_t>& pattern);
 

@@ -1,4 +1,4 @@
-#include "Wav.h"
+#include "tools/Wav.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "InputFile.h"
+#include "tools/InputFile.h"
 
 namespace corvane::render {
 

@@ -1,5 +1,5 @@
-#include "PluginEffect.h"
-#include "RenderApp.h"
+#include "tools/PluginEffect.h"
+#include "tools/RenderApp.h"
 
 int main(int argc, char** argv) {
     using namespace corvane::render;

@@ -1,20 +1,17 @@
-#include "CorvaneEffect.h"
+#include "vst/CorvaneEffect.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "LinkedPairs.h"
-#include "Maths.h"
-#include "MidiControl.h"
-#include "ParameterText.h"
-#include "Quantities.h"
+#include "core/MidiControl.h"
+#include "params/Maths.h"
+#include "params/ParameterText.h"
+#include "params/Quantities.h"
 
 namespace corvane {
 
 namespace {
-
-constexpr int32_t kControlChangeStatus = 0xB0;
 
 void copyText(char* destination, const char* text, int32_t size) {
     std::strncpy(destination, text, static_cast<std::size_t>(size) - 1);
@@ -96,19 +93,16 @@ int32_t CorvaneEffect::processEvents(vst::VstEvents* events) {
         const auto controller = static_cast<uint8_t>(midi->midiData[1]);
         const auto value = static_cast<uint8_t>(midi->midiData[2]);
         // Data bytes have the top bit clear; anything else is not a message.
-        if ((status & 0xF0) != kControlChangeStatus || controller > 127 || value > 127) continue;
+        if ((status & 0xF0) != kControlChangeStatus || controller >= kMidiDataLimit || value >= kMidiDataLimit)
+            continue;
         applyController(controller, value);
     }
     return 1;
 }
 
 void CorvaneEffect::applyController(int32_t controller, int32_t n) {
-    const int32_t index = parameterOfController(controller);
-    if (index < 0) return;
-    const float value = controllerValue(index, n);
-    setParameterAutomated(index, value);
-    const int32_t partner = linkPartner(index);
-    if (partner >= 0 && core_.linked()) setParameterAutomated(partner, partnerValue(index, value));
+    const ControllerWrites writes = controllerWrites(controller, n, core_.linked());
+    for (int32_t w = 0; w < writes.count; ++w) setParameterAutomated(writes.index[w], writes.value[w]);
 }
 
 void CorvaneEffect::suspend() { core_.suspend(); }

@@ -17,12 +17,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "CorvaneCore.h"
-#include "PanelPort.h"
-#include "OrvoEditor.h"
-#include "PluginEditor.h"
-#include "Window.h"
-#include "kit/AudioEffect.h"
+#include "core/CorvaneCore.h"
+#include "panel/PanelPort.h"
+#include "panel/OrvoEditor.h"
+#include "vst/editor/PluginEditor.h"
+#include "gui/Window.h"
+#include "vst/kit/AudioEffect.h"
 
 namespace corvane {
 

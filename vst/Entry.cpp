@@ -1,12 +1,12 @@
 // The library's entry for hosts: VSTPluginMain, also exported as main.
 #include <new>
 
-#include "CorvaneEffect.h"
-#include "PanelBitmaps.h"
+#include "vst/CorvaneEffect.h"
+#include "panel/artwork/PanelBitmaps.h"
 #if defined(CORVANE_X11_EDITOR)
-#include "X11Window.h"
+#include "gui/x11/X11Window.h"
 #elif defined(CORVANE_WIN32_EDITOR)
-#include "Win32Window.h"
+#include "gui/win32/Win32Window.h"
 #endif
 
 namespace {

@@ -1,8 +1,8 @@
-#include "CorvaneView.h"
+#include "vst3/CorvaneView.h"
 
 #include <cstring>
 
-#include "CorvaneVst3.h"
+#include "vst3/CorvaneVst3.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -130,6 +130,16 @@ void CorvaneView::stopIdle() {
     runLoop_ = nullptr;
 }
 #endif
+
+void CorvaneView::onTimer() {
+    idle();
+    // A window whose connection is lost has no more events to wait on, and
+    // its descriptor would stay readable for ever.
+    if (watchingEvents_ && window_.eventDescriptor() < 0) {
+        runLoop_->unregisterEventHandler(this);
+        watchingEvents_ = false;
+    }
+}
 
 tresult CorvaneView::getSize(ViewRect* size) {
     if (!size) return kInvalidArgument;

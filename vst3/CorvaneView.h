@@ -12,8 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "EditorWindow.h"
-#include "kit/Vst3View.h"
+#include "gui/EditorWindow.h"
+#include "vst3/kit/Vst3View.h"
 
 namespace corvane {
 
@@ -48,7 +48,7 @@ public:
     vst3::tresult VST3_API checkSizeConstraint(vst3::ViewRect* rect) override;
 
     // ITimerHandler, IEventHandler: the host's run loop.
-    void VST3_API onTimer() override { idle(); }
+    void VST3_API onTimer() override;
     void VST3_API onFDIsSet(vst3::FileDescriptor) override { idle(); }
 
     bool isShown() const { return window_.isOpen(); }

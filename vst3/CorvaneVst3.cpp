@@ -1,14 +1,16 @@
-#include "CorvaneVst3.h"
+#include "vst3/CorvaneVst3.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "CorvaneView.h"
-#include "ParameterText.h"
-#include "StateFormat.h"
+#include "core/MidiControl.h"
+#include "params/ParameterText.h"
+#include "vst3/CorvaneView.h"
+#include "vst3/StateFormat.h"
 
 namespace corvane {
 
@@ -31,6 +33,37 @@ int32_t stepCountOf(const corvane::ParameterInfo& p) {
 
 int32_t programOf(ParamValue value) {
     return static_cast<int32_t>(std::lround(value * (kNumPrograms - 1)));
+}
+
+constexpr int32_t kLastMidiData = kMidiDataLimit - 1;
+
+// The controller whose hidden parameter is `id`, -1 for other ids.
+int32_t controllerOf(ParamID id) {
+    if (id < CorvaneVst3::kFirstControllerParam || id - CorvaneVst3::kFirstControllerParam >= kMidiDataLimit)
+        return -1;
+    const auto controller = static_cast<int32_t>(id - CorvaneVst3::kFirstControllerParam);
+    return parameterOfController(controller) >= 0 ? controller : -1;
+}
+
+// The table's controllers in ascending order; the k-th is listed after the
+// program change.
+int32_t listedController(int32_t k) {
+    for (int32_t controller = 0; controller < kMidiDataLimit; ++controller)
+        if (parameterOfController(controller) >= 0 && k-- == 0) return controller;
+    return -1;
+}
+
+// The controller value a host's normalised value stands for: it sends n / 127.
+int32_t controllerNumberOf(float value) {
+    return std::clamp(static_cast<int32_t>(std::lround(value * kLastMidiData)), 0, kLastMidiData);
+}
+
+bool isEventInput(MediaType type, BusDirection direction, int32_t index) {
+    return type == kEvent && direction == kInput && index == 0;
+}
+
+bool isAudioBus(MediaType type, BusDirection direction, int32_t index) {
+    return type == kAudio && index == 0 && (direction == kInput || direction == kOutput);
 }
 
 // The whole stream, or false when it holds more than `size` bytes or the
@@ -80,7 +113,7 @@ struct QueueCursor {
 };
 
 // More queues than parameters are none of ours.
-constexpr int32_t kMostQueues = 64;
+constexpr int32_t kMostQueues = CorvaneVst3::kParameterCount;
 
 HostTime hostTimeAt(const ProcessContext* context, int32_t offset, double sampleRate) {
     HostTime time;
@@ -137,6 +170,8 @@ tresult CorvaneVst3::queryInterface(const TUID iid, void** object) {
         *object = static_cast<IEditController*>(this);
     } else if (IUnitInfo::iid.equals(iid)) {
         *object = static_cast<IUnitInfo*>(this);
+    } else if (IMidiMapping::iid.equals(iid)) {
+        *object = static_cast<IMidiMapping*>(this);
     } else {
         return kNoInterface;
     }
@@ -165,15 +200,23 @@ tresult CorvaneVst3::getControllerClassId(TUID) { return kNotImplemented; }
 tresult CorvaneVst3::setIoMode(int32_t) { return kNotImplemented; }
 
 int32_t CorvaneVst3::getBusCount(MediaType type, BusDirection direction) {
-    return type == kAudio && (direction == kInput || direction == kOutput) ? 1 : 0;
+    return isAudioBus(type, direction, 0) || isEventInput(type, direction, 0) ? 1 : 0;
 }
 
 tresult CorvaneVst3::getBusInfo(MediaType type, BusDirection direction, int32_t index, BusInfo& bus) {
-    if (type != kAudio || index != 0 || (direction != kInput && direction != kOutput)) return kInvalidArgument;
-    bus.mediaType = kAudio;
-    bus.direction = direction;
-    bus.channelCount = 2;
-    copyText(bus.name, direction == kInput ? "Stereo In" : "Stereo Out", 128);
+    if (isEventInput(type, direction, index)) {
+        bus.mediaType = kEvent;
+        bus.direction = kInput;
+        bus.channelCount = kMidiChannels;
+        copyText(bus.name, "MIDI In", 128);
+    } else if (isAudioBus(type, direction, index)) {
+        bus.mediaType = kAudio;
+        bus.direction = direction;
+        bus.channelCount = 2;
+        copyText(bus.name, direction == kInput ? "Stereo In" : "Stereo Out", 128);
+    } else {
+        return kInvalidArgument;
+    }
     bus.busType = kMain;
     bus.flags = BusInfo::kDefaultActive;
     return kResultOk;
@@ -182,8 +225,8 @@ tresult CorvaneVst3::getBusInfo(MediaType type, BusDirection direction, int32_t 
 tresult CorvaneVst3::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
 
 tresult CorvaneVst3::activateBus(MediaType type, BusDirection direction, int32_t index, TBool) {
-    if (type != kAudio || index != 0 || (direction != kInput && direction != kOutput)) return kInvalidArgument;
-    return kResultOk;
+    return isAudioBus(type, direction, index) || isEventInput(type, direction, index) ? kResultOk
+                                                                                      : kInvalidArgument;
 }
 
 tresult CorvaneVst3::setActive(TBool state) {
@@ -297,9 +340,16 @@ tresult CorvaneVst3::process(ProcessData& data) {
             if (!queue) continue;
             // Programs change on the user-interface thread, through the controller.
             const ParamID id = queue->getParameterId();
-            if (id >= static_cast<ParamID>(kNumParams)) continue;
+            int32_t param = -1;
+            if (id < static_cast<ParamID>(kNumParams)) {
+                param = static_cast<int32_t>(id);
+            } else if (const int32_t controller = controllerOf(id); controller >= 0) {
+                param = kNumParams + controller;
+            } else {
+                continue;
+            }
             QueueCursor& c = cursors[queues];
-            c = QueueCursor{queue, 0, queue->getPointCount(), 0, 0.0, static_cast<int32_t>(id)};
+            c = QueueCursor{queue, 0, queue->getPointCount(), 0, 0.0, param};
             if (c.load(frames)) ++queues;
         }
     }
@@ -317,9 +367,13 @@ tresult CorvaneVst3::process(ProcessData& data) {
                 float value;
                 if (takeValue(c.value, value)) {
                     applied = true;
-                    core_.setParameter(c.param, value);
-                    known_[c.param] = core_.getParameter(c.param);
-                    if (!dragged_.test(c.param)) show(c.param, known_[c.param]);
+                    if (c.param < kNumParams) {
+                        core_.setParameter(c.param, value);
+                        known_[c.param] = core_.getParameter(c.param);
+                        if (!dragged_.test(c.param)) show(c.param, known_[c.param]);
+                    } else {
+                        applyController(c.param - kNumParams, controllerNumberOf(value));
+                    }
                 }
                 ++c.index;
                 more = c.load(frames);
@@ -343,6 +397,13 @@ tresult CorvaneVst3::process(ProcessData& data) {
         reportEngineWrites(data.outputParameterChanges);
     }
     return kResultOk;
+}
+
+// A control change sets the table's parameters as the host had not: they go
+// back to it with the block's output changes.
+void CorvaneVst3::applyController(int32_t controller, int32_t n) {
+    const ControllerWrites writes = controllerWrites(controller, n, core_.linked());
+    for (int32_t w = 0; w < writes.count; ++w) core_.setParameter(writes.index[w], writes.value[w]);
 }
 
 // What the engine set itself since the last block goes back to the host as
@@ -401,6 +462,21 @@ tresult CorvaneVst3::getParameterInfo(int32_t index, vst3::ParameterInfo& info) 
     if (index < 0 || index >= kParameterCount) return kInvalidArgument;
     info.id = static_cast<ParamID>(index);
     info.unitId = kRootUnitId;
+    if (index > static_cast<int32_t>(kProgramParam)) {
+        // Hidden and not automated: hosts write them from MIDI alone.
+        const int32_t controller = listedController(index - kNumParams - 1);
+        char text[32];
+        std::snprintf(text, sizeof text, "MIDI CC %d", static_cast<int>(controller));
+        info.id = kFirstControllerParam + static_cast<ParamID>(controller);
+        copyText(info.title, text, 128);
+        std::snprintf(text, sizeof text, "CC %d", static_cast<int>(controller));
+        copyText(info.shortTitle, text, 128);
+        copyText(info.units, "", 128);
+        info.stepCount = kLastMidiData;
+        info.defaultNormalizedValue = 0.0;
+        info.flags = vst3::ParameterInfo::kIsHidden;
+        return kResultOk;
+    }
     if (index == static_cast<int32_t>(kProgramParam)) {
         copyText(info.title, "Program", 128);
         copyText(info.shortTitle, "Program", 128);
@@ -428,9 +504,11 @@ tresult CorvaneVst3::getParameterInfo(int32_t index, vst3::ParameterInfo& info) 
 
 tresult CorvaneVst3::getParamStringByValue(ParamID id, ParamValue value, String128 text) {
     float v;
-    if (!text || id >= static_cast<ParamID>(kParameterCount) || !takeValue(value, v)) return kInvalidArgument;
+    if (!text || !isKnownParam(id) || !takeValue(value, v)) return kInvalidArgument;
     char display[32] = "";
-    if (id == kProgramParam) {
+    if (controllerOf(id) >= 0) {
+        std::snprintf(display, sizeof display, "%d", static_cast<int>(controllerNumberOf(v)));
+    } else if (id == kProgramParam) {
         core_.bank().nameIndexed(programOf(v), display);
     } else {
         const auto index = static_cast<int32_t>(id);
@@ -441,7 +519,8 @@ tresult CorvaneVst3::getParamStringByValue(ParamID id, ParamValue value, String1
 }
 
 tresult CorvaneVst3::getParamValueByString(ParamID id, char16* text, ParamValue& value) {
-    if (!text || id >= static_cast<ParamID>(kParameterCount)) return kInvalidArgument;
+    if (!text || !isKnownParam(id)) return kInvalidArgument;
+    if (controllerOf(id) >= 0) return kResultFalse;
     char ascii[128];
     int32_t n = 0;
     for (; n < 127 && text[n]; ++n) ascii[n] = text[n] < 128 ? static_cast<char>(text[n]) : '?';
@@ -476,13 +555,26 @@ ParamValue CorvaneVst3::getParamNormalized(ParamID id) {
 
 tresult CorvaneVst3::setParamNormalized(ParamID id, ParamValue value) {
     float v;
-    if (id >= static_cast<ParamID>(kParameterCount) || !takeValue(value, v)) return kInvalidArgument;
+    if (!isKnownParam(id) || !takeValue(value, v)) return kInvalidArgument;
     if (id == kProgramParam) {
         selectProgram(programOf(v));
-    } else {
+    } else if (id < static_cast<ParamID>(kNumParams)) {
         show(static_cast<int32_t>(id), v);
     }
+    // A controller's parameter holds nothing: the values it set come back
+    // as the table's parameters.
     return kResultOk;
+}
+
+bool CorvaneVst3::isKnownParam(ParamID id) { return id <= kProgramParam || controllerOf(id) >= 0; }
+
+tresult CorvaneVst3::getMidiControllerAssignment(int32_t busIndex, int16_t channel, CtrlNumber controller,
+                                                 ParamID& id) {
+    if (busIndex != 0 || channel < 0 || channel >= kMidiChannels || controller < 0 || controller > kLastMidiData ||
+        parameterOfController(controller) < 0)
+        return kResultFalse;
+    id = kFirstControllerParam + static_cast<ParamID>(controller);
+    return kResultTrue;
 }
 
 tresult CorvaneVst3::setComponentHandler(IComponentHandler* handler) {
@@ -569,7 +661,7 @@ tresult CorvaneVst3::selectUnit(UnitID unitId) { return unitId == kRootUnitId ? 
 
 tresult CorvaneVst3::getUnitByBus(MediaType type, BusDirection direction, int32_t busIndex, int32_t,
                                   UnitID& unitId) {
-    if (type != kAudio || busIndex != 0 || (direction != kInput && direction != kOutput)) return kInvalidArgument;
+    if (!isAudioBus(type, direction, busIndex) && !isEventInput(type, direction, busIndex)) return kInvalidArgument;
     unitId = kRootUnitId;
     return kResultOk;
 }

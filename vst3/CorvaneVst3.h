@@ -12,6 +12,13 @@
 // changes from flags raised wherever those values change, and takes them at
 // its idle call.
 //
+// MIDI controllers: the one event input bus takes MIDI, and IMidiMapping
+// gives each controller of the table a hidden parameter of its own. The
+// host turns a control change into a change of that parameter, and the
+// processor applies it as the other forms apply the message: by the table's
+// mapping, with the linked partner; the host hears the values it set as
+// output changes.
+//
 // Threads: process on the host's audio thread; setParamNormalized, state,
 // programs, the view and the queries on its user-interface thread. A
 // program chosen through the program-change parameter is selected on that
@@ -23,12 +30,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "CorvaneCore.h"
-#include "OrvoEditor.h"
-#include "PanelPort.h"
-#include "ParameterText.h"
-#include "Window.h"
-#include "kit/Vst3Audio.h"
+#include "core/CorvaneCore.h"
+#include "panel/OrvoEditor.h"
+#include "panel/PanelPort.h"
+#include "params/ParameterText.h"
+#include "gui/Window.h"
+#include "vst3/kit/Vst3Audio.h"
 
 namespace corvane {
 
@@ -36,11 +43,18 @@ class CorvaneVst3 final : public vst3::ComponentStates,
                           public vst3::IAudioProcessor,
                           public vst3::ControllerStates,
                           public vst3::IUnitInfo,
+                          public vst3::IMidiMapping,
                           private PanelPort {
 public:
     // The program-change parameter's id, after the 50 parameters' indices.
     static constexpr vst3::ParamID kProgramParam = kNumParams;
-    static constexpr int32_t kParameterCount = kNumParams + 1;
+    // Controller c's hidden parameter is kFirstControllerParam + c; the
+    // table gives each of the 50 parameters one controller.
+    static constexpr vst3::ParamID kFirstControllerParam = 1000;
+    static constexpr int32_t kControllerCount = kNumParams;
+    static constexpr int32_t kParameterCount = kNumParams + 1 + kControllerCount;
+    // The event input bus's channels: all 16 of MIDI, none told apart.
+    static constexpr int32_t kMidiChannels = 16;
     static constexpr vst3::ProgramListID kProgramList = 1;
     // The sample rates the engine runs at; others are refused.
     static constexpr double kLowestRate = 4096.0;
@@ -144,6 +158,10 @@ public:
         return vst3::kNotImplemented;
     }
 
+    // IMidiMapping
+    vst3::tresult VST3_API getMidiControllerAssignment(int32_t busIndex, int16_t channel,
+                                                       vst3::CtrlNumber controller, vst3::ParamID& id) override;
+
 private:
     // One bit per parameter, set and taken from any thread in single words.
     class ParameterBits {
@@ -185,7 +203,8 @@ private:
         core_.takeInputPeaks(PeakReader::Editor, left, right);
     }
 
-    void applyChanges(vst3::IParameterChanges* changes, int32_t offset, int32_t* cursors, int32_t& next);
+    void applyController(int32_t controller, int32_t n);
+    static bool isKnownParam(vst3::ParamID id);
     void reportEngineWrites(vst3::IParameterChanges* out);
     void showEngineValues();
     void selectProgram(int32_t number);

@@ -2,13 +2,13 @@
 // and the load and unload calls each platform's hosts make.
 #include <new>
 
-#include "CorvaneVst3.h"
-#include "Identity.h"
-#include "PanelBitmaps.h"
+#include "vst3/CorvaneVst3.h"
+#include "vst3/Identity.h"
+#include "panel/artwork/PanelBitmaps.h"
 #if defined(CORVANE_X11_EDITOR)
-#include "X11Window.h"
+#include "gui/x11/X11Window.h"
 #elif defined(CORVANE_WIN32_EDITOR)
-#include "Win32Window.h"
+#include "gui/win32/Win32Window.h"
 #endif
 
 namespace {

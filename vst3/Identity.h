@@ -3,7 +3,7 @@
 // bundle's moduleinfo.json.
 #pragma once
 
-#include "kit/Vst3Base.h"
+#include "vst3/kit/Vst3Base.h"
 
 namespace corvane::vst3id {
 

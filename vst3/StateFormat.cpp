@@ -1,4 +1,4 @@
-#include "StateFormat.h"
+#include "vst3/StateFormat.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Programs.h"
+#include "params/Programs.h"
 
 namespace corvane {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "DelayEngine.h"
-#include "MediaParams.h"
-#include "PerFrame.h"
+#include "engine/DelayEngine.h"
+#include "dx/MediaParams.h"
+#include "bench/engine/PerFrame.h"
 
 namespace corvane::dx {
 namespace {

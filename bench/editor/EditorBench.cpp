@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "Bitmap.h"
-#include "CorvaneEffect.h"
-#include "PanelArtwork.h"
-#include "PanelBitmaps.h"
+#include "gui/Bitmap.h"
+#include "vst/CorvaneEffect.h"
+#include "panel/artwork/PanelArtwork.h"
+#include "panel/artwork/PanelBitmaps.h"
 
 namespace corvane {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Clocked.h"
-#include "DelayEngine.h"
-#include "PerFrame.h"
+#include "engine/Clocked.h"
+#include "engine/DelayEngine.h"
+#include "bench/engine/PerFrame.h"
 
 namespace corvane {
 namespace {

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <vector>
 
-#include "DelayEngine.h"
-#include "PerFrame.h"
-#include "Programs.h"
-#include "reference/ReferenceEngine.h"
+#include "engine/DelayEngine.h"
+#include "bench/engine/PerFrame.h"
+#include "params/Programs.h"
+#include "engine/reference/ReferenceEngine.h"
 
 namespace corvane {
 namespace {

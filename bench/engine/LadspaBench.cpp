@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "PerFrame.h"
+#include "bench/engine/PerFrame.h"
 
 namespace corvane {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Reverb.h"
-#include "PerFrame.h"
+#include "engine/Reverb.h"
+#include "bench/engine/PerFrame.h"
 
 namespace corvane {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "jingle/Convert.h"
 #include "jingle/Decoder.h"
-#include "Support.h"
+#include "tests/jingle/Support.h"
 
 namespace {
 

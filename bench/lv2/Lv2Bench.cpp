@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "BlockNoise.h"
-#include "Parameters.h"
-#include "Ports.h"
-#include "Programs.h"
-#include "host/PluginHost.h"
+#include "bench/engine/BlockNoise.h"
+#include "params/Parameters.h"
+#include "lv2/Ports.h"
+#include "params/Programs.h"
+#include "hosts/vst/PluginHost.h"
 
 namespace corvane {
 namespace {

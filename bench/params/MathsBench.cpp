@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Maths.h"
+#include "params/Maths.h"
 
 namespace corvane {
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "BlockNoise.h"
-#include "PerFrame.h"
-#include "host/PluginHost.h"
-#include "host/Vst3Host.h"
+#include "bench/engine/BlockNoise.h"
+#include "bench/engine/PerFrame.h"
+#include "hosts/vst/PluginHost.h"
+#include "hosts/vst3/Vst3Host.h"
 
 namespace corvane {
 namespace {

@@ -1,13 +1,13 @@
-#include "kit/BaseFilter.h"
+#include "dx/kit/BaseFilter.h"
 
 #include <cwchar>
 #include <vector>
 
 #include <new>
 
-#include "kit/Enumerators.h"
-#include "kit/Pins.h"
-#include "kit/Registration.h"
+#include "dx/kit/Enumerators.h"
+#include "dx/kit/Pins.h"
+#include "dx/kit/Registration.h"
 
 namespace corvane::dx::kit {
 

@@ -9,8 +9,8 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "kit/CriticalSection.h"
-#include "kit/Unknown.h"
+#include "dx/kit/CriticalSection.h"
+#include "dx/kit/Unknown.h"
 
 namespace corvane::dx::kit {
 

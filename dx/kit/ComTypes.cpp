@@ -1,4 +1,4 @@
-#include "ComTypes.h"
+#include "dx/kit/ComTypes.h"
 
 #ifndef _WIN32
 

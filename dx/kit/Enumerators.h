@@ -8,8 +8,8 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "kit/MediaType.h"
-#include "kit/Module.h"
+#include "dx/kit/MediaType.h"
+#include "dx/kit/Module.h"
 
 namespace corvane::dx::kit {
 

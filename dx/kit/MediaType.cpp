@@ -1,4 +1,4 @@
-#include "kit/MediaType.h"
+#include "dx/kit/MediaType.h"
 
 namespace corvane::dx::kit {
 

@@ -1,6 +1,6 @@
-#include "kit/Module.h"
+#include "dx/kit/Module.h"
 
-#include "kit/Unknown.h"
+#include "dx/kit/Unknown.h"
 
 namespace corvane::dx::kit {
 namespace {

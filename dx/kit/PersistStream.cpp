@@ -1,4 +1,4 @@
-#include "kit/PersistStream.h"
+#include "dx/kit/PersistStream.h"
 
 namespace corvane::dx::kit {
 

@@ -6,8 +6,8 @@
 #include <windows.h>
 #include <objidl.h>
 
-#include "CriticalSection.h"
-#include "StateStream.h"
+#include "dx/kit/CriticalSection.h"
+#include "dx/StateStream.h"
 
 namespace corvane::dx::kit {
 

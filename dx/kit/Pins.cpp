@@ -1,10 +1,10 @@
-#include "kit/Pins.h"
+#include "dx/kit/Pins.h"
 
 #include <cwchar>
 #include <new>
 #include <vector>
 
-#include "kit/Enumerators.h"
+#include "dx/kit/Enumerators.h"
 
 namespace corvane::dx::kit {
 namespace {

@@ -13,9 +13,9 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "kit/BaseFilter.h"
-#include "kit/CriticalSection.h"
-#include "kit/MediaType.h"
+#include "dx/kit/BaseFilter.h"
+#include "dx/kit/CriticalSection.h"
+#include "dx/kit/MediaType.h"
 
 namespace corvane::dx::kit {
 

@@ -1,4 +1,4 @@
-#include "kit/PosPassThru.h"
+#include "dx/kit/PosPassThru.h"
 
 namespace corvane::dx::kit {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "kit/Unknown.h"
+#include "dx/kit/Unknown.h"
 
 namespace corvane::dx::kit {
 

@@ -1,11 +1,11 @@
-#include "kit/Registration.h"
+#include "dx/kit/Registration.h"
 
 #include <string>
 
 #include <new>
 
-#include "kit/Module.h"
-#include "kit/Unknown.h"
+#include "dx/kit/Module.h"
+#include "dx/kit/Unknown.h"
 
 namespace corvane::dx::kit {
 namespace {

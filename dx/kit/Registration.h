@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "kit/Unknown.h"
+#include "dx/kit/Unknown.h"
 
 namespace corvane::dx::kit {
 

@@ -1,4 +1,4 @@
-#include "Unknown.h"
+#include "dx/kit/Unknown.h"
 
 namespace corvane::dx {
 

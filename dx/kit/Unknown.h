@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-#include "ComTypes.h"
+#include "dx/kit/ComTypes.h"
 
 namespace corvane::dx {
 

@@ -1,11 +1,11 @@
-#include "CorvaneDXPropPage.h"
+#include "dx/page/CorvaneDXPropPage.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <new>
 
-#include "Win32Window.h"
+#include "gui/win32/Win32Window.h"
 
 namespace corvane::dx {
 namespace {
@@ -64,7 +64,7 @@ HRESULT STDMETHODCALLTYPE CorvaneDXPropPage::SetPageSite(IPropertyPageSite* site
 }
 
 void CorvaneDXPropPage::releaseObjects() {
-    if (panel_) panel_->logic().setObjects(nullptr, nullptr);
+    if (panel_) panel_->setObjects(nullptr, nullptr);
     if (capture_) capture_->Release();
     if (mediaParams_) mediaParams_->Release();
     capture_ = nullptr;
@@ -84,7 +84,7 @@ HRESULT STDMETHODCALLTYPE CorvaneDXPropPage::SetObjects(ULONG count, IUnknown** 
         if (FAILED(objects[i]->QueryInterface(kIidParamCaptureCallback, reinterpret_cast<void**>(&capture_))))
             capture_ = nullptr;
     }
-    if (panel_) panel_->logic().setObjects(mediaParams_, capture_);
+    if (panel_) panel_->setObjects(mediaParams_, capture_);
     return S_OK;
 }
 
@@ -95,9 +95,9 @@ HRESULT STDMETHODCALLTYPE CorvaneDXPropPage::Activate(HWND parent, LPCRECT rect,
                                  reinterpret_cast<LPARAM>(this));
     if (!dialog_) return E_FAIL;
     panel_ = std::make_unique<PagePanel>();
-    panel_->logic().setObjects(mediaParams_, capture_);
+    panel_->setObjects(mediaParams_, capture_);
     window_ = gui::openWin32Window(dialog_, *panel_->frame());
-    SetTimer(dialog_, kRefreshTimer, PageLogic::kTickMs, nullptr);
+    SetTimer(dialog_, kRefreshTimer, kPageForm.tickMs, nullptr);
     Move(rect);
     return S_OK;
 }

@@ -13,9 +13,9 @@
 #include <windows.h>
 #include <ocidl.h>
 
-#include "PagePanel.h"
-#include "Unknown.h"
-#include "Window.h"
+#include "dx/page/PagePanel.h"
+#include "dx/kit/Unknown.h"
+#include "gui/Window.h"
 
 namespace corvane::dx {
 

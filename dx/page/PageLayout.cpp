@@ -1,6 +1,6 @@
-#include "PageLayout.h"
+#include "dx/page/PageLayout.h"
 
-#include "PanelForm.h"
+#include "panel/PanelForm.h"
 
 namespace corvane::dx {
 namespace {

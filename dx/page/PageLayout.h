@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "PanelLayout.h"
+#include "panel/PanelLayout.h"
 
 namespace corvane::dx {
 

@@ -1,10 +1,10 @@
-#include "PagePanel.h"
+#include "dx/page/PagePanel.h"
 
-#include <algorithm>
+#include <cmath>
 
-#include "Controls.h"
-#include "DragControls.h"
-#include "PanelBitmaps.h"
+#include "gui/Controls.h"
+#include "panel/DragControls.h"
+#include "panel/artwork/PanelBitmaps.h"
 
 namespace corvane::dx {
 namespace {
@@ -42,15 +42,9 @@ private:
     AcceleratedDrag drag_;
 };
 
-// The click code of a kick button's press, from the panel's step multiplier.
-int32_t clickCode(const StepButton& button) {
-    const float m = button.stepMultiplier();
-    return m >= 100.0f ? PagePanel::kControlClickCode : m >= 10.0f ? PagePanel::kShiftClickCode : PagePanel::kClickCode;
-}
-
 }  // namespace
 
-PagePanel::PagePanel() : logic_(*this) {
+PagePanel::PagePanel() : model_(port_, *this, gui::systemTicks(), kPageForm) {
     rect_ = {0, 0, kPanelWidth, kPanelHeight};
     frame_ = std::make_unique<gui::Frame>(rect_, this);
     frame_->setBackground(sharedPanelBitmap(art::kFrontPanel));
@@ -59,18 +53,18 @@ PagePanel::PagePanel() : logic_(*this) {
         const PageControl& c = layout[row];
         const gui::Rect rect{c.x, c.y, c.x + c.width, c.y + c.height};
         gui::BitmapRef bitmap = c.bitmapId != art::kNone ? sharedPanelBitmap(c.bitmapId) : nullptr;
-        frames_[row] = c.frames;
         std::unique_ptr<gui::Control> control;
         switch (c.kind) {
         case ControlKind::Knob:
-            control = std::make_unique<PageDragControl>(rect, this, c.tag, frames_[row], bitmap);
+            control = std::make_unique<PageDragControl>(rect, this, c.tag, c.frames, bitmap);
             control->setDefaultValue(c.defaultValue);
+            control->setValue(c.defaultValue);
             break;
         case ControlKind::DragStrip:
             control = std::make_unique<PageDragControl>(rect, this, c.tag, 1, nullptr);
             break;
         case ControlKind::Switch:
-            control = std::make_unique<gui::HorizontalSwitch>(rect, this, c.tag, frames_[row], bitmap);
+            control = std::make_unique<gui::HorizontalSwitch>(rect, this, c.tag, c.frames, bitmap);
             break;
         case ControlKind::KickButton:
             control = std::make_unique<StepButton>(rect, this, c.tag, bitmap);
@@ -83,28 +77,30 @@ PagePanel::PagePanel() : logic_(*this) {
             }
             [[fallthrough]];  // shown only
         case ControlKind::FilmStrip:
-            control = std::make_unique<gui::MovieBitmap>(rect, nullptr, c.tag, frames_[row], bitmap);
+            control = std::make_unique<gui::MovieBitmap>(rect, nullptr, c.tag, c.frames, bitmap);
             control->setTakesMouse(false);
             break;
         }
         controls_[row] = frame_->add(std::move(control));
     }
-    logic_.start();
 }
 
 PagePanel::~PagePanel() = default;
 
-void PagePanel::beginEdit(int32_t tag) { logic_.dragBegins(tag); }
-
-void PagePanel::endEdit(int32_t tag) { logic_.dragEnds(tag); }
-
-int32_t PagePanel::rowOf(const gui::Control& control) const {
-    return static_cast<int32_t>(std::find(controls_.begin(), controls_.end(), &control) - controls_.begin());
+// The model starts with the filter's values and stops without them.
+void PagePanel::setObjects(IMediaParams* params, IParamCaptureCallback* capture) {
+    port_.setObjects(params, capture);
+    if (!params) {
+        model_.closed();
+    } else if (!model_.isOpen()) {
+        model_.opened();
+        model_.started();
+    }
 }
 
-int32_t PagePanel::integerOf(int32_t row) const {
-    return static_cast<int32_t>(controls_[row]->value() * static_cast<float>(frames_[row] - 1) + 0.5f);
-}
+void PagePanel::beginEdit(int32_t tag) { model_.editBegins(tag); }
+
+void PagePanel::endEdit(int32_t tag) { model_.editEnds(tag); }
 
 float PagePanel::controlValue(int32_t tag) const {
     const int32_t row = rowOfTag(tag);
@@ -113,20 +109,19 @@ float PagePanel::controlValue(int32_t tag) const {
 
 void PagePanel::setControlValue(int32_t tag, float value) {
     const int32_t row = rowOfTag(tag);
-    if (row >= 0 && controls_[row]) controls_[row]->setValue(value);
+    if (row < 0 || !controls_[row]) return;
+    const PageControl& c = pageControls()[row];
+    if (c.kind == ControlKind::FilmStrip) {
+        const auto last = static_cast<float>(c.frames - 1);
+        value = std::floor(value * last + 0.5f) / last;
+    }
+    controls_[row]->setValue(value);
 }
 
 void PagePanel::valueChanged(gui::Control& control) {
-    const int32_t row = rowOf(control);
-    const PageControl& c = pageControls()[row];
-    switch (c.kind) {
-    case ControlKind::Knob:
-    case ControlKind::DragStrip: logic_.knobValue(c.tag, control.value()); break;
-    case ControlKind::KickButton:
-        if (control.value() != 0.0f) logic_.kick(c.tag, clickCode(static_cast<StepButton&>(control)));
-        break;
-    default: logic_.buttonValue(c.tag, integerOf(row)); break;
-    }
+    const int32_t tag = control.tag();
+    const bool stepper = tag >= kTagLeftDelayLeftStep && tag <= kTagModulationRightStep;
+    model_.controlChanged(tag, control.value(), stepper ? static_cast<StepButton&>(control).stepMultiplier() : 1.0f);
 }
 
 }  // namespace corvane::dx

@@ -1,10 +1,11 @@
-#include "PagePort.h"
+#include "dx/page/PagePort.h"
 
 #include <cmath>
 
-#include "MediaParams.h"
-#include "ParamInfo.h"
-#include "Quantities.h"
+#include "dx/MediaParams.h"
+#include "panel/PageNotes.h"
+#include "dx/ParamInfo.h"
+#include "params/Quantities.h"
 
 namespace corvane::dx {
 
@@ -61,9 +62,19 @@ float PagePort::delayTimeMs(int32_t line) const {
 
 uint64_t PagePort::takeChangedParameters() { return params_ ? (uint64_t{1} << kNumParams) - 1 : 0; }
 
-bool PagePort::takeOutOfRange(TempoTarget, bool& on) {
+bool PagePort::takeOutOfRange(TempoTarget target, bool& on) {
     on = false;
-    return false;
+    if (params_) {
+        switch (target) {
+            case TempoTarget::Lfo: on = noteLfoOverRange(*this); break;
+            case TempoTarget::LeftLine: on = noteDelayOverRange(*this, 0); break;
+            case TempoTarget::RightLine: on = noteDelayOverRange(*this, 1); break;
+        }
+    }
+    bool& last = outOfRange_[static_cast<size_t>(target)];
+    const bool news = on != last;
+    last = on;
+    return news;
 }
 
 float PagePort::takePeak(int32_t slot) {

@@ -7,10 +7,11 @@
 // Runs on the host's interface thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "ComTypes.h"
-#include "PanelPort.h"
+#include "dx/kit/ComTypes.h"
+#include "panel/PanelPort.h"
 
 namespace corvane::dx {
 
@@ -43,7 +44,8 @@ public:
 
     // The page keeps no copy of the values: every parameter reads as changed.
     uint64_t takeChangedParameters() override;
-    // The filter reports no clamping: the page judges its note values itself.
+    // The filter reports no clamping: the port judges the note values it
+    // reads, a delay's past the longest delay and the LFO's past its rates.
     bool takeOutOfRange(TempoTarget target, bool& on) override;
     // The meter slots, each read and then reset so that the filter starts a
     // new peak.
@@ -55,6 +57,7 @@ private:
 
     IMediaParams* params_ = nullptr;
     IParamCaptureCallback* capture_ = nullptr;
+    std::array<bool, 3> outOfRange_{};  // by TempoTarget, as last reported
 };
 
 }  // namespace corvane::dx

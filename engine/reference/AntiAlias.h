@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Denormal.h"
-#include "Maths.h"
+#include "engine/Denormal.h"
+#include "params/Maths.h"
 
 namespace corvane::reference {
 

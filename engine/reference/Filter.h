@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Maths.h"
+#include "params/Maths.h"
 
 namespace corvane::reference {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Buffer.h"
-#include "Shared.h"
+#include "engine/Buffer.h"
+#include "engine/Shared.h"
 
 namespace corvane::reference {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Buffer.h"
+#include "engine/Buffer.h"
 
 namespace corvane::reference {
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Denormal.h"
-#include "Maths.h"
-#include "RunWeights.h"
-#include "StageTables.h"
-#include "reference/Drive.h"
+#include "engine/Denormal.h"
+#include "params/Maths.h"
+#include "engine/RunWeights.h"
+#include "engine/StageTables.h"
+#include "engine/reference/Drive.h"
 
 namespace corvane::reference {
 

@@ -1,12 +1,12 @@
-#include "reference/ReferenceEngine.h"
+#include "engine/reference/ReferenceEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Denormal.h"
-#include "Maths.h"
-#include "Quantities.h"
-#include "StageTables.h"
+#include "engine/Denormal.h"
+#include "params/Maths.h"
+#include "params/Quantities.h"
+#include "engine/StageTables.h"
 
 namespace corvane {
 

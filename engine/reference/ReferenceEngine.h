@@ -17,18 +17,18 @@
 
 #include <cstdint>
 
-#include "EngineListener.h"
-#include "EngineOptions.h"
-#include "HostTime.h"
-#include "Parameters.h"
-#include "Shared.h"
-#include "reference/AntiAlias.h"
-#include "reference/Drive.h"
-#include "reference/Filter.h"
-#include "reference/InputMeter.h"
-#include "reference/Lines.h"
-#include "reference/Modulation.h"
-#include "reference/Reverb.h"
+#include "engine/EngineListener.h"
+#include "engine/EngineOptions.h"
+#include "engine/HostTime.h"
+#include "params/Parameters.h"
+#include "engine/Shared.h"
+#include "engine/reference/AntiAlias.h"
+#include "engine/reference/Drive.h"
+#include "engine/reference/Filter.h"
+#include "engine/reference/InputMeter.h"
+#include "engine/reference/Lines.h"
+#include "engine/reference/Modulation.h"
+#include "engine/reference/Reverb.h"
 
 namespace corvane {
 

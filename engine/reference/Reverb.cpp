@@ -1,9 +1,9 @@
-#include "reference/Reverb.h"
+#include "engine/reference/Reverb.h"
 
 #include <cmath>
 
-#include "Denormal.h"
-#include "Maths.h"
+#include "engine/Denormal.h"
+#include "params/Maths.h"
 
 namespace corvane::reference {
 

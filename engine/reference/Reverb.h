@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "Buffer.h"
-#include "StageTables.h"
+#include "engine/Buffer.h"
+#include "engine/StageTables.h"
 
 namespace corvane::reference {
 

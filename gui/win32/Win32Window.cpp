@@ -1,4 +1,4 @@
-#include "Win32Window.h"
+#include "gui/win32/Win32Window.h"
 
 #include <windows.h>
 #include <windowsx.h>

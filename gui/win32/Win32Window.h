@@ -3,7 +3,7 @@
 // the editor's idle call shows what was redrawn.
 #pragma once
 
-#include "Window.h"
+#include "gui/Window.h"
 
 namespace corvane::gui {
 

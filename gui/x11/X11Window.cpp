@@ -1,4 +1,4 @@
-#include "X11Window.h"
+#include "gui/x11/X11Window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,36 +12,50 @@ namespace corvane::gui {
 
 namespace {
 
-// Xlib has one error handler for the whole process, and its default one
-// ends the process. While a trap lives, the errors of the editor's own
-// display connection are noted instead; errors of any other connection,
-// such as the host's, go on to the handler that was in place, which the
-// trap puts back when it ends, after the replies to its requests.
+// Xlib has one error handler and one I/O error handler for the whole
+// process, and its default ones end the process, as a toolkit's often do.
+// The editor's own connection does its I/O only while a trap lives: its
+// errors are noted instead, and a lost connection marks the display dead;
+// errors of any other connection, such as the host's, go on to the handlers
+// that were in place, which the trap puts back when it ends, after the
+// replies to its requests.
 class ErrorTrap {
 public:
     explicit ErrorTrap(Display* display) : lock_(traps()), display_(display) {
         trappedDisplay() = display;
         trapFailed() = false;
         previousHandler() = XSetErrorHandler(&ErrorTrap::handle);
+        previousIOHandler() = XSetIOErrorHandler(&ErrorTrap::handleIO);
     }
     ~ErrorTrap() {
-        if (display_ && LastKnownRequestProcessed(display_) + 1 != NextRequest(display_)) sync();
-        // A handler someone else installed meanwhile stays.
+        if (display_ && !connectionLost(display_) && LastKnownRequestProcessed(display_) + 1 != NextRequest(display_))
+            sync();
+        // Handlers someone else installed meanwhile stay.
         const XErrorHandler current = XSetErrorHandler(previousHandler());
         if (current != &ErrorTrap::handle) XSetErrorHandler(current);
+        const XIOErrorHandler currentIO = XSetIOErrorHandler(previousIOHandler());
+        if (currentIO != &ErrorTrap::handleIO) XSetIOErrorHandler(currentIO);
         trappedDisplay() = nullptr;
     }
+
+    // Once the server is gone, Xlib turns every later call on the display
+    // into nothing but this handler's return, instead of the process's exit.
+    static void keepAliveOnLoss(Display* display) { XSetIOErrorExitHandler(display, &ErrorTrap::lost, nullptr); }
+    static bool connectionLost(Display* display) { return display == lostDisplay(); }
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-    // Waits for the replies to every request so far; false when one failed.
+    // Waits for the replies to every request so far; false when one failed
+    // or the connection is lost.
     bool sync() {
+        if (connectionLost(display_)) return false;
         XSync(display_, False);
-        return !trapFailed();
+        return !trapFailed() && !connectionLost(display_);
     }
     // Closes the display; what the closing reports is caught too.
     void closeDisplay() {
         XCloseDisplay(display_);
+        if (connectionLost(display_)) lostDisplay() = nullptr;
         display_ = nullptr;
     }
 
@@ -63,6 +77,17 @@ private:
         static std::atomic<XErrorHandler> h{nullptr};
         return h;
     }
+    static std::atomic<XIOErrorHandler>& previousIOHandler() {
+        static std::atomic<XIOErrorHandler> h{nullptr};
+        return h;
+    }
+    // The editor's display whose server went away (one editor's at a time
+    // is enough: a lost server takes every editor's connection with it, and
+    // each finds out in its own trap).
+    static std::atomic<Display*>& lostDisplay() {
+        static std::atomic<Display*> d{nullptr};
+        return d;
+    }
     static int handle(Display* display, XErrorEvent* error) {
         if (display == trappedDisplay()) {
             trapFailed() = true;
@@ -71,6 +96,15 @@ private:
         const XErrorHandler next = previousHandler();
         return next ? next(display, error) : 0;
     }
+    static int handleIO(Display* display) {
+        if (display == trappedDisplay()) {
+            lostDisplay() = display;
+            return 0;
+        }
+        const XIOErrorHandler next = previousIOHandler();
+        return next ? next(display) : 0;
+    }
+    static void lost(Display*, void*) {}
 
     std::lock_guard<std::mutex> lock_;
     Display* display_;
@@ -105,16 +139,19 @@ public:
         ErrorTrap trap(display_);
         image_->data = nullptr;  // the frame's pixels
         XDestroyImage(image_);
-        XFreeGC(display_, gc_);
-        if (!lost_) XDestroyWindow(display_, window_);
+        if (!ErrorTrap::connectionLost(display_)) {
+            XFreeGC(display_, gc_);
+            if (!lost_) XDestroyWindow(display_, window_);
+        }
         trap.closeDisplay();
     }
 
     void handleEvents() override {
+        if (ErrorTrap::connectionLost(display_)) return;
         ErrorTrap trap(display_);
         // Read to the end also once the window is gone: a host's loop that
         // waits on the connection would find it readable for ever.
-        while (XPending(display_) > 0) {
+        while (!ErrorTrap::connectionLost(display_) && XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
             if (!lost_) handle(event);
@@ -122,12 +159,14 @@ public:
         if (!trap.sync()) lost_ = true;
     }
 
-    int eventDescriptor() const override { return ConnectionNumber(display_); }
+    int eventDescriptor() const override {
+        return ErrorTrap::connectionLost(display_) ? -1 : ConnectionNumber(display_);
+    }
     ::Window id() const { return window_; }
 
     void present() override {
         const std::vector<Rect> damage = frame_.takeDamage();
-        if (lost_ || damage.empty()) return;
+        if (lost_ || damage.empty() || ErrorTrap::connectionLost(display_)) return;
         ErrorTrap trap(display_);
         for (const Rect& r : damage) put(r);
         if (!trap.sync()) lost_ = true;
@@ -193,6 +232,7 @@ unsigned long x11WindowId(const Window& window) {
 std::unique_ptr<Window> openX11Window(void* parent, Frame& frame) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
+    ErrorTrap::keepAliveOnLoss(display);
     const int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
     const int depth = DefaultDepth(display, screen);

@@ -2,7 +2,7 @@
 // connection of its own, that shows a frame and feeds it the mouse.
 #pragma once
 
-#include "Window.h"
+#include "gui/Window.h"
 
 namespace corvane::gui {
 

@@ -1,4 +1,4 @@
-#include "WaveImage.h"
+#include "jingle/player/WaveImage.h"
 
 #include <cstring>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DistinctFiles.h"
-#include "InputFile.h"
-#include "OutputFile.h"
+#include "tools/DistinctFiles.h"
+#include "tools/InputFile.h"
+#include "tools/OutputFile.h"
 #include "jingle/Convert.h"
 
 namespace {

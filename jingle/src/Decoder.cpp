@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "HuffmanTables.h"
+#include "jingle/src/HuffmanTables.h"
 
 namespace corvane::jingle {
 

@@ -1,7 +1,7 @@
 // The Huffman code tables of Layer III: for each table, the code word and its
 // length for every value pair (x, y), stored at x * size + y. The
 // quadruple tables A and B store (v, w, x, y) at v * 8 + w * 4 + x * 2 + y.
-#include "HuffmanTables.h"
+#include "jingle/src/HuffmanTables.h"
 
 namespace corvane::jingle::tables {
 namespace {

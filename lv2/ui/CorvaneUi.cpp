@@ -1,8 +1,8 @@
-#include "CorvaneUi.h"
+#include "lv2/ui/CorvaneUi.h"
 
 #include <cmath>
 
-#include "Ports.h"
+#include "lv2/Ports.h"
 
 namespace corvane::lv2 {
 

@@ -13,10 +13,10 @@
 
 #include <lv2/ui/ui.h>
 
-#include "CorvaneCore.h"
-#include "OrvoEditor.h"
-#include "PanelPort.h"
-#include "Window.h"
+#include "core/CorvaneCore.h"
+#include "panel/OrvoEditor.h"
+#include "panel/PanelPort.h"
+#include "gui/Window.h"
 
 namespace corvane::lv2 {
 

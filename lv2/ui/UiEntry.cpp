@@ -10,10 +10,10 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
-#include "CorvaneUi.h"
-#include "Identity.h"
-#include "PanelBitmaps.h"
-#include "X11Window.h"
+#include "lv2/ui/CorvaneUi.h"
+#include "lv2/Identity.h"
+#include "panel/artwork/PanelBitmaps.h"
+#include "gui/x11/X11Window.h"
 
 namespace {
 

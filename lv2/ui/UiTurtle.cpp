@@ -1,9 +1,9 @@
-#include "UiTurtle.h"
+#include "lv2/ui/UiTurtle.h"
 
 #include <sstream>
 
-#include "../Identity.h"
-#include "../Ports.h"
+#include "lv2/Identity.h"
+#include "lv2/Ports.h"
 
 namespace corvane::lv2 {
 

@@ -3,7 +3,7 @@
 // tests and the Windows check of the linked-in bitmaps.
 #pragma once
 
-#include "PanelArtwork.h"
+#include "panel/artwork/PanelArtwork.h"
 
 #include <cstdint>
 #include <string>

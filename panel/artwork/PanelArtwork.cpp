@@ -1,9 +1,9 @@
-#include "PanelArtwork.h"
+#include "panel/artwork/PanelArtwork.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include "EmbeddedBitmaps.h"
+#include "panel/artwork/EmbeddedBitmaps.h"
 #endif
 
 namespace corvane {

@@ -1,7 +1,7 @@
-#include "PanelBitmaps.h"
+#include "panel/artwork/PanelBitmaps.h"
 
-#include "BitmapCache.h"
-#include "PanelArtwork.h"
+#include "gui/BitmapCache.h"
+#include "panel/artwork/PanelArtwork.h"
 
 namespace corvane {
 

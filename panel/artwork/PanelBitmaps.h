@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Bitmap.h"
+#include "gui/Bitmap.h"
 
 namespace corvane {
 

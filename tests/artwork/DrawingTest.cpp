@@ -1,5 +1,5 @@
-#include "Artwork.h"
-#include "Palette.h"
+#include "tools/artwork/Artwork.h"
+#include "tools/artwork/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "DibCheck.h"
-#include "PanelLayout.h"
+#include "panel/artwork/DibCheck.h"
+#include "panel/PanelLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PanelLayout.h"
-#include "Parameters.h"
+#include "panel/PanelLayout.h"
+#include "params/Parameters.h"
 
 #include <gtest/gtest.h>
 

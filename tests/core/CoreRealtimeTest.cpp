@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "CorvaneCore.h"
+#include "core/CorvaneCore.h"
 
 namespace corvane {
 namespace {

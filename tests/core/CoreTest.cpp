@@ -1,4 +1,4 @@
-#include "CorvaneCore.h"
+#include "core/CorvaneCore.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "LinkedPairs.h"
-#include "support/CaseName.h"
+#include "core/LinkedPairs.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "MediaParamsFixture.h"
+#include "tests/dx/MediaParamsFixture.h"
 
 namespace corvane::dx::test {
 namespace {

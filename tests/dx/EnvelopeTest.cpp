@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "MediaParamsFixture.h"
+#include "tests/dx/MediaParamsFixture.h"
 
 namespace corvane::dx::test {
 namespace {

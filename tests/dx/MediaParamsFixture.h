@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "MediaParams.h"
+#include "dx/MediaParams.h"
 
 namespace corvane::dx::test {
 

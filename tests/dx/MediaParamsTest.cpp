@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "MediaParamsFixture.h"
+#include "tests/dx/MediaParamsFixture.h"
 
 namespace corvane::dx::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "PageLayout.h"
-#include "PanelForm.h"
+#include "dx/page/PageLayout.h"
+#include "panel/PanelForm.h"
 
 namespace corvane::dx::test {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "MediaParamsFixture.h"
-#include "PagePanel.h"
-#include "RecordingHost.h"
+#include "tests/dx/MediaParamsFixture.h"
+#include "dx/page/PagePanel.h"
+#include "tests/dx/RecordingHost.h"
 
 namespace corvane::dx::test {
 namespace {
@@ -16,7 +16,7 @@ protected:
     PagePanelTest() {
         params->SetCaptureCallback(&host);
         params->SetParam(kDlyLink, 0.0f);
-        panel.logic().setObjects(params, params);
+        panel.setObjects(params, params);
         panel.tick();
         host.take();
     }

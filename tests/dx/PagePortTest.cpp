@@ -2,9 +2,9 @@
 // reaches the host's capture callback, and the units at its edge.
 #include <gtest/gtest.h>
 
-#include "MediaParamsFixture.h"
-#include "PagePort.h"
-#include "RecordingHost.h"
+#include "tests/dx/MediaParamsFixture.h"
+#include "dx/page/PagePort.h"
+#include "tests/dx/RecordingHost.h"
 
 namespace corvane::dx::test {
 namespace {
@@ -80,6 +80,28 @@ TEST_F(PagePortTest, DelayTimesComeFromEachLinesRangeAndTime) {
     set(kDlyRTime, 0.5f);
     EXPECT_FLOAT_EQ(port.delayTimeMs(0), 50.0f);
     EXPECT_FLOAT_EQ(port.delayTimeMs(1), 2500.0f);
+}
+
+// The filter tells of no clamping: the port judges the note values it
+// reads and reports each change of the judgement once.
+TEST_F(PagePortTest, NoteValuesPastTheUnitsReachAreOutOfRangeOnEachChange) {
+    bool on = false;
+    set(kTempo, 0.0f);  // 50 beats per minute: 9:1 is 43200 ms
+    set(kDlyLNum, 4.0f);
+    set(kDlyLDen, 0.0f);
+    EXPECT_TRUE(port.takeOutOfRange(TempoTarget::LeftLine, on));
+    EXPECT_TRUE(on);
+    EXPECT_FALSE(port.takeOutOfRange(TempoTarget::LeftLine, on));
+    EXPECT_TRUE(on);
+    EXPECT_FALSE(port.takeOutOfRange(TempoTarget::RightLine, on)) << "1:1 at 50 is 4800 ms";
+    EXPECT_FALSE(on);
+    set(kDlyLDen, 12.0f);  // 9:96, 450 ms
+    EXPECT_TRUE(port.takeOutOfRange(TempoTarget::LeftLine, on));
+    EXPECT_FALSE(on);
+    set(kTempo, 1.0f);  // 250 beats per minute: the LFO's 1:96 is 100 Hz
+    set(kModLfoDen, 12.0f);
+    EXPECT_TRUE(port.takeOutOfRange(TempoTarget::Lfo, on));
+    EXPECT_TRUE(on);
 }
 
 TEST_F(PagePortTest, WithoutTheObjectsNothingIsReadOrSent) {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "DxPrograms.h"
-#include "MediaParamsFixture.h"
-#include "StateStream.h"
+#include "dx/DxPrograms.h"
+#include "tests/dx/MediaParamsFixture.h"
+#include "dx/StateStream.h"
 
 namespace corvane::dx::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ComTypes.h"
+#include "dx/kit/ComTypes.h"
 
 namespace corvane::dx::test {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "MediaParamsFixture.h"
-#include "SampleRuns.h"
+#include "tests/dx/MediaParamsFixture.h"
+#include "dx/SampleRuns.h"
 
 namespace corvane::dx::test {
 namespace {

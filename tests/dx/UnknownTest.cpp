@@ -2,7 +2,7 @@
 // alone and aggregated inside another object.
 #include <gtest/gtest.h>
 
-#include "Unknown.h"
+#include "dx/kit/Unknown.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "CorvaneEffect.h"
-#include "PanelBitmaps.h"
+#include "vst/CorvaneEffect.h"
+#include "panel/artwork/PanelBitmaps.h"
 
 namespace corvane {
 namespace {

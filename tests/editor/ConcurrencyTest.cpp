@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace corvane::test {
 namespace {

@@ -1,8 +1,8 @@
 // The knobs' and drag fields' mouse rules: the accelerated drag's figures,
 // Shift during a drag, Control + click, the two knob modes and Alt, and the
 // steppers' multipliers.
-#include "DragControls.h"
-#include "EditorFixture.h"
+#include "panel/DragControls.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace corvane::test {
 namespace {

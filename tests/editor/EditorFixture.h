@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneEffect.h"
+#include "vst/CorvaneEffect.h"
 
 namespace corvane::test {
 

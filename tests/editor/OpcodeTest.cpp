@@ -3,7 +3,7 @@
 // mode, and an effect closed with its editor open.
 #include <gtest/gtest.h>
 
-#include "CorvaneEffect.h"
+#include "vst/CorvaneEffect.h"
 
 namespace corvane {
 namespace {

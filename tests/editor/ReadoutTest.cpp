@@ -1,6 +1,6 @@
 // The LED readout's digits for the quantities the panel shows, the note
 // ratios and their blinking, the return to the delay time, and the meters.
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace corvane::test {
 namespace {

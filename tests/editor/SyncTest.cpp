@@ -3,7 +3,7 @@
 // survives closing the editor.
 #include <thread>
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace corvane::test {
 namespace {

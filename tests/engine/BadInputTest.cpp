@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "EngineHarness.h"
+#include "tests/engine/EngineHarness.h"
 
 namespace corvane::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "EngineHarness.h"
-#include "support/CaseName.h"
+#include "tests/engine/EngineHarness.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

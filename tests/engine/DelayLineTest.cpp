@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "EngineHarness.h"
-#include "Programs.h"
-#include "support/CaseName.h"
+#include "tests/engine/EngineHarness.h"
+#include "params/Programs.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "DelayEngine.h"
-#include "Engine.h"
+#include "engine/DelayEngine.h"
+#include "engine/Engine.h"
 
 namespace corvane::test {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "EngineHarness.h"
+#include "tests/engine/EngineHarness.h"
 
 namespace corvane::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Lanes.h"
+#include "engine/Lanes.h"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "InputMeter.h"
+#include "engine/InputMeter.h"
 
 namespace corvane::test {
 namespace {

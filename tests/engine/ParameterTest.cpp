@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "EngineHarness.h"
-#include "RecordingListener.h"
-#include "support/ParamsCaseNames.h"
+#include "tests/engine/EngineHarness.h"
+#include "tests/engine/RecordingListener.h"
+#include "tests/support/ParamsCaseNames.h"
 
 namespace corvane::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "DelayEngine.h"
-#include "ParameterText.h"
-#include "support/CaseName.h"
+#include "engine/DelayEngine.h"
+#include "params/ParameterText.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane {
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "EngineHarness.h"
+#include "tests/engine/EngineHarness.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "EngineListener.h"
+#include "engine/EngineListener.h"
 
 namespace corvane::test {
 

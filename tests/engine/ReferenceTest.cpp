@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "DelayEngine.h"
-#include "Programs.h"
-#include "RecordingListener.h"
-#include "reference/ReferenceEngine.h"
+#include "engine/DelayEngine.h"
+#include "params/Programs.h"
+#include "tests/engine/RecordingListener.h"
+#include "engine/reference/ReferenceEngine.h"
 
 namespace corvane::test {
 namespace {

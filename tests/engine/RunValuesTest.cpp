@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "EngineHarness.h"
+#include "tests/engine/EngineHarness.h"
 
 namespace corvane::test {
 namespace {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "Drive.h"
-#include "Filter.h"
-#include "Lanes.h"
-#include "Modulation.h"
-#include "Reverb.h"
-#include "support/CaseName.h"
+#include "engine/Drive.h"
+#include "engine/Filter.h"
+#include "engine/Lanes.h"
+#include "engine/Modulation.h"
+#include "engine/Reverb.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

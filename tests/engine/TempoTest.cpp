@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "EngineHarness.h"
-#include "RecordingListener.h"
-#include "support/CaseName.h"
+#include "tests/engine/EngineHarness.h"
+#include "tests/engine/RecordingListener.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

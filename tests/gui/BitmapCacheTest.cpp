@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "BitmapCache.h"
+#include "gui/BitmapCache.h"
 
 namespace corvane::gui {
 namespace {

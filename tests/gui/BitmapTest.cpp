@@ -2,8 +2,8 @@
 // that do not hold a whole picture.
 #include <gtest/gtest.h>
 
-#include "Bitmap.h"
-#include "DibBytes.h"
+#include "gui/Bitmap.h"
+#include "tests/gui/DibBytes.h"
 
 namespace corvane::gui {
 namespace {

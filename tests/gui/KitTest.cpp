@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "Controls.h"
-#include "DibBytes.h"
-#include "Editor.h"
+#include "gui/Controls.h"
+#include "tests/gui/DibBytes.h"
+#include "gui/Editor.h"
 
 namespace corvane::gui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Support.h"
+#include "tests/jingle/Support.h"
 
 namespace corvane::jingle {
 namespace {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "jingle/Convert.h"
-#include "Support.h"
+#include "tests/jingle/Support.h"
 
 namespace corvane::jingle {
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <random>
 
-#include "Support.h"
+#include "tests/jingle/Support.h"
 
 namespace corvane::jingle {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "jingle/Convert.h"
-#include "LoopQueue.h"
-#include "Support.h"
-#include "WaveImage.h"
+#include "jingle/player/LoopQueue.h"
+#include "tests/jingle/Support.h"
+#include "jingle/player/WaveImage.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "jingle/Convert.h"
-#include "Support.h"
+#include "tests/jingle/Support.h"
 
 namespace {
 

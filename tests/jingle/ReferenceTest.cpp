@@ -6,8 +6,8 @@
 
 #include "jingle/Convert.h"
 #include "jingle/Decoder.h"
-#include "StreamWriter.h"
-#include "Support.h"
+#include "tests/jingle/StreamWriter.h"
+#include "tests/jingle/Support.h"
 
 namespace corvane::jingle {
 namespace {

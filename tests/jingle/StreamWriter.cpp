@@ -1,8 +1,8 @@
-#include "StreamWriter.h"
+#include "tests/jingle/StreamWriter.h"
 
 #include <stdexcept>
 
-#include "HuffmanTables.h"
+#include "jingle/src/HuffmanTables.h"
 
 namespace corvane::jingle::test {
 

@@ -1,4 +1,4 @@
-#include "Support.h"
+#include "tests/jingle/Support.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/CaseName.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::jingle::test {
 

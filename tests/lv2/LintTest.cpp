@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "Identity.h"
-#include "Ports.h"
-#include "Programs.h"
-#include "TurtleWriter.h"
-#include "UridMap.h"
+#include "lv2/Identity.h"
+#include "lv2/Ports.h"
+#include "params/Programs.h"
+#include "lv2/TurtleWriter.h"
+#include "tests/lv2/UridMap.h"
 
 namespace corvane::lv2 {
 namespace {

@@ -1,5 +1,5 @@
 // The plug-in as a host drives it through its ports and event input.
-#include "CorvanePlugin.h"
+#include "lv2/CorvanePlugin.h"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/forge.h>
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "Identity.h"
-#include "Programs.h"
-#include "Quantities.h"
-#include "UridMap.h"
+#include "lv2/Identity.h"
+#include "params/Programs.h"
+#include "params/Quantities.h"
+#include "tests/lv2/UridMap.h"
 
 namespace corvane::lv2 {
 namespace {

@@ -1,4 +1,4 @@
-#include "Ports.h"
+#include "lv2/Ports.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "Programs.h"
-#include "TurtleWriter.h"
+#include "params/Programs.h"
+#include "lv2/TurtleWriter.h"
 
 namespace corvane::lv2 {
 namespace {

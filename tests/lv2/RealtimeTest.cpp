@@ -7,55 +7,12 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
-#include <atomic>
-#include <cstdlib>
 #include <mutex>
-#include <new>
 #include <vector>
 
-#include "CorvanePlugin.h"
-#include "UridMap.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-thread_local bool counting = false;
-std::atomic<long> runAllocations{0};
-std::atomic<long> runLocks{0};
-
-void* allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (counting) runAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (counting) runAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-#if !defined(__SANITIZE_THREAD__)
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
-    if (counting) runLocks.fetch_add(1, std::memory_order_relaxed);
-    using Lock = int (*)(pthread_mutex_t*);
-    static const auto real = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    return real(mutex);
-}
-#endif
+#include "lv2/CorvanePlugin.h"
+#include "tests/lv2/UridMap.h"
+#include "tests/support/AudioThreadWatch.h"
 
 namespace corvane::lv2 {
 namespace {
@@ -64,9 +21,9 @@ TEST(PluginRealtime, RunAllocatesAndLocksNothing) {
     constexpr uint32_t kFrames = 512;
     UridMap map;
     const LV2_Feature* features[] = {map.feature(), nullptr};
-    const long before = allocations.load();
+    const long before = test::allocationsSoFar();
     CorvanePlugin plugin(48000.0, features);
-    ASSERT_GT(allocations.load(), before) << "the count does not see the plug-in's buffers";
+    ASSERT_GT(test::allocationsSoFar(), before) << "the count does not see the plug-in's buffers";
     ASSERT_TRUE(plugin.ready());
 
     const ProgramBank bank;
@@ -90,15 +47,15 @@ TEST(PluginRealtime, RunAllocatesAndLocksNothing) {
     const LV2_URID position = map(LV2_TIME__Position), bpm = map(LV2_TIME__beatsPerMinute);
     const LV2_URID speed = map(LV2_TIME__speed), beat = map(LV2_TIME__beat), midi = map(LV2_MIDI__MidiEvent);
 
-#if !defined(__SANITIZE_THREAD__)
-    counting = true;
-    {
-        std::mutex probe;
-        std::lock_guard<std::mutex> lock(probe);
+    if (test::locksAreCounted()) {
+        {
+            test::AudioThreadScope audioThread;
+            std::mutex probe;
+            std::lock_guard<std::mutex> lock(probe);
+        }
+        ASSERT_EQ(test::audioThreadLocks(), 1) << "the count does not see locks";
     }
-    counting = false;
-    ASSERT_EQ(runLocks.exchange(0), 1) << "the count does not see locks";
-#endif
+    test::resetAudioThreadCounts();
 
     for (int32_t block = 0; block < 300; ++block) {
         if (block % 100 == 0) plugin.activate();
@@ -125,14 +82,11 @@ TEST(PluginRealtime, RunAllocatesAndLocksNothing) {
         lv2_atom_forge_write(&forge, controller, 3);
         lv2_atom_forge_pop(&forge, &sequence);
 
-        counting = true;
+        test::AudioThreadScope audioThread;
         plugin.run(kFrames);
-        counting = false;
     }
-    EXPECT_EQ(runAllocations.load(), 0);
-#if !defined(__SANITIZE_THREAD__)
-    EXPECT_EQ(runLocks.load(), 0);
-#endif
+    EXPECT_EQ(test::audioThreadAllocations(), 0);
+    EXPECT_EQ(test::audioThreadLocks(), 0);
 }
 
 }  // namespace

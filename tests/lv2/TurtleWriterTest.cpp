@@ -1,4 +1,4 @@
-#include "TurtleWriter.h"
+#include "lv2/TurtleWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "Identity.h"
-#include "Ports.h"
+#include "lv2/Identity.h"
+#include "lv2/Ports.h"
 
 namespace corvane::lv2 {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneUi.h"
-#include "PanelBitmaps.h"
-#include "PanelLayout.h"
-#include "Ports.h"
+#include "lv2/ui/CorvaneUi.h"
+#include "panel/artwork/PanelBitmaps.h"
+#include "panel/PanelLayout.h"
+#include "lv2/Ports.h"
 
 namespace corvane::lv2 {
 namespace {

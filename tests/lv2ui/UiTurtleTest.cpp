@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "Identity.h"
-#include "Ports.h"
-#include "UiTurtle.h"
+#include "lv2/Identity.h"
+#include "lv2/Ports.h"
+#include "lv2/ui/UiTurtle.h"
 
 namespace corvane::lv2 {
 namespace {

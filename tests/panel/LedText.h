@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "LedReadout.h"
+#include "panel/LedReadout.h"
 
 namespace corvane::test {
 

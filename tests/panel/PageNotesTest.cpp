@@ -3,8 +3,8 @@
 // and when a note value lies past what the unit can produce.
 #include <gtest/gtest.h>
 
-#include "PageNotes.h"
-#include "RecordingPort.h"
+#include "panel/PageNotes.h"
+#include "tests/panel/RecordingPort.h"
 
 namespace corvane::test {
 namespace {

@@ -2,8 +2,8 @@
 // the note ratio both forms show.
 #include <gtest/gtest.h>
 
-#include "LedText.h"
-#include "support/CaseName.h"
+#include "tests/panel/LedText.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "PanelModel.h"
+#include "panel/PanelModel.h"
 
 namespace corvane::test {
 

@@ -1,4 +1,4 @@
-#include "Maths.h"
+#include "params/Maths.h"
 
 #include <gtest/gtest.h>
 

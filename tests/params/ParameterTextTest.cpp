@@ -1,4 +1,4 @@
-#include "ParameterText.h"
+#include "params/ParameterText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "Parameters.h"
-#include "support/ParamsCaseNames.h"
+#include "params/Parameters.h"
+#include "tests/support/ParamsCaseNames.h"
 
 namespace corvane {
 namespace {

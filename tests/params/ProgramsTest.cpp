@@ -1,4 +1,4 @@
-#include "Programs.h"
+#include "params/Programs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ParamsCaseNames.h"
+#include "tests/support/ParamsCaseNames.h"
 
 namespace corvane {
 namespace {

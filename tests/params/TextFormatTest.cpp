@@ -1,4 +1,4 @@
-#include "TextFormat.h"
+#include "params/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "support/CaseName.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Parameters.h"
-#include "Programs.h"
-#include "support/CaseName.h"
+#include "params/Parameters.h"
+#include "params/Programs.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "TestFiles.h"
-#include "Wav.h"
-#include "WavCases.h"
+#include "tests/tools/TestFiles.h"
+#include "tools/Wav.h"
+#include "tests/tools/WavCases.h"
 
 namespace corvane::render::test {
 namespace {

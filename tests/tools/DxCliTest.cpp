@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "TestFiles.h"
-#include "Wav.h"
+#include "tests/tools/TestFiles.h"
+#include "tools/Wav.h"
 
 namespace corvane::render::test {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
-#include "ProgramFigures.h"
-#include "Programs.h"
+#include "engine/Engine.h"
+#include "tools/measure/ProgramFigures.h"
+#include "params/Programs.h"
 
 namespace corvane {
 namespace {

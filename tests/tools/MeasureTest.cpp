@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Analysis.h"
-#include "Signals.h"
-#include "TestFiles.h"
-#include "Wav.h"
+#include "tools/measure/Analysis.h"
+#include "tools/measure/Signals.h"
+#include "tests/tools/TestFiles.h"
+#include "tools/Wav.h"
 
 namespace corvane::measure {
 namespace {

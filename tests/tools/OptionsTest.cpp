@@ -1,4 +1,4 @@
-#include "RenderOptions.h"
+#include "tools/RenderOptions.h"
 
 #include <gtest/gtest.h>
 

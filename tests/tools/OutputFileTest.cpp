@@ -1,11 +1,11 @@
-#include "OutputFile.h"
+#include "tools/OutputFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "TestFiles.h"
+#include "tests/tools/TestFiles.h"
 
 namespace corvane::files::test {
 using render::test::Bytes;

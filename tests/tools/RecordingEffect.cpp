@@ -1,4 +1,4 @@
-#include "RecordingEffect.h"
+#include "tests/tools/RecordingEffect.h"
 
 #include <cstdio>
 

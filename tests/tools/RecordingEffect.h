@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Parameters.h"
-#include "RenderEffect.h"
+#include "params/Parameters.h"
+#include "tools/RenderEffect.h"
 
 namespace corvane::render::test {
 

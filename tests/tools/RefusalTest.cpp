@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "TestFiles.h"
+#include "tests/tools/TestFiles.h"
 
 namespace corvane::render::test {
 namespace {

@@ -1,8 +1,8 @@
-#include "Render.h"
+#include "tools/Render.h"
 
 #include <gtest/gtest.h>
 
-#include "RecordingEffect.h"
+#include "tests/tools/RecordingEffect.h"
 
 namespace corvane::render::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "tests/tools/TestFiles.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "WavCases.h"
+#include "tests/tools/WavCases.h"
 
 namespace corvane::render::test {
 

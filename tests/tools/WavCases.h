@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "TestFiles.h"
+#include "tests/tools/TestFiles.h"
 
 namespace corvane::render::test {
 

@@ -1,4 +1,4 @@
-#include "Wav.h"
+#include "tools/Wav.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <limits>
 #include <thread>
 
-#include "TestFiles.h"
-#include "WavCases.h"
+#include "tests/tools/TestFiles.h"
+#include "tests/tools/WavCases.h"
 
 namespace corvane::render::test {
 namespace {

@@ -1,5 +1,5 @@
 // A library whose entry point hands out a record that is not a VST 2 effect.
-#include "kit/VstAbi.h"
+#include "vst/kit/VstAbi.h"
 
 extern "C" corvane::vst::AEffect* VSTCALLBACK VSTPluginMain(corvane::vst::HostCallback) {
     static corvane::vst::AEffect record{};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneEffect.h"
+#include "vst/CorvaneEffect.h"
 
 namespace corvane {
 namespace {

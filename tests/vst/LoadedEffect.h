@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/PluginHost.h"
+#include "hosts/vst/PluginHost.h"
 
 namespace corvane {
 

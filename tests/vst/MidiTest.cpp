@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "LoadedEffect.h"
-#include "Parameters.h"
-#include "support/CaseName.h"
+#include "tests/vst/LoadedEffect.h"
+#include "params/Parameters.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane {
 namespace {

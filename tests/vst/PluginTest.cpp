@@ -8,9 +8,9 @@
 
 #include <dlfcn.h>
 
-#include "LoadedEffect.h"
-#include "Parameters.h"
-#include "support/ParamsCaseNames.h"
+#include "tests/vst/LoadedEffect.h"
+#include "params/Parameters.h"
+#include "tests/support/ParamsCaseNames.h"
 
 namespace corvane {
 namespace {

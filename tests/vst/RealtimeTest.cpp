@@ -3,61 +3,19 @@
 // program of its own so that counting every allocation sees the effect's too.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
 
-#include "CorvaneEffect.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-// Counted apart for the thread that renders, while others run freely.
-thread_local bool onAudioThread = false;
-std::atomic<long> audioThreadAllocations{0};
-std::atomic<long> audioThreadLocks{0};
-
-void* allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (onAudioThread) audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (onAudioThread) audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-// Every mutex the program locks passes here; the thread sanitizer keeps its own.
-#if !defined(__SANITIZE_THREAD__)
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
-    if (onAudioThread) audioThreadLocks.fetch_add(1, std::memory_order_relaxed);
-    using Lock = int (*)(pthread_mutex_t*);
-    static const auto real = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    return real(mutex);
-}
-#endif
+#include "tests/support/AudioThreadWatch.h"
+#include "vst/CorvaneEffect.h"
 
 namespace corvane {
 namespace {
+
+using test::AudioThreadScope;
 
 vst::VstTimeInfo hostTime;
 const char* hostProduct = "";
@@ -102,7 +60,7 @@ TEST(EffectRealtime, BlocksAndControllersAllocateNothing) {
     vst::VstEvent** slots = list.head.events;
     for (int i = 0; i < 3; ++i) slots[i] = reinterpret_cast<vst::VstEvent*>(&controls[i]);
 
-    const long before = allocations.load();
+    const long before = test::allocationsSoFar();
     ASSERT_GT(before, 0) << "the count does not see the effect's buffers";
     for (int block = 0; block < 200; ++block) {
         effect.processEvents(&list.head);
@@ -111,7 +69,7 @@ TEST(EffectRealtime, BlocksAndControllersAllocateNothing) {
         hostTime.tempo = 80.0 + block;
         hostTime.ppqPos += 0.25;
     }
-    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(test::allocationsSoFar(), before);
 }
 
 // A window that shows nothing: the editor runs as under a host.
@@ -149,27 +107,28 @@ TEST(EffectRealtime, EditorOnTheInterfaceThreadAddsNothingToTheAudioThread) {
     std::vector<float> left(256, 0.3f), right(256, -0.3f), outLeft(256), outRight(256);
     float* in[2] = {left.data(), right.data()};
     float* out[2] = {outLeft.data(), outRight.data()};
-    onAudioThread = true;
-#if !defined(__SANITIZE_THREAD__)
+    test::resetAudioThreadCounts();
     {
-        std::mutex probe;
-        std::lock_guard<std::mutex> lock(probe);
+        AudioThreadScope audioThread;
+        if (test::locksAreCounted()) {
+            {
+                std::mutex probe;
+                std::lock_guard<std::mutex> lock(probe);
+            }
+            ASSERT_EQ(test::audioThreadLocks(), 1) << "the count does not see locks";
+            test::resetAudioThreadCounts();
+        }
+        // Tempo changes make the audio thread set parameters, and so raise
+        // the editor's change flags, itself.
+        for (int block = 0; block < 3000 || opens.load() < 20; ++block) {
+            hostTime.tempo = 60.0 + block % 150;
+            effect.processReplacing(in, out, 256);
+        }
     }
-    ASSERT_EQ(audioThreadLocks.exchange(0), 1) << "the count does not see locks";
-#endif
-    // Tempo changes make the audio thread set parameters, and so raise the
-    // editor's change flags, itself.
-    for (int block = 0; block < 3000 || opens.load() < 20; ++block) {
-        hostTime.tempo = 60.0 + block % 150;
-        effect.processReplacing(in, out, 256);
-    }
-    onAudioThread = false;
     rendering = false;
     interface.join();
-    EXPECT_EQ(audioThreadAllocations.load(), 0);
-#if !defined(__SANITIZE_THREAD__)
-    EXPECT_EQ(audioThreadLocks.load(), 0);
-#endif
+    EXPECT_EQ(test::audioThreadAllocations(), 0);
+    EXPECT_EQ(test::audioThreadLocks(), 0);
 }
 
 // Ardour makes no idle call while the editor is closed: the values the host
@@ -186,21 +145,19 @@ TEST(EffectRealtime, ReportsFromTheAudioThreadAllocateAndLockNothing) {
     float* in[2] = {left.data(), right.data()};
     float* out[2] = {outLeft.data(), outRight.data()};
     automateCalls = 0;
-    audioThreadAllocations = 0;
-    audioThreadLocks = 0;
-    onAudioThread = true;
-    for (int block = 0; block < 300; ++block) {
-        hostTime.tempo = 60.0 + block % 100;
-        effect.processReplacing(in, out, 128);
+    test::resetAudioThreadCounts();
+    {
+        AudioThreadScope audioThread;
+        for (int block = 0; block < 300; ++block) {
+            hostTime.tempo = 60.0 + block % 100;
+            effect.processReplacing(in, out, 128);
+        }
     }
-    onAudioThread = false;
     hostProduct = "";
     // Every block brings a new tempo: Tempo and both times each time.
     EXPECT_EQ(automateCalls.load(), 3 * 300);
-    EXPECT_EQ(audioThreadAllocations.load(), 0);
-#if !defined(__SANITIZE_THREAD__)
-    EXPECT_EQ(audioThreadLocks.load(), 0);
-#endif
+    EXPECT_EQ(test::audioThreadAllocations(), 0);
+    EXPECT_EQ(test::audioThreadLocks(), 0);
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The editor's X errors against a real X server (run under xvfb-run): a
-// parent id that names no window, and a host that destroys its window
-// before the editor's idle or close. The host keeps its own error handler
-// and hears none of the editor's errors; with Xlib's default handler, which
-// ends the process, the host lives on.
+// parent id that names no window, a host that destroys its window before
+// the editor's idle or close, and a server that goes away under an open
+// editor. The host keeps its own error handlers and hears none of the
+// editor's errors; with Xlib's default handlers, which end the process, or
+// a toolkit's that do the same, the host lives on.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
-#include "LoadedEffect.h"
-#include "Parameters.h"
+#include "tests/vst/LoadedEffect.h"
+#include "params/Parameters.h"
 
 // After the test framework: Xlib's macros would rename parts of it.
 #include <X11/Xlib.h>
@@ -168,6 +174,110 @@ TEST_P(X11HostDeathTest, HostWithXlibsDefaultHandlerLivesOn) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// A server of its own for a case that ends it: Xvfb on a free display,
+// which it names on a pipe once it takes connections.
+class PrivateServer {
+public:
+    PrivateServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {CORVANE_XVFB, "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                              nullptr};
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The server holds none of the test's own pipes, which would
+            // keep a death test waiting for it.
+            for (int other = 3; other < 1024; ++other)
+                if (other != fds[1]) close(other);
+            execv(CORVANE_XVFB, const_cast<char**>(argv));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        size_t got = 0;
+        for (ssize_t n; got + 1 < sizeof number && (n = read(fds[0], number + got, 1)) == 1 && number[got] != '\n';)
+            got += static_cast<size_t>(n);
+        close(fds[0]);
+        if (got > 0) name_ = ":" + std::string(number, got);
+    }
+    ~PrivateServer() { stop(); }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    const std::string& name() const { return name_; }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::string name_;
+};
+
+int toolkitLikeIOError(Display*) { _exit(4); }
+
+struct LossCase {
+    const char* name;
+    XIOErrorHandler hostIOHandler;  // null: Xlib's default
+};
+
+class ServerLoss : public LoadedEffect, public ::testing::WithParamInterface<LossCase> {};
+
+// The server goes away while the editor is open; idle and close must come
+// back, with the host's I/O handler never called for the editor's
+// connection.
+TEST_P(ServerLoss, HostLivesOnWhenTheEditorsServerGoesAway) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Every server ends before the exit, so that none holds the test's pipe.
+    const auto lossAndReopen = [this]() -> int {
+        PrivateServer server;
+        if (server.name().empty()) return 5;
+        setenv("DISPLAY", server.name().c_str(), 1);
+        Display* host = XOpenDisplay(nullptr);
+        if (!host) return 6;
+        if (GetParam().hostIOHandler) XSetIOErrorHandler(GetParam().hostIOHandler);
+        const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 875, 155, 0, 0, 0);
+        XMapWindow(host, parent);
+        XSync(host, False);
+        effect->resume();
+        if (effect->dispatch(vst::effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))) != 1)
+            return 7;
+        for (int i = 0; i < 5; ++i) effect->dispatch(vst::effEditIdle);
+        server.stop();
+        effect->setParameter(kMainMix, 0.25f);  // something to draw
+        for (int i = 0; i < 5; ++i) effect->dispatch(vst::effEditIdle);
+        effect->dispatch(vst::effEditClose);
+
+        // The editor opens again on another server.
+        PrivateServer next;
+        setenv("DISPLAY", next.name().c_str(), 1);
+        Display* again = XOpenDisplay(nullptr);
+        if (!again) return 8;
+        const Window window = XCreateSimpleWindow(again, DefaultRootWindow(again), 0, 0, 875, 155, 0, 0, 0);
+        XSync(again, False);
+        const intptr_t reopened =
+            effect->dispatch(vst::effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(window)));
+        effect->dispatch(vst::effEditIdle);
+        effect->dispatch(vst::effEditClose);
+        XCloseDisplay(again);
+        return reopened == 1 ? 0 : 9;
+    };
+    EXPECT_EXIT(std::exit(lossAndReopen()), ::testing::ExitedWithCode(0), "");
+}
+
+const LossCase kLosses[] = {
+    {"xlibsDefaultHandler", nullptr},
+    {"toolkitHandlerThatExits", &toolkitLikeIOError},
+};
+
+std::string lossName(const ::testing::TestParamInfo<LossCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ServerLoss, ::testing::ValuesIn(kLosses), lossName);
 
 const XFaultCase kFaults[] = {
     {"parentIdNamesNoWindow", Fault::ParentIsNoWindow, 0x1234},

@@ -5,8 +5,8 @@
 #include <regex>
 #include <sstream>
 
-#include "LoadedVst3.h"
-#include "kit/Vst3View.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "vst3/kit/Vst3View.h"
 
 namespace corvane::test {
 namespace {
@@ -129,6 +129,8 @@ TEST_F(Factory, ModuleInfoSaysWhatTheFactorySays) {
 // Where the bundle layout puts this processor's Linux binary.
 #if defined(__aarch64__)
 constexpr char kPlatformBinary[] = "/Contents/aarch64-linux/Corvane.so";
+#elif defined(__i386__)
+constexpr char kPlatformBinary[] = "/Contents/i386-linux/Corvane.so";
 #else
 constexpr char kPlatformBinary[] = "/Contents/x86_64-linux/Corvane.so";
 #endif

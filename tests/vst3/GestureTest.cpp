@@ -6,11 +6,11 @@
 
 #include <limits>
 
-#include "CorvaneVst3.h"
-#include "LoadedVst3.h"
-#include "PanelLayout.h"
-#include "Parameters.h"
-#include "host/Vst3Host.h"
+#include "vst3/CorvaneVst3.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "panel/PanelLayout.h"
+#include "params/Parameters.h"
+#include "hosts/vst3/Vst3Host.h"
 
 namespace corvane::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "kit/Vst3Audio.h"
+#include "vst3/kit/Vst3Audio.h"
 
 namespace corvane::test {
 namespace {
@@ -25,6 +25,42 @@ TEST(Kit, IdentifiersTakeEachPlatformsByteOrder) {
     EXPECT_TRUE(words.equals(wordBytes));
     EXPECT_TRUE(IBStream::iid.equals(wordBytes));
     EXPECT_FALSE(IBStream::iid.equals(nullptr));
+}
+
+TEST(Kit, MidiMappingIsThePublishedInterface) {
+    // DF0FF9F7-49B7-4669-B63A-B7327ADBF5E5, as each platform's hosts compare it.
+    const uint8_t wordBytes[16] = {0xDF, 0x0F, 0xF9, 0xF7, 0x49, 0xB7, 0x46, 0x69,
+                                   0xB6, 0x3A, 0xB7, 0x32, 0x7A, 0xDB, 0xF5, 0xE5};
+    const uint8_t comBytes[16] = {0xF7, 0xF9, 0x0F, 0xDF, 0xB7, 0x49, 0x69, 0x46,
+                                  0xB6, 0x3A, 0xB7, 0x32, 0x7A, 0xDB, 0xF5, 0xE5};
+#if defined(_WIN32)
+    EXPECT_TRUE(IMidiMapping::iid.equals(comBytes));
+#else
+    EXPECT_TRUE(IMidiMapping::iid.equals(wordBytes));
+#endif
+    EXPECT_TRUE(Uid::comOrder(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5).equals(comBytes));
+}
+
+// A host calls getMidiControllerAssignment through the fourth slot of the
+// vtable, after FUnknown's three, with a 32-bit bus, 16-bit channel and
+// controller, and the id by reference.
+TEST(Kit, MidiMappingsOneMethodFollowsFUnknowns) {
+    struct Mapping final : IMidiMapping {
+        tresult VST3_API queryInterface(const TUID, void**) override { return kNoInterface; }
+        uint32_t VST3_API addRef() override { return 1; }
+        uint32_t VST3_API release() override { return 1; }
+        tresult VST3_API getMidiControllerAssignment(int32_t bus, int16_t channel, CtrlNumber cc,
+                                                     ParamID& id) override {
+            id = static_cast<ParamID>(bus * 1000000 + channel * 1000 + cc);
+            return kResultTrue;
+        }
+    } mapping;
+    using Slot = tresult(VST3_API*)(void*, int32_t, int16_t, int16_t, ParamID*);
+    void** vtable = *reinterpret_cast<void***>(&mapping);
+    ParamID id = 0;
+    EXPECT_EQ(reinterpret_cast<Slot>(vtable[3])(&mapping, 2, 15, 106, &id), kResultTrue);
+    EXPECT_EQ(id, 2015106u);
+    static_assert(sizeof(CtrlNumber) == 2);
 }
 
 static_assert(sizeof(void*) != 8 || offsetof(vst3::ParameterInfo, stepCount) == 772);

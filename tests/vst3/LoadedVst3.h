@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Vst3Host.h"
+#include "hosts/vst3/Vst3Host.h"
 
 namespace corvane::test {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "CorvaneCore.h"
-#include "LoadedVst3.h"
-#include "ParameterText.h"
-#include "Parameters.h"
-#include "Programs.h"
-#include "support/CaseName.h"
+#include "core/CorvaneCore.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "params/ParameterText.h"
+#include "params/Parameters.h"
+#include "params/Programs.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {
@@ -28,7 +28,8 @@ std::array<float, kNumParams> coreValues(int32_t program) {
 using Parameters = LoadedVst3;
 
 TEST_F(Parameters, AreTheCoresTableAndAProgramChange) {
-    ASSERT_EQ(controller->getParameterCount(), kNumParams + 1);
+    // Then the MIDI controllers' hidden ones.
+    ASSERT_EQ(controller->getParameterCount(), kNumParams + 1 + kNumParams);
     for (int32_t i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(kParameters[i].name);
         vst3::ParameterInfo info;
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Parameters, UnknownIndicesAndIdsAreRefused) {
     vst3::ParameterInfo info;
     EXPECT_EQ(controller->getParameterInfo(-1, info), kInvalidArgument);
-    EXPECT_EQ(controller->getParameterInfo(kNumParams + 1, info), kInvalidArgument);
+    EXPECT_EQ(controller->getParameterInfo(controller->getParameterCount(), info), kInvalidArgument);
     EXPECT_EQ(controller->getParamNormalized(kNumParams + 1), 0.0);
     ParamValue value;
     EXPECT_EQ(controller->getParamValueByString(kNumParams + 1, const_cast<char16*>(u"x"), value), kInvalidArgument);

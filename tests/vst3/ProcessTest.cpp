@@ -4,14 +4,14 @@
 #include <cmath>
 #include <limits>
 
-#include "DemoPhrase.h"
-#include "LoadedVst3.h"
-#include "Parameters.h"
-#include "PluginEffect.h"
-#include "Programs.h"
-#include "Render.h"
-#include "RenderOptions.h"
-#include "support/CaseName.h"
+#include "tools/DemoPhrase.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "params/Parameters.h"
+#include "tools/PluginEffect.h"
+#include "params/Programs.h"
+#include "tools/Render.h"
+#include "tools/RenderOptions.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {
@@ -57,6 +57,9 @@ protected:
         activate(job.effectRate, job.largestBlock());
         StereoAudio out;
         auto change = job.changes.begin();
+        auto control = job.controlChanges.begin();
+        IMidiMapping* mapping = queryAs<IMidiMapping>(controller);
+        EXPECT_TRUE(mapping);
         uint64_t position = 0;
         for (size_t slot = 0; position < job.totalFrames(); ++slot) {
             const auto size = static_cast<uint64_t>(job.blockPattern[slot % job.blockPattern.size()]);
@@ -71,6 +74,14 @@ protected:
             for (; change != job.changes.end() && change->frame < position + static_cast<uint64_t>(frames); ++change)
                 block.changes.add(static_cast<ParamID>(change->index), static_cast<int32_t>(change->frame - position),
                                   change->value);
+            // A control change goes where the controller's mapping says, as value / 127.
+            for (; control != job.controlChanges.end() && control->frame < position + static_cast<uint64_t>(frames);
+                 ++control) {
+                ParamID id = 0;
+                EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, static_cast<CtrlNumber>(control->change.controller), id),
+                          kResultTrue);
+                block.changes.add(id, static_cast<int32_t>(control->frame - position), control->change.value / 127.0);
+            }
             const render::BlockTime time = job.timeAt(position);
             ProcessContext context{};
             context.sampleRate = job.effectRate;
@@ -91,6 +102,7 @@ protected:
         }
         EXPECT_EQ(processor->setProcessing(0), kResultOk);
         EXPECT_EQ(component->setActive(0), kResultOk);
+        mapping->release();
         return out;
     }
 
@@ -144,6 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"the highest rate", {"--program", "12", "--rate", "200000", "--blocks", "4096"}},
         RenderCase{"one frame blocks", {"--program", "30", "--blocks", "1", "--at", "5000:Main Mix=0.2"}},
         RenderCase{"program 55 with song position", {"--program", "55", "--tempo", "90", "--ppq", "0.5", "--tail", "2"}},
+        RenderCase{"midi controllers with the lines linked",
+                   {"--program", "20", "--tempo", "120", "--midi", "1000:106=127", "--midi", "20000:23=100",
+                    "--midi", "20000:25=10", "--midi", "30001:78=40", "--midi", "40000:60=3", "--midi", "50000:29=2",
+                    "--midi", "60000:35=5", "--midi", "70000:21=64", "--midi", "70000:56=1", "--tail", "1"}},
+        RenderCase{"midi controllers unlinked in odd blocks",
+                   {"--program", "36", "--blocks", "7,512,1000", "--midi", "0:106=0", "--midi", "5000:79=90",
+                    "--midi", "5000:24=127", "--midi", "9000:46=20", "--midi", "9000:45=2", "--midi", "44100:89=1",
+                    "--midi", "50000:89=0", "--midi", "50000:54=127", "--tail", "1"}},
         RenderCase{"a change in every block",
                    {"--program", "9", "--blocks", "64", "--at", "63:Main Out=0.6", "--at", "64:Main Out=0.4",
                     "--at", "200:Main Bypass=1", "--at", "20000:Main Bypass=0", "--tail", "1"}}),
@@ -276,16 +296,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Arrangement{"no buses", {}, {}, kResultFalse}),
     [](const ::testing::TestParamInfo<Arrangement>& info) { return caseName(info.param.name); });
 
-TEST_F(LoadedVst3, BusesAreOneStereoPairOfAudio) {
+TEST_F(LoadedVst3, BusesAreOneStereoPairOfAudioAndOneEventInput) {
     EXPECT_EQ(component->getBusCount(kAudio, kInput), 1);
     EXPECT_EQ(component->getBusCount(kAudio, kOutput), 1);
-    EXPECT_EQ(component->getBusCount(kEvent, kInput), 0);
+    EXPECT_EQ(component->getBusCount(kEvent, kInput), 1);
+    EXPECT_EQ(component->getBusCount(kEvent, kOutput), 0);
     BusInfo bus;
     ASSERT_EQ(component->getBusInfo(kAudio, kOutput, 0, bus), kResultOk);
     EXPECT_EQ(bus.channelCount, 2);
     EXPECT_EQ(bus.busType, kMain);
     EXPECT_EQ(component->getBusInfo(kAudio, kOutput, 1, bus), kInvalidArgument);
-    EXPECT_EQ(component->getBusInfo(kEvent, kInput, 0, bus), kInvalidArgument);
+    EXPECT_EQ(component->getBusInfo(kEvent, kInput, 1, bus), kInvalidArgument);
     EXPECT_EQ(component->activateBus(kAudio, kInput, 1, 1), kInvalidArgument);
     SpeakerArrangement arrangement;
     EXPECT_EQ(processor->getBusArrangement(kOutput, 1, arrangement), kInvalidArgument);

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "LoadedVst3.h"
-#include "Parameters.h"
-#include "StateFormat.h"
-#include "support/CaseName.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "params/Parameters.h"
+#include "vst3/StateFormat.h"
+#include "tests/support/CaseName.h"
 
 namespace corvane::test {
 namespace {

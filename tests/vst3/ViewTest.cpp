@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "LoadedVst3.h"
-#include "PanelLayout.h"
-#include "Parameters.h"
-#include "host/PluginHost.h"
-#include "kit/Vst3View.h"
+#include "tests/vst3/LoadedVst3.h"
+#include "panel/PanelLayout.h"
+#include "params/Parameters.h"
+#include "hosts/vst/PluginHost.h"
+#include "vst3/kit/Vst3View.h"
 
 // After the test framework: Xlib's macros would rename parts of it.
 #include <X11/Xlib.h>

@@ -2,8 +2,8 @@
 // panels, and the look they share.
 #pragma once
 
-#include "Canvas.h"
-#include "PanelLayout.h"
+#include "tools/artwork/Canvas.h"
+#include "panel/PanelLayout.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "BmpFile.h"
+#include "tools/artwork/BmpFile.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // bitmap a resource holds (BITMAPINFOHEADER, palette, rows from the bottom).
 #pragma once
 
-#include "Palette.h"
+#include "tools/artwork/Palette.h"
 
 #include <cstdint>
 #include <string>

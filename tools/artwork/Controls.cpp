@@ -1,6 +1,6 @@
 // Knobs, lamp buttons, slide switches, steppers and wave symbols. Light
 // falls from the upper left on all of them.
-#include "Artwork.h"
+#include "tools/artwork/Artwork.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The lit parts: section labels, the LED readout's digits, points and
 // colons, and the input meters.
-#include "Artwork.h"
+#include "tools/artwork/Artwork.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Palette.h"
+#include "tools/artwork/Palette.h"
 
 #include <algorithm>
 #include <map>

@@ -3,7 +3,7 @@
 // both come through.
 #pragma once
 
-#include "Canvas.h"
+#include "tools/artwork/Canvas.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The front panel behind the controls, the rear panel, and the panel as
 // the editor first shows it.
-#include "Artwork.h"
-#include "Parameters.h"
+#include "tools/artwork/Artwork.h"
+#include "params/Parameters.h"
 
 #include <algorithm>
 #include <cmath>

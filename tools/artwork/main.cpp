@@ -3,9 +3,9 @@
 // request a picture of the assembled front panel. --raw also writes each
 // bitmap's pixels as its palette shows them (bitmapID.rgb: red, green, blue
 // bytes, top row first), to compare with what other readers decode.
-#include "Artwork.h"
-#include "BmpFile.h"
-#include "Palette.h"
+#include "tools/artwork/Artwork.h"
+#include "tools/artwork/BmpFile.h"
+#include "tools/artwork/Palette.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "DxRender.h"
+#include "tools/dx/DxRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,11 @@
 #include <iterator>
 #include <limits>
 
-#include "DistinctFiles.h"
-#include "NumberText.h"
-#include "OutputFile.h"
-#include "Parameters.h"
-#include "Wav.h"
+#include "tools/DistinctFiles.h"
+#include "tools/NumberText.h"
+#include "tools/OutputFile.h"
+#include "params/Parameters.h"
+#include "tools/Wav.h"
 
 namespace corvane::render::dx {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "RenderOptions.h"
-#include "kit/ComTypes.h"
+#include "tools/RenderOptions.h"
+#include "dx/kit/ComTypes.h"
 
 namespace corvane::render::dx {
 

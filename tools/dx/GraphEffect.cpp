@@ -1,4 +1,4 @@
-#include "GraphEffect.h"
+#include "tools/dx/GraphEffect.h"
 
 #include <cstring>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "GraphFilters.h"
+#include "hosts/dx/GraphFilters.h"
 
 namespace corvane::render::dx {
 namespace {

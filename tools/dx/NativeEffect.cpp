@@ -1,13 +1,13 @@
-#include "NativeEffect.h"
+#include "tools/dx/NativeEffect.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "DxPrograms.h"
-#include "DxRunner.h"
-#include "MediaParams.h"
-#include "SampleRuns.h"
-#include "StateStream.h"
+#include "dx/DxPrograms.h"
+#include "dx/DxRunner.h"
+#include "dx/MediaParams.h"
+#include "dx/SampleRuns.h"
+#include "dx/StateStream.h"
 
 namespace corvane::render::dx {
 namespace {

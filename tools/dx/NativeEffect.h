@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "DxRender.h"
+#include "tools/dx/DxRender.h"
 
 namespace corvane::render::dx {
 

@@ -1,8 +1,8 @@
-#include "DxRender.h"
+#include "tools/dx/DxRender.h"
 #ifdef _WIN32
-#include "GraphEffect.h"
+#include "tools/dx/GraphEffect.h"
 #else
-#include "NativeEffect.h"
+#include "tools/dx/NativeEffect.h"
 #endif
 
 int main(int argc, char** argv) {

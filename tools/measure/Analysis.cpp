@@ -1,12 +1,12 @@
-#include "Analysis.h"
+#include "tools/measure/Analysis.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 
-#include "Maths.h"
-#include "Signals.h"
+#include "params/Maths.h"
+#include "tools/measure/Signals.h"
 
 namespace corvane::measure {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Wav.h"
+#include "tools/Wav.h"
 
 namespace corvane::measure {
 

@@ -1,13 +1,13 @@
-#include "ProgramFigures.h"
+#include "tools/measure/ProgramFigures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
 
-#include "Analysis.h"
-#include "Maths.h"
-#include "Signals.h"
+#include "tools/measure/Analysis.h"
+#include "params/Maths.h"
+#include "tools/measure/Signals.h"
 
 namespace corvane::measure {
 

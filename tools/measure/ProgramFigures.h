@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Wav.h"
+#include "tools/Wav.h"
 
 namespace corvane::measure {
 

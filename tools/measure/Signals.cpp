@@ -1,9 +1,9 @@
-#include "Signals.h"
+#include "tools/measure/Signals.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Maths.h"
+#include "params/Maths.h"
 
 namespace corvane::measure {
 

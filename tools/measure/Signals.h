@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Wav.h"
+#include "tools/Wav.h"
 
 namespace corvane::measure {
 

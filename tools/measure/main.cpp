@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "PluginEffect.h"
-#include "ProgramFigures.h"
-#include "Render.h"
-#include "Signals.h"
+#include "tools/PluginEffect.h"
+#include "tools/measure/ProgramFigures.h"
+#include "tools/Render.h"
+#include "tools/measure/Signals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PluginEditor.h"
+#include "vst/editor/PluginEditor.h"
 
 namespace corvane {
 

@@ -2,10 +2,10 @@
 // idle and close, with the platform window that shows the editor's frame.
 #pragma once
 
-#include "Editor.h"
-#include "EditorWindow.h"
-#include "Window.h"
-#include "kit/AudioEffect.h"
+#include "gui/Editor.h"
+#include "gui/EditorWindow.h"
+#include "gui/Window.h"
+#include "vst/kit/AudioEffect.h"
 
 namespace corvane {
 

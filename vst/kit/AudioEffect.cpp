@@ -1,4 +1,4 @@
-#include "AudioEffect.h"
+#include "vst/kit/AudioEffect.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "VstAbi.h"
+#include "vst/kit/VstAbi.h"
 
 namespace corvane::vst {
 

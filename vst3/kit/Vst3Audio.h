@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Vst3Base.h"
+#include "vst3/kit/Vst3Base.h"
 
 namespace corvane::vst3 {
 
@@ -103,7 +103,8 @@ public:
     static constexpr Uid iid = Uid::fromWords(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
 };
 
-// Event lists are passed through unread by an effect without an event bus.
+// Event lists are left unread: control changes reach an effect as parameter
+// changes through IMidiMapping, not as events.
 class IEventList;
 
 struct ProcessContext {
@@ -239,6 +240,21 @@ public:
     virtual IPlugView* VST3_API createView(const char* name) = 0;
 
     static constexpr Uid iid = Uid::fromWords(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
+};
+
+// A MIDI controller number: 0..127 the control changes, then aftertouch,
+// pitch bend and the rest of the published list.
+using CtrlNumber = int16_t;
+
+// Which parameter a MIDI controller on an event input bus drives, asked of
+// the edit controller: hosts turn the controller's messages into changes of
+// that parameter (value / 127) in the process data.
+class IMidiMapping : public FUnknown {
+public:
+    virtual tresult VST3_API getMidiControllerAssignment(int32_t busIndex, int16_t channel,
+                                                         CtrlNumber midiControllerNumber, ParamID& id) = 0;
+
+    static constexpr Uid iid = Uid::fromWords(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
 };
 
 struct UnitInfo {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Vst3Base.h"
+#include "vst3/kit/Vst3Base.h"
 
 namespace corvane::vst3 {
 

@@ -1,4 +1,4 @@
-#include "AlsaOutput.h"
+#include "jingle/player/linux/AlsaOutput.h"
 
 #include <alsa/asoundlib.h>
 

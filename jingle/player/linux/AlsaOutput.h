@@ -1,8 +1,8 @@
 // Plays the wave data in an endless loop on ALSA's default device.
 #pragma once
 
-#include "../LoopQueue.h"
-#include "../WaveImage.h"
+#include "jingle/player/LoopQueue.h"
+#include "jingle/player/WaveImage.h"
 
 namespace corvane::jingle {
 

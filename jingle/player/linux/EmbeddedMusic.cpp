@@ -1,6 +1,6 @@
 // The music, built into the program: the counterpart of the Windows
 // resource. JINGLE_MUSIC_FILE names the file to embed.
-#include "EmbeddedMusic.h"
+#include "jingle/player/linux/EmbeddedMusic.h"
 
 asm(".section .rodata\n"
     ".balign 16\n"

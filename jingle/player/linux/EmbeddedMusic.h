@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../WaveImage.h"
+#include "jingle/player/WaveImage.h"
 
 namespace corvane::jingle {
 

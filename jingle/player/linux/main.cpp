@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "../LoopQueue.h"
-#include "../WaveImage.h"
-#include "AlsaOutput.h"
-#include "EmbeddedMusic.h"
+#include "jingle/player/LoopQueue.h"
+#include "jingle/player/WaveImage.h"
+#include "jingle/player/linux/AlsaOutput.h"
+#include "jingle/player/linux/EmbeddedMusic.h"
 
 namespace {
 

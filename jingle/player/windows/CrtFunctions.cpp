@@ -1,4 +1,4 @@
-#include "CrtFunctions.h"
+#include "jingle/player/windows/CrtFunctions.h"
 
 #include <windows.h>
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "CrtFunctions.h"
-#include "LoopQueue.h"
-#include "WaveImage.h"
+#include "jingle/player/windows/CrtFunctions.h"
+#include "jingle/player/LoopQueue.h"
+#include "jingle/player/WaveImage.h"
 
 namespace {
 
