@@ -25,17 +25,18 @@ uint32_t bitsOf(float value) {
     return bits;
 }
 
-// Nonzero when any of the values has other bits than seen. Branch-free, so
-// that it runs in vectors; in the wide lanes with half the loads, for which
-// the engine's own loops wait as well.
-uint32_t differences(const float* values, const uint32_t* seen) {
+// Nonzero when any of the values, stride floats apart, has other bits than
+// seen. Branch-free, so that it runs in vectors (the compiler keeps a
+// version for values side by side); in the wide lanes with half the loads.
+uint32_t differences(const float* values, ptrdiff_t stride, const uint32_t* seen) {
     uint32_t differ = 0;
-    for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(values[i]) ^ seen[i];
+    for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(values[i * stride]) ^ seen[i];
     return differ;
 }
 
-[[gnu::flatten, CORVANE_WIDE_LANES]] uint32_t wideDifferences(const float* values, const uint32_t* seen) {
-    return differences(values, seen);
+[[gnu::flatten, CORVANE_WIDE_LANES]] uint32_t wideDifferences(const float* values, ptrdiff_t stride,
+                                                               const uint32_t* seen) {
+    return differences(values, stride, seen);
 }
 
 }  // namespace
@@ -169,14 +170,19 @@ void CorvanePlugin::takeControl(int32_t index) {
 }
 
 void CorvanePlugin::findControlBlock() {
-    bool sideBySide = true;
-    for (int32_t i = 1; i < kNumParams; ++i) sideBySide = sideBySide && controls_[i] == controls_[0] + i;
-    controlBlock_ = sideBySide ? controls_[0] : nullptr;
+    const auto address = [this](int32_t i) { return reinterpret_cast<uintptr_t>(controls_[i]); };
+    const uintptr_t step = address(1) - address(0);
+    bool even = step % sizeof(float) == 0;
+    for (int32_t i = 2; i < kNumParams; ++i) even = even && address(i) - address(i - 1) == step;
+    controlStride_ = static_cast<ptrdiff_t>(step) / static_cast<ptrdiff_t>(sizeof(float));
+    controlBlock_ = even ? controls_[0] : nullptr;
     controlLayoutDue_ = false;
 }
 
 uint32_t CorvanePlugin::controlsMoved() const {
-    if (controlBlock_) return wideLanes_ ? wideDifferences(controlBlock_, seen_) : differences(controlBlock_, seen_);
+    if (controlBlock_)
+        return wideLanes_ ? wideDifferences(controlBlock_, controlStride_, seen_)
+                          : differences(controlBlock_, controlStride_, seen_);
     uint32_t differ = 0;
 #pragma GCC unroll 50
     for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(*controls_[i]) ^ seen_[i];

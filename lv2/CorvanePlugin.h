@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include <lv2/atom/atom.h>
@@ -54,9 +55,11 @@ private:
     void suspendEngine();
     void renderEngine(uint32_t offset, uint32_t frames);
 
-    // Whether the host put the control ports' values side by side in port
-    // order, as Ardour does: one pass over that block then compares
-    // them all. Found again at the first run after a control port moved.
+    // Whether the host keeps the control ports' values at even steps in port
+    // order: side by side, as Ardour does, or in records of one size, as
+    // jalv does. One pass over them in vectors then compares them all, and
+    // the pointers need not be read. Found again at the first run after a
+    // control port moved.
     void findControlBlock();
     // Nonzero when a control port's bits differ from those of the last run.
     uint32_t controlsMoved() const;
@@ -77,7 +80,8 @@ private:
     // engine's work since the last run may have pushed out of the cache.
     // seen_: the bits of each port's value at the last run.
     alignas(64) uint32_t seen_[kNumParams] = {};
-    const float* controlBlock_ = nullptr;  // controls_[0] when the values lie side by side
+    const float* controlBlock_ = nullptr;  // controls_[0] when the values lie at even steps
+    ptrdiff_t controlStride_ = 1;          // floats from one value to the next
     const float* audioIn_[2] = {nullptr, nullptr};
     float* audioOut_[2] = {nullptr, nullptr};
     const LV2_Atom_Sequence* events_ = nullptr;
