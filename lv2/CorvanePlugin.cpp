@@ -8,6 +8,7 @@
 #include <lv2/time/time.h>
 
 #include "core/MidiControl.h"
+#include "engine/Lanes.h"
 #include "lv2/Identity.h"
 
 namespace corvane::lv2 {
@@ -18,10 +19,30 @@ constexpr float kMeterReadingsPerSecond = 30.0f;
 
 bool isOn(const CorvaneCore& core, int32_t index) { return core.getParameter(index) == 1.0f; }
 
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Nonzero when any of the values, stride floats apart, has other bits than
+// seen. Branch-free, so that it runs in vectors (the compiler keeps a
+// version for values side by side); in the wide lanes with half the loads.
+uint32_t differences(const float* values, ptrdiff_t stride, const uint32_t* seen) {
+    uint32_t differ = 0;
+    for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(values[i * stride]) ^ seen[i];
+    return differ;
+}
+
+[[gnu::flatten, CORVANE_WIDE_LANES]] uint32_t wideDifferences(const float* values, ptrdiff_t stride,
+                                                               const uint32_t* seen) {
+    return differences(values, stride, seen);
+}
+
 }  // namespace
 
 CorvanePlugin::CorvanePlugin(double sampleRate, const LV2_Feature* const* features)
-    : sampleRate_(static_cast<float>(sampleRate)) {
+    : wideLanes_(hasWideLanes()), sampleRate_(static_cast<float>(sampleRate)) {
     for (const LV2_Feature* const* f = features; f && *f; ++f)
         if ((*f)->URI && std::strcmp((*f)->URI, LV2_URID__map) == 0 && (*f)->data)
             map_ = static_cast<const LV2_URID_Map*>((*f)->data);
@@ -73,7 +94,10 @@ void CorvanePlugin::connect(uint32_t port, void* data) {
             // A port the host leaves unconnected holds its default.
             if (port >= kFirstParameterPort && port < kMeterLeft) {
                 const uint32_t index = port - kFirstParameterPort;
-                controls_[index] = data ? static_cast<const float*>(data) : &defaults_[index];
+                const float* value = data ? static_cast<const float*>(data) : &defaults_[index];
+                // Hosts may connect every port before each run.
+                if (value != controls_[index]) controlLayoutDue_ = true;
+                controls_[index] = value;
             }
             break;
     }
@@ -110,13 +134,18 @@ void CorvanePlugin::renderEngine(uint32_t offset, uint32_t frames) {
 }
 
 void CorvanePlugin::run(uint32_t frames) {
-    takeControls();
+    if (controlLayoutDue_) findControlBlock();
+    // The common run, where nothing changed, only compares each port's bits.
+    if (controlsMoved() != 0 || resumeDue_ || controllerMoved_) takeControls();
     if (!audioIn_[0] || !audioIn_[1] || !audioOut_[0] || !audioOut_[1]) return;
     if (resumeDue_) {
         resumeEngine();
         resumeDue_ = false;
     }
-    renderWithEvents(frames);
+    if (hasEvents())
+        renderWithEvents(frames);
+    else
+        renderEngine(0, frames);
     // The meters about as often as an editor reads its own, with the peak
     // since the last time: a reading of the core's peaks costs as much as a
     // short block.
@@ -140,31 +169,41 @@ void CorvanePlugin::takeControl(int32_t index) {
     due_[index] = false;
 }
 
+void CorvanePlugin::findControlBlock() {
+    const auto address = [this](int32_t i) { return reinterpret_cast<uintptr_t>(controls_[i]); };
+    const uintptr_t step = address(1) - address(0);
+    bool even = step % sizeof(float) == 0;
+    for (int32_t i = 2; i < kNumParams; ++i) even = even && address(i) - address(i - 1) == step;
+    controlStride_ = static_cast<ptrdiff_t>(step) / static_cast<ptrdiff_t>(sizeof(float));
+    controlBlock_ = even ? controls_[0] : nullptr;
+    controlLayoutDue_ = false;
+}
+
+uint32_t CorvanePlugin::controlsMoved() const {
+    if (controlBlock_)
+        return wideLanes_ ? wideDifferences(controlBlock_, controlStride_, seen_)
+                          : differences(controlBlock_, controlStride_, seen_);
+    uint32_t differ = 0;
+#pragma GCC unroll 50
+    for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(*controls_[i]) ^ seen_[i];
+    return differ;
+}
+
 // In the bank's order: everything up to the line modes, then for each line
 // the values its mode uses, the LFO's mode and its note values in note mode,
 // then the rest. A value the mode does not use waits for it.
 void CorvanePlugin::takeControls() {
-    // The common run, where nothing changed, only compares each port's bits.
-    const auto bitsOf = [this](int32_t i) {
-        uint32_t bits;
-        std::memcpy(&bits, controls_[i], sizeof bits);
-        return bits;
-    };
-    uint32_t differ = resumeDue_ ? 1u : 0u;
-    for (int32_t i = 0; i < kNumParams; ++i) differ |= bitsOf(i) ^ seen_[i];
-    // A controller may have changed a mode.
-    constexpr int32_t kModes[3] = {kDlyLMode, kDlyRMode, kModLfoMode};
-    bool modeMoved = false;
-    for (int32_t m = 0; m < 3; ++m) modeMoved = modeMoved || core_.getParameter(kModes[m]) != modes_[m];
-    if (differ == 0 && !modeMoved) return;
     for (int32_t i = 0; i < kNumParams; ++i) {
-        const uint32_t bits = bitsOf(i);
+        const uint32_t bits = bitsOf(*controls_[i]);
         // After an activation every value is taken again, as a program sets them.
         if (bits != seen_[i] || resumeDue_) due_[i] = true;
         seen_[i] = bits;
     }
+    controllerMoved_ = false;
 
-    // A mode that changes takes again the values its new mode uses.
+    // A mode that changes, from its port or a controller, takes again the
+    // values its new mode uses.
+    constexpr int32_t kModes[3] = {kDlyLMode, kDlyRMode, kModLfoMode};
     const auto takeMode = [&](int32_t m, std::initializer_list<int32_t> forTime,
                               std::initializer_list<int32_t> forNote) {
         takeControl(kModes[m]);
@@ -193,27 +232,29 @@ void CorvanePlugin::takeControls() {
     for (int32_t i = kRvbMode; i <= kDlyLink; ++i) takeControl(i);
 }
 
+// Without a map the events cannot be read; nor can a sequence that is not
+// one. An empty sequence, as most runs bring, holds only its body's header.
+bool CorvanePlugin::hasEvents() const {
+    return events_ && events_->atom.size > sizeof(LV2_Atom_Sequence_Body) && map_ &&
+           events_->atom.type == uris_.atomSequence;
+}
+
 void CorvanePlugin::renderWithEvents(uint32_t frames) {
     uint32_t done = 0;
-    // Without a map the events cannot be read; nor can a sequence that is
-    // not one.
-    if (events_ && map_ && events_->atom.type == uris_.atomSequence &&
-        events_->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
-        // Events stamped in beats are taken where the block starts.
-        const bool inFrames = events_->body.unit != uris_.atomBeatTime;
-        LV2_ATOM_SEQUENCE_FOREACH(events_, event) {
-            const int64_t at = inFrames ? event->time.frames : 0;
-            const uint32_t until = at <= done ? done : at >= frames ? frames : static_cast<uint32_t>(at);
-            renderEngine(done, until - done);
-            done = until;
-            const LV2_Atom& body = event->body;
-            if ((body.type == uris_.atomObject || body.type == uris_.atomBlank) &&
-                body.size >= sizeof(LV2_Atom_Object_Body)) {
-                const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&body);
-                if (object->body.otype == uris_.timePosition) takePosition(object);
-            } else if (body.type == uris_.midiEvent) {
-                takeMidi(static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&body)), body.size);
-            }
+    // Events stamped in beats are taken where the block starts.
+    const bool inFrames = events_->body.unit != uris_.atomBeatTime;
+    LV2_ATOM_SEQUENCE_FOREACH(events_, event) {
+        const int64_t at = inFrames ? event->time.frames : 0;
+        const uint32_t until = at <= done ? done : at >= frames ? frames : static_cast<uint32_t>(at);
+        renderEngine(done, until - done);
+        done = until;
+        const LV2_Atom& body = event->body;
+        if ((body.type == uris_.atomObject || body.type == uris_.atomBlank) &&
+            body.size >= sizeof(LV2_Atom_Object_Body)) {
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&body);
+            if (object->body.otype == uris_.timePosition) takePosition(object);
+        } else if (body.type == uris_.midiEvent) {
+            takeMidi(static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&body)), body.size);
         }
     }
     renderEngine(done, frames - done);
@@ -273,6 +314,7 @@ void CorvanePlugin::takeMidi(const uint8_t* message, uint32_t size) {
 void CorvanePlugin::applyController(int32_t controller, int32_t n) {
     const ControllerWrites writes = controllerWrites(controller, n, core_.linked());
     for (int32_t w = 0; w < writes.count; ++w) core_.setParameter(writes.index[w], writes.value[w]);
+    if (writes.count > 0) controllerMoved_ = true;
 }
 
 LV2_State_Status CorvanePlugin::save(LV2_State_Store_Function store, LV2_State_Handle handle) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include <lv2/atom/atom.h>
@@ -54,9 +55,19 @@ private:
     void suspendEngine();
     void renderEngine(uint32_t offset, uint32_t frames);
 
+    // Whether the host keeps the control ports' values at even steps in port
+    // order: side by side, as Ardour does, or in records of one size, as
+    // jalv does. One pass over them in vectors then compares them all, and
+    // the pointers need not be read. Found again at the first run after a
+    // control port moved.
+    void findControlBlock();
+    // Nonzero when a control port's bits differ from those of the last run.
+    uint32_t controlsMoved() const;
     // Takes the control ports' new values in the order a program is set.
     void takeControls();
     void takeControl(int32_t index);
+    // Whether the event port holds any event this plug-in can read.
+    bool hasEvents() const;
     // Renders up to each event and takes it.
     void renderWithEvents(uint32_t frames);
     void takePosition(const LV2_Atom_Object* position);
@@ -64,38 +75,48 @@ private:
     void applyController(int32_t controller, int32_t value);
 
     CorvaneCore core_;
+
+    // What every run reads lies together on five cache lines, which the
+    // engine's work since the last run may have pushed out of the cache.
+    // seen_: the bits of each port's value at the last run.
+    alignas(64) uint32_t seen_[kNumParams] = {};
+    const float* controlBlock_ = nullptr;  // controls_[0] when the values lie at even steps
+    ptrdiff_t controlStride_ = 1;          // floats from one value to the next
+    const float* audioIn_[2] = {nullptr, nullptr};
+    float* audioOut_[2] = {nullptr, nullptr};
+    const LV2_Atom_Sequence* events_ = nullptr;
+    bool wideLanes_ = false;  // whether the processor has the engine's wide lanes
+    bool controlLayoutDue_ = true;
+    // controllerMoved_ when a controller set a parameter since the last run,
+    // which may have been a mode.
+    bool controllerMoved_ = false;
+    bool resumeDue_ = true;
+    // The host's time: the tempo is kept from one run to the next, the
+    // position advances with it while the transport rolls.
+    bool hasTempo_ = false;
+    bool hasPosition_ = false;
+    float tempoBpm_ = 0.0f;
+    double positionQuarters_ = 0.0;
+    // Frames until the meter ports are written again.
+    int64_t meterCountdown_ = 0;
+
+    double speed_ = 0.0;
+    int64_t meterPeriod_ = 1;
     float sampleRate_ = 0.0f;
     bool ready_ = false;
     const LV2_URID_Map* map_ = nullptr;
     Uris uris_;
 
-    const float* audioIn_[2] = {nullptr, nullptr};
-    float* audioOut_[2] = {nullptr, nullptr};
-    const LV2_Atom_Sequence* events_ = nullptr;
     const float* controls_[kNumParams] = {};
     float defaults_[kNumParams] = {};
     float* meters_[2] = {nullptr, nullptr};
 
-    // The bits of each port's value at the last run, which ports have a
-    // value the engine has still to take (a line's note values wait while it
-    // is in time mode, its range and time while in note mode), and the
-    // modes as the engine last had them, set from a port or a controller.
-    uint32_t seen_[kNumParams] = {};
+    // Which ports have a value the engine has still to take (a line's note
+    // values wait while it is in time mode, its range and time while in note
+    // mode), and the modes as the engine last had them, set from a port or a
+    // controller.
     bool due_[kNumParams] = {};
     float modes_[3] = {-1.0f, -1.0f, -1.0f};
-    bool resumeDue_ = true;
-
-    // The host's time: the tempo is kept from one run to the next, the
-    // position advances with it while the transport rolls.
-    bool hasTempo_ = false;
-    float tempoBpm_ = 0.0f;
-    bool hasPosition_ = false;
-    double positionQuarters_ = 0.0;
-    double speed_ = 0.0;
-
-    // Frames until the meter ports are written again.
-    int64_t meterPeriod_ = 1;
-    int64_t meterCountdown_ = 0;
 
     std::atomic<int32_t> program_{0};
 };

@@ -6,15 +6,18 @@
 // normalised values, and on the LV2 ports the values that stand for them.
 // Each iteration times a stretch of blocks of one form, then the same
 // stretch of the other, so that both meet the same load of the machine;
-// the counters give each form's figure and their ratio.
+// the counters give each form's figure and their ratio. The control ports'
+// values lie side by side, as Ardour keeps them, or in records, as jalv
+// does. bench/lv2/instructions-per-block.sh counts the same stretches'
+// instructions.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,17 +46,43 @@ const std::vector<Setting> kEveryStage{
     {"Flt Mode", 0.5f}, {"Flt Mod", 0.8f}, {"Flt Res", 0.4f},    {"Drv On", 1.0f},  {"Drv Gain", 0.4f},
     {"Rvb On", 1.0f},  {"Rvb Type", 1.0f}, {"DlyL Fb", 0.6f},    {"DlyR Fb", 0.6f}};
 
-struct Case {
+const std::vector<Setting> kDefault;
+
+struct Program {
     const char* name;
-    int32_t frames;
     const std::vector<Setting>* settings;
 };
 
-const std::vector<Setting> kDefault;
-const Case kCases[] = {
-    {"PlainDelay/512", 512, &kPlainDelay}, {"Default/512", 512, &kDefault}, {"EveryStage/512", 512, &kEveryStage},
-    {"PlainDelay/32", 32, &kPlainDelay},   {"Default/32", 32, &kDefault},
+const Program kPrograms[] = {{"PlainDelay", &kPlainDelay}, {"Default", &kDefault}, {"EveryStage", &kEveryStage}};
+
+// Where the host keeps the LV2 control ports' values: side by side in port
+// order, as Ardour does, or each in a record of its own, as jalv does.
+struct Layout {
+    const char* name;  // empty for side by side
+    size_t stride;     // floats from one port's value to the next one's
 };
+
+const Layout kSideBySide{"", 1};
+const Layout kInRecords{"InRecords/", 8};
+
+struct Case {
+    std::string name;
+    int32_t frames;
+    const std::vector<Setting>* settings;
+    Layout layout;
+};
+
+// Every program at each block size with the values side by side, and the
+// plain delay and the default program in records at the shortest block.
+const std::vector<Case> kCases = [] {
+    std::vector<Case> cases;
+    for (const int32_t frames : {512, 128, 64, 32})
+        for (const Program& p : kPrograms)
+            cases.push_back({std::string(p.name) + "/" + std::to_string(frames), frames, p.settings, kSideBySide});
+    for (const Program& p : {kPrograms[0], kPrograms[1]})
+        cases.push_back({std::string(p.name) + "/" + kInRecords.name + "32", 32, p.settings, kInRecords});
+    return cases;
+}();
 
 // One plug-in form ready to process blocks of the case's size.
 class Form {
@@ -107,7 +136,8 @@ private:
 
 class Lv2Form : public Form {
 public:
-    Lv2Form(const Case& c, std::string& error) : Form(c.frames) {
+    Lv2Form(const Case& c, std::string& error)
+        : Form(c.frames), controls_(kNumParams * c.layout.stride), stride_(c.layout.stride) {
         library_ = dlopen(CORVANE_LV2_PATH, RTLD_NOW | RTLD_LOCAL);
         using DescriptorProc = const LV2_Descriptor* (*)(uint32_t);
         const auto entry =
@@ -120,13 +150,13 @@ public:
             return;
         }
         const ProgramBank bank;
-        for (int32_t i = 0; i < kNumParams; ++i) controls_[i] = lv2::portValue(i, bank.program(0).values[i]);
+        for (int32_t i = 0; i < kNumParams; ++i) control(i) = lv2::portValue(i, bank.program(0).values[i]);
         for (const Setting& s : *c.settings) {
             const int32_t index = findParam(s.parameter);
-            controls_[index] = lv2::portValue(index, s.value);
+            control(index) = lv2::portValue(index, s.value);
         }
         for (int32_t i = 0; i < kNumParams; ++i)
-            descriptor_->connect_port(instance_, lv2::parameterPort(i), &controls_[i]);
+            descriptor_->connect_port(instance_, lv2::parameterPort(i), &control(i));
         // An empty sequence, as a host passes when nothing happens.
         events_.atom = {sizeof(LV2_Atom_Sequence_Body), map_.map()->map(map_.map()->handle, LV2_ATOM__Sequence)};
         descriptor_->connect_port(instance_, lv2::kEventsIn, &events_);
@@ -152,15 +182,37 @@ public:
     }
 
 private:
+    float& control(int32_t index) { return controls_[static_cast<size_t>(index) * stride_]; }
+
     void* library_ = nullptr;
     const LV2_Descriptor* descriptor_ = nullptr;
     LV2_Handle instance_ = nullptr;
     Map map_;
     LV2_Feature mapFeature_{LV2_URID__map, map_.map()};
-    float controls_[kNumParams] = {};
+    std::vector<float> controls_;
+    size_t stride_;
     LV2_Atom_Sequence events_{};
     float meters_[2] = {};
 };
+
+// Seconds of the thread's processor time: what the turn spends while other
+// work on a shared machine holds the core counts for neither form.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// One form's turn, timed. A function of its own so that callgrind can count
+// the turns alone: --collect-atstart=no --toggle-collect='*timeTurn*'.
+[[gnu::noinline]] double timeTurn(Form& form, Noise& noise, int32_t blocks, int32_t frames) {
+    const double start = threadSeconds();
+    for (int32_t b = 0; b < blocks; ++b) form.process(noise.next(frames), frames);
+    const double end = threadSeconds();
+    benchmark::DoNotOptimize(form.output()[0]);
+    benchmark::ClobberMemory();
+    return end - start;
+}
 
 // Blocks of both forms in turns of 16384 frames each.
 void runPair(benchmark::State& state, const Case& c) {
@@ -193,11 +245,7 @@ void runPair(benchmark::State& state, const Case& c) {
         first ^= 1;
         for (int32_t k = 0; k < 2; ++k) {
             const int32_t f = first ^ k;
-            const auto start = std::chrono::steady_clock::now();
-            for (int32_t b = 0; b < blocks; ++b) forms[f]->process(noise[f].next(c.frames), c.frames);
-            seconds[f] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            benchmark::DoNotOptimize(forms[f]->output()[0]);
-            benchmark::ClobberMemory();
+            seconds[f] += timeTurn(*forms[f], noise[f], blocks, c.frames);
         }
     }
     const double frames = static_cast<double>(state.iterations()) * blocks * c.frames;
@@ -208,7 +256,7 @@ void runPair(benchmark::State& state, const Case& c) {
 
 const bool registered = [] {
     for (const Case& c : kCases)
-        benchmark::RegisterBenchmark((std::string("VstAndLv2/") + c.name).c_str(),
+        benchmark::RegisterBenchmark(("VstAndLv2/" + c.name).c_str(),
                                      [&c](benchmark::State& state) { runPair(state, c); });
     return true;
 }();

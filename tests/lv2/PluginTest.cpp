@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,17 +26,42 @@ namespace {
 
 constexpr uint32_t kFrames = 256;
 
-class PluginHost : public ::testing::Test {
+// Where a host keeps the control ports' values: side by side in port order,
+// as Ardour does, or each in a record of its own, as jalv does.
+struct Layout {
+    const char* name;
+    size_t stride;  // floats from one port's value to the next one's
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+const Layout kLayouts[] = {{"SideBySide", 1}, {"InRecords", 8}};
+
+class ControlValues {
+public:
+    explicit ControlValues(size_t stride) : stride_(stride), values_(kNumParams * stride, 0.0f) {}
+    float& operator[](int32_t index) { return values_[static_cast<size_t>(index) * stride_]; }
+
+private:
+    size_t stride_;
+    std::vector<float> values_;
+};
+
+void connectDefaultProgram(CorvanePlugin& plugin, ControlValues& controls) {
+    const ProgramBank bank;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        controls[i] = portValue(i, bank.program(0).values[i]);
+        plugin.connect(parameterPort(i), &controls[i]);
+    }
+}
+
+class PluginHost : public ::testing::TestWithParam<Layout> {
 protected:
     void plugIn(bool withMap) {
         const LV2_Feature* features[] = {map_.feature(), nullptr};
         plugin_ = std::make_unique<CorvanePlugin>(44100.0, withMap ? features : nullptr);
         ASSERT_TRUE(plugin_->ready());
-        const ProgramBank bank;
-        for (int32_t i = 0; i < kNumParams; ++i) {
-            controls_[i] = portValue(i, bank.program(0).values[i]);
-            plugin_->connect(parameterPort(i), &controls_[i]);
-        }
+        connectDefaultProgram(*plugin_, controls_);
         for (int32_t c = 0; c < 2; ++c) {
             in_[c].assign(kFrames, 0.0f);
             out_[c].assign(kFrames, 0.0f);
@@ -88,7 +114,7 @@ protected:
 
     UridMap map_;
     std::unique_ptr<CorvanePlugin> plugin_;
-    float controls_[kNumParams] = {};
+    ControlValues controls_{GetParam().stride};
     std::vector<float> in_[2], out_[2];
     float meters_[2] = {-1.0f, -1.0f};
     alignas(8) uint8_t events_[4096] = {};
@@ -96,7 +122,7 @@ protected:
     LV2_Atom_Forge_Frame sequence_;
 };
 
-TEST_F(PluginHost, TakesTheHostsTempoWhileTheTransportStandsAndKeepsIt) {
+TEST_P(PluginHost, TakesTheHostsTempoWhileTheTransportStandsAndKeepsIt) {
     plugIn(true);
     addPosition(0, 150.0f, 0.0f);
     run();
@@ -110,7 +136,7 @@ TEST_F(PluginHost, TakesTheHostsTempoWhileTheTransportStandsAndKeepsIt) {
     EXPECT_EQ(tempo(), 90.0f);
 }
 
-TEST_F(PluginHost, RunsAtItsOwnTempoWithoutAMap) {
+TEST_P(PluginHost, RunsAtItsOwnTempoWithoutAMap) {
     plugIn(false);
     addPosition(0, 150.0f, 1.0f);
     addMidi(0, {0xB0, 21, 127});
@@ -120,7 +146,7 @@ TEST_F(PluginHost, RunsAtItsOwnTempoWithoutAMap) {
     EXPECT_EQ(parameter(kMainMix), 0.5f);
 }
 
-TEST_F(PluginHost, SkipsEventsItDoesNotKnow) {
+TEST_P(PluginHost, SkipsEventsItDoesNotKnow) {
     plugIn(true);
     controls_[kTempo] = 100.0f;
     lv2_atom_forge_frame_time(&forge_, 0);
@@ -150,7 +176,7 @@ TEST_F(PluginHost, SkipsEventsItDoesNotKnow) {
         for (float x : channel) ASSERT_TRUE(std::isfinite(x));
 }
 
-TEST_F(PluginHost, IgnoresABufferThatIsNoSequence) {
+TEST_P(PluginHost, IgnoresABufferThatIsNoSequence) {
     plugIn(true);
     addPosition(0, 150.0f, 1.0f);
     lv2_atom_forge_pop(&forge_, &sequence_);
@@ -159,7 +185,7 @@ TEST_F(PluginHost, IgnoresABufferThatIsNoSequence) {
     EXPECT_EQ(tempo(), 120.0f);
 }
 
-TEST_F(PluginHost, ControllersMoveTheirParametersAndLinkedPartners) {
+TEST_P(PluginHost, ControllersMoveTheirParametersAndLinkedPartners) {
     plugIn(true);
     addMidi(0, {0xB0, 21, 127});
     addMidi(5, {0xB0, 23, 64});
@@ -171,7 +197,7 @@ TEST_F(PluginHost, ControllersMoveTheirParametersAndLinkedPartners) {
     EXPECT_EQ(parameter(kFltType), 1.0f);
 }
 
-TEST_F(PluginHost, PortValuesThatAreNotNumbersChangeNothing) {
+TEST_P(PluginHost, PortValuesThatAreNotNumbersChangeNothing) {
     plugIn(true);
     run();
     const float before = parameter(kMainMix);
@@ -185,7 +211,7 @@ TEST_F(PluginHost, PortValuesThatAreNotNumbersChangeNothing) {
     EXPECT_EQ(tempo(), 250.0f);
 }
 
-TEST_F(PluginHost, EnabledPortIsTheBypassTurnedRound) {
+TEST_P(PluginHost, EnabledPortIsTheBypassTurnedRound) {
     plugIn(true);
     run();
     EXPECT_EQ(parameter(kMainBypass), 0.0f);
@@ -196,7 +222,7 @@ TEST_F(PluginHost, EnabledPortIsTheBypassTurnedRound) {
 
 // A line in note mode takes its time from the tempo; the time port it had
 // in time mode, or was given meanwhile, comes back with time mode.
-TEST_F(PluginHost, ALineTakesTheValuesOfTheModeItIsIn) {
+TEST_P(PluginHost, ALineTakesTheValuesOfTheModeItIsIn) {
     plugIn(true);
     controls_[kDlyLRange] = 1000.0f;
     controls_[kDlyLTime] = 30.0f;
@@ -213,7 +239,88 @@ TEST_F(PluginHost, ALineTakesTheValuesOfTheModeItIsIn) {
     EXPECT_FLOAT_EQ(leftDelayMs(), 700.0f);
 }
 
-TEST_F(PluginHost, LeavesUnconnectedAudioAlone) {
+// A line whose mode a controller turns takes the port values of that mode,
+// those given meanwhile included, at the next run, whether or not a port
+// moved since.
+TEST_P(PluginHost, AModeAControllerTurnsTakesThePortsOfThatMode) {
+    plugIn(true);
+    controls_[kDlyLRange] = 1000.0f;
+    controls_[kDlyLTime] = 30.0f;
+    controls_[kDlyLDen] = 8.0f;
+    run();
+    EXPECT_FLOAT_EQ(leftDelayMs(), 300.0f);
+    addMidi(0, {0xB0, 56, 127});
+    run();
+    run();
+    EXPECT_FLOAT_EQ(leftDelayMs(), 250.0f);  // 1/8 at 120 BPM
+    controls_[kDlyLTime] = 70.0f;
+    addMidi(0, {0xB0, 56, 0});
+    run();
+    run();
+    EXPECT_FLOAT_EQ(leftDelayMs(), 700.0f);
+}
+
+// The same samples as a host that keeps the values side by side, while
+// values change, a mode turns and a port moves to another place and back.
+TEST_P(PluginHost, RendersAsAHostWithTheValuesSideBySide) {
+    plugIn(true);
+    const LV2_Feature* features[] = {map_.feature(), nullptr};
+    CorvanePlugin plain(44100.0, features);
+    ControlValues plainControls(1);
+    connectDefaultProgram(plain, plainControls);
+    std::vector<float> plainOut[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    for (int32_t c = 0; c < 2; ++c) {
+        plain.connect(kAudioInLeft + c, in_[c].data());
+        plain.connect(kAudioOutLeft + c, plainOut[c].data());
+    }
+    plain.activate();
+    float elsewhere = 0.0f;
+    const auto set = [&](int32_t index, float value) {
+        controls_[index] = value;
+        plainControls[index] = value;
+    };
+    const std::vector<std::function<void()>> steps = {
+        [] {},
+        [&] {
+            set(kMainMix, 80.0f);
+            set(kDlyLFb, portValue(kDlyLFb, 0.7f));
+        },
+        [&] {
+            set(kDlyLMode, 1.0f);
+            set(kDlyLDen, 8.0f);
+        },
+        [&] {
+            elsewhere = 30.0f;
+            plainControls[kMainMix] = 30.0f;
+            plugin_->connect(parameterPort(kMainMix), &elsewhere);
+        },
+        [&] {
+            controls_[kMainMix] = 30.0f;
+            plugin_->connect(parameterPort(kMainMix), &controls_[kMainMix]);
+        },
+        [&] {
+            set(kRvbOn, 1.0f);
+            set(kFltOn, 1.0f);
+        },
+        [] {},
+    };
+    uint32_t noise = 1;
+    for (size_t step = 0; step < steps.size(); ++step) {
+        steps[step]();
+        for (auto& channel : in_)
+            for (float& x : channel) {
+                noise = noise * 1664525u + 1013904223u;
+                x = static_cast<float>(static_cast<int32_t>(noise)) * 0x1p-32f;
+            }
+        run();
+        plain.run(kFrames);
+        for (int32_t c = 0; c < 2; ++c)
+            ASSERT_EQ(std::memcmp(out_[c].data(), plainOut[c].data(), kFrames * sizeof(float)), 0)
+                << "run " << step << ", channel " << c;
+    }
+}
+
+TEST_P(PluginHost, LeavesUnconnectedAudioAlone) {
     plugIn(true);
     plugin_->connect(kAudioOutRight, nullptr);
     for (float& x : out_[0]) x = 7.0f;
@@ -221,7 +328,7 @@ TEST_F(PluginHost, LeavesUnconnectedAudioAlone) {
     for (float x : out_[0]) ASSERT_EQ(x, 7.0f);
 }
 
-TEST_F(PluginHost, AControlPortTheHostDisconnectsHoldsItsDefault) {
+TEST_P(PluginHost, AControlPortTheHostDisconnectsHoldsItsDefault) {
     plugIn(true);
     controls_[kMainMix] = 80.0f;
     run();
@@ -231,7 +338,7 @@ TEST_F(PluginHost, AControlPortTheHostDisconnectsHoldsItsDefault) {
     EXPECT_EQ(parameter(kMainMix), 0.5f);
 }
 
-TEST_F(PluginHost, MetersShowTheInputsPeaks) {
+TEST_P(PluginHost, MetersShowTheInputsPeaks) {
     plugIn(true);
     for (uint32_t k = 0; k < kFrames; ++k) {
         in_[0][k] = 0.25f;
@@ -243,6 +350,9 @@ TEST_F(PluginHost, MetersShowTheInputsPeaks) {
     EXPECT_EQ(meters_[0], 0.25f);
     EXPECT_EQ(meters_[1], 0.5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PluginHost, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 // A state as a host hands it back: each property's value and type.
 struct StoredProperty {
