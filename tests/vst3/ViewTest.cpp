@@ -5,6 +5,7 @@
 // gesture, a host change moves the panel, and the picture read back from
 // the window is the VST 2 editor's, byte for byte.
 #include <poll.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "hosts/vst/PluginHost.h"
 #include "panel/PanelLayout.h"
 #include "params/Parameters.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/vst3/LoadedVst3.h"
 #include "vst3/kit/Vst3View.h"
 
@@ -338,6 +340,36 @@ TEST_F(View, ParentDestroyedWhileShownEndsNothing) {
     turn(5);
     pollfd p{frame.descriptor, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 0) << "the connection stays readable: the host's loop would spin";
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(frame.timer, nullptr);
+}
+
+// The host's connection to the server that goes away, never closed (that
+// would reach its I/O handler) and kept where the leak check sees it.
+Display* volatile hostOfLostServer = nullptr;
+
+// The view's server goes away: the view stops watching its connection,
+// which would stay readable for ever, and keeps its timer until removed.
+TEST_F(View, ServerGoneStopsWatchingTheConnection) {
+    const std::string shared = getenv("DISPLAY");
+    PrivateServer server;
+    ASSERT_FALSE(server.name().empty()) << "no server of the test's own";
+    setenv("DISPLAY", server.name().c_str(), 1);
+    Display* host = hostOfLostServer = XOpenDisplay(nullptr);
+    ASSERT_NE(host, nullptr);
+    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, kPanelWidth, kPanelHeight, 0, 0, 0);
+    XMapWindow(host, parent);
+    XSync(host, False);
+    const tresult attached = attach(parent);
+    setenv("DISPLAY", shared.c_str(), 1);
+    ASSERT_EQ(attached, kResultOk);
+    frame.turn();
+    ASSERT_NE(frame.events, nullptr);
+    server.stop();
+    ASSERT_EQ(controller->setParamNormalized(kMainMix, 0.9), kResultOk);
+    for (int32_t i = 0; i < 3; ++i) frame.turn();
+    EXPECT_EQ(frame.events, nullptr) << "the view still watches a connection that is gone";
+    EXPECT_NE(frame.timer, nullptr);
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(frame.timer, nullptr);
 }
