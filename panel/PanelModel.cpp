@@ -270,38 +270,10 @@ void PanelModel::controlChanged(int32_t tag, float v, float stepMultiplier) {
             touch(tag);
             break;
         case kDlyLFb:
-        case kDlyRFb:
-            if (linkActive_) {
-                const int32_t first = form_.touchedSideFirst ? tag : kDlyLFb;
-                set(first, v);
-                set(linkPartner(first), v);
-                setControl(linkPartner(tag), v);
-            } else {
-                set(tag, v);
-            }
-            touch(tag);
-            chooseChannel(tag == kDlyLFb ? kLeft : kRight);
-            break;
+        case kDlyRFb: feedback(tag, v); break;
         case kDlyLFbPan:
-        case kDlyRFbPan:
-            set(tag, v);
-            if (linkActive_) {
-                const float mirrored = partnerValue(tag, v);
-                set(linkPartner(tag), mirrored);
-                setControl(linkPartner(tag), mirrored);
-            }
-            touch(linkActive_ && form_.linkedPanShowsPartner ? linkPartner(tag) : tag);
-            chooseChannel(tag == kDlyLFbPan ? kLeft : kRight);
-            break;
-        case kModLfoRate: {
-            const bool free = parameter(kModLfoMode) == 0.0f;
-            if (free)
-                set(kModLfoRate, v);
-            else
-                setControl(tag, parameter(kModLfoRate));
-            if (free || form_.lfoReadoutFollowsMode) touch(free ? kModLfoRate : kModLfoNum);
-            break;
-        }
+        case kDlyRFbPan: feedbackPan(tag, v); break;
+        case kModLfoRate: lfoRate(v); break;
         case kTempo:
             set(kTempo, form_.dragStripsLinear ? tempoSteps(v) : v * v);
             touch(kTempo);
@@ -323,18 +295,7 @@ void PanelModel::controlChanged(int32_t tag, float v, float stepMultiplier) {
             break;
         case kDlyLTime:
         case kDlyRTime:
-            if (parameter(tag == kDlyLTime ? kDlyLMode : kDlyRMode) == 0.0f) {
-                const float p = form_.dragStripsLinear ? thousandths(v) : v * v;
-                set(tag, p);
-                if (linkActive_) {
-                    set(linkPartner(tag), p);
-                    setControl(linkPartner(tag), v);
-                }
-                showChannel(tag == kDlyLTime ? kLeft : kRight, tag);
-            } else {
-                setControl(tag, fieldValue(parameter(tag)));
-                return;
-            }
+            if (!delayTime(tag, v)) return;
             break;
         case kMainBypass:
             set(kMainBypass, v);
@@ -370,29 +331,11 @@ void PanelModel::controlChanged(int32_t tag, float v, float stepMultiplier) {
         case kTagWaveSquare:
         case kTagWaveTriangle:
         case kTagWaveSaw:
-        case kTagWaveRandomSteps: {
-            const float w = static_cast<float>(tag - kTagWaveSine) * 0.25f;
-            if (parameter(kModLfoWave) == w && !form_.waveLampsSendWave) {
-                set(kModLfoInit, 1.0f);
-                setControl(tag, 1.0f);
-            } else {
-                set(kModLfoWave, w);
-                updateWaveButtons();
-            }
-            break;
-        }
+        case kTagWaveRandomSteps: waveLamp(tag); break;
         case kDlyLFbInv:
         case kDlyRFbInv:
         case kDlyLDlyInv:
-        case kDlyRDlyInv:
-            set(tag, v);
-            if (linkActive_) {
-                set(linkPartner(tag), v);
-                setControl(linkPartner(tag), v);
-            } else if (!form_.lampOnlySelection) {
-                select(tag == kDlyLFbInv || tag == kDlyLDlyInv ? kLeft : kRight);
-            }
-            break;
+        case kDlyRDlyInv: inverter(tag, v); break;
         case kModLfoWave:
         case kModLfoInit:
         case kFltType:
@@ -409,6 +352,82 @@ void PanelModel::controlChanged(int32_t tag, float v, float stepMultiplier) {
     }
     updateChannelLabels();
     refreshDisplay();
+}
+
+// A linked feedback knob turns both lines' feedback.
+void PanelModel::feedback(int32_t tag, float v) {
+    if (linkActive_) {
+        const int32_t first = form_.touchedSideFirst ? tag : kDlyLFb;
+        set(first, v);
+        set(linkPartner(first), v);
+        setControl(linkPartner(tag), v);
+    } else {
+        set(tag, v);
+    }
+    touch(tag);
+    chooseChannel(tag == kDlyLFb ? kLeft : kRight);
+}
+
+// A linked pan knob mirrors the other line's pan.
+void PanelModel::feedbackPan(int32_t tag, float v) {
+    set(tag, v);
+    if (linkActive_) {
+        const float mirrored = partnerValue(tag, v);
+        set(linkPartner(tag), mirrored);
+        setControl(linkPartner(tag), mirrored);
+    }
+    touch(linkActive_ && form_.linkedPanShowsPartner ? linkPartner(tag) : tag);
+    chooseChannel(tag == kDlyLFbPan ? kLeft : kRight);
+}
+
+// In note mode the rate follows the note value: the knob goes back.
+void PanelModel::lfoRate(float v) {
+    const bool free = parameter(kModLfoMode) == 0.0f;
+    if (free)
+        set(kModLfoRate, v);
+    else
+        setControl(kModLfoRate, parameter(kModLfoRate));
+    if (free || form_.lfoReadoutFollowsMode) touch(free ? kModLfoRate : kModLfoNum);
+}
+
+// A delay time field moves the time in free mode; in note mode it goes
+// back to the time the note value gives. False when nothing was set.
+bool PanelModel::delayTime(int32_t tag, float v) {
+    if (parameter(tag == kDlyLTime ? kDlyLMode : kDlyRMode) != 0.0f) {
+        setControl(tag, fieldValue(parameter(tag)));
+        return false;
+    }
+    const float p = form_.dragStripsLinear ? thousandths(v) : v * v;
+    set(tag, p);
+    if (linkActive_) {
+        set(linkPartner(tag), p);
+        setControl(linkPartner(tag), v);
+    }
+    showChannel(tag == kDlyLTime ? kLeft : kRight, tag);
+    return true;
+}
+
+// A wave lamp chooses its wave; on the editor the lit one restarts the LFO.
+void PanelModel::waveLamp(int32_t tag) {
+    const float wave = static_cast<float>(tag - kTagWaveSine) * 0.25f;
+    if (parameter(kModLfoWave) == wave && !form_.waveLampsSendWave) {
+        set(kModLfoInit, 1.0f);
+        setControl(tag, 1.0f);
+    } else {
+        set(kModLfoWave, wave);
+        updateWaveButtons();
+    }
+}
+
+// An inverter turns its partner's too while linked.
+void PanelModel::inverter(int32_t tag, float v) {
+    set(tag, v);
+    if (linkActive_) {
+        set(linkPartner(tag), v);
+        setControl(linkPartner(tag), v);
+    } else if (!form_.lampOnlySelection) {
+        select(tag == kDlyLFbInv || tag == kDlyLDlyInv ? kLeft : kRight);
+    }
 }
 
 void PanelModel::delayMode(int32_t tag, float v) {

@@ -82,6 +82,12 @@ private:
     void showChannel(int32_t channel, int32_t index);
     void chooseChannel(int32_t channel);
     void restartBlink();
+    void feedback(int32_t tag, float v);
+    void feedbackPan(int32_t tag, float v);
+    void lfoRate(float v);
+    bool delayTime(int32_t tag, float v);
+    void waveLamp(int32_t tag);
+    void inverter(int32_t tag, float v);
     void delayStepper(int32_t tag, float multiplier, bool pressed);
     void modulationStepper(int32_t tag, float multiplier);
     void delayMode(int32_t tag, float v);
