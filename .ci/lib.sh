@@ -72,6 +72,12 @@ wait_until() {  # seconds, then the command
     done
 }
 
+# The compiler flags of the sanitizer trees (RelWithDebInfo): line tables
+# alone (-g1; clang's -gline-tables-only), which is all the reports need to
+# name file and line, at -O1, where the sanitizers run well; they build in
+# half the time of -O2 -g.
+sanitizer_cxx_flags="-O1 -g1 -DNDEBUG"
+
 # Every Windows target of the checks, for x86_64 and i686, each architecture
 # in one tree with the project's mingw-w64 toolchain files.
 windows_arches="x86_64 i686"
