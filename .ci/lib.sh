@@ -115,14 +115,21 @@ windows_arches="x86_64 i686"
 windows_targets="Corvane corvane-vst-check corvane-render corvane-artwork-check corvane-editor-check
   CorvaneDX corvane-dx-render corvane-dx-check corvane-dx-page jingle CorvaneVst3 corvane-vst3-check corvane-vst3-view-check"
 win_tree() { echo "$CI_WIN_TREES/build-win-$1"; }  # arch
+# shellcheck disable=SC2086
+build_windows_tree() {  # arch
+    cmake -S "$ci_root" -B "$(win_tree "$1")" -DCMAKE_TOOLCHAIN_FILE="$ci_root/cmake/mingw-$1.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null &&
+        cmake --build "$(win_tree "$1")" -j "$(nproc)" --target $windows_targets >/dev/null
+}
+# Both at once: each fills the other's configure, link and other serial steps.
 build_windows_trees() {
-    local arch
+    local arch pid pids=() status=0
     for arch in $windows_arches; do
-        cmake -S "$ci_root" -B "$(win_tree "$arch")" -DCMAKE_TOOLCHAIN_FILE="$ci_root/cmake/mingw-$arch.cmake" \
-            -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null || return 1
-        # shellcheck disable=SC2086
-        cmake --build "$(win_tree "$arch")" -j "$(nproc)" --target $windows_targets >/dev/null || return 1
+        build_windows_tree "$arch" &
+        pids+=($!)
     done
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+    return "$status"
 }
 need_windows_trees() {
     [ -n "${CI_WINDOWS_READY:-}" ] || build_windows_trees || return 1
