@@ -61,6 +61,36 @@ stage() {  # name, then the command; the time it took goes into the log
     return "$status"
 }
 
+# Checks of commands of one thread each (programs under qemu-user,
+# fuzzers), which fill the cores when side by side: `check_later NAME
+# COMMAND...` starts the command in the background, as many at a time as
+# there are cores; `checks_now` waits for them and records each as `check`
+# does, in the order they were started, with the output of those that failed.
+ci_later=()
+ci_later_pids=()
+ci_later_output=""
+check_later() {  # name, then the command
+    local name=$1 n=${#ci_later[@]}
+    shift
+    [ -n "$ci_later_output" ] || ci_later_output=$(mktemp -d)
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+    "$@" >"$ci_later_output/$n.log" 2>&1 &
+    ci_later+=("$name")
+    ci_later_pids+=($!)
+}
+later_outcome() {  # index
+    local status=0
+    wait "${ci_later_pids[$1]}" || status=$?
+    [ "$status" -eq 0 ] || cat "$ci_later_output/$1.log"
+    return "$status"
+}
+checks_now() {
+    local n
+    for n in "${!ci_later[@]}"; do check "${ci_later[$n]}" later_outcome "$n"; done
+    rm -rf "$ci_later_output"
+    ci_later=() ci_later_pids=() ci_later_output=""
+}
+
 # Waits until the command succeeds, trying it again every tenth of a
 # second; fails once the seconds have passed.
 wait_until() {  # seconds, then the command
@@ -72,24 +102,59 @@ wait_until() {  # seconds, then the command
     done
 }
 
+# The compiler flags of the sanitizer trees (RelWithDebInfo): line tables
+# alone (-g1; clang's -gline-tables-only), which is all the reports need to
+# name file and line, at -O1, where the sanitizers run well; they build in
+# half the time of -O2 -g.
+# shellcheck disable=SC2034
+sanitizer_cxx_flags="-O1 -g1 -DNDEBUG"
+
 # Every Windows target of the checks, for x86_64 and i686, each architecture
 # in one tree with the project's mingw-w64 toolchain files.
 windows_arches="x86_64 i686"
 windows_targets="Corvane corvane-vst-check corvane-render corvane-artwork-check corvane-editor-check
   CorvaneDX corvane-dx-render corvane-dx-check corvane-dx-page jingle CorvaneVst3 corvane-vst3-check corvane-vst3-view-check"
 win_tree() { echo "$CI_WIN_TREES/build-win-$1"; }  # arch
+# shellcheck disable=SC2086
+build_windows_tree() {  # arch
+    cmake -S "$ci_root" -B "$(win_tree "$1")" -DCMAKE_TOOLCHAIN_FILE="$ci_root/cmake/mingw-$1.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null &&
+        cmake --build "$(win_tree "$1")" -j "$(nproc)" --target $windows_targets >/dev/null
+}
+# Both at once: each fills the other's configure, link and other serial steps.
 build_windows_trees() {
-    local arch
+    local arch pid pids=() status=0
     for arch in $windows_arches; do
-        cmake -S "$ci_root" -B "$(win_tree "$arch")" -DCMAKE_TOOLCHAIN_FILE="$ci_root/cmake/mingw-$arch.cmake" \
-            -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null || return 1
-        # shellcheck disable=SC2086
-        cmake --build "$(win_tree "$arch")" -j "$(nproc)" --target $windows_targets >/dev/null || return 1
+        build_windows_tree "$arch" &
+        pids+=($!)
     done
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+    return "$status"
 }
 need_windows_trees() {
     [ -n "${CI_WINDOWS_READY:-}" ] || build_windows_trees || return 1
     export CI_WINDOWS_READY=1
+}
+
+# The two ARM trees of .ci/arm64: build-arm64, its engine's lanes in NEON,
+# and build-arm64-reference, whose core renders with the reference engine.
+# Each builds what runs under qemu: the test programs at -O1, as they run
+# only there, the plug-ins, libraries and render tools as Release builds them.
+arm_tree() {  # neon or reference
+    if [ "$1" = neon ]; then echo "$ci_root/build-arm64"; else echo "$ci_root/build-arm64-$1"; fi
+}
+build_arm_trees() {
+    local config=(-DCMAKE_TOOLCHAIN_FILE="$ci_root/cmake/linux-aarch64.cmake" -DCMAKE_BUILD_TYPE=Release
+        -DCORVANE_BENCH=OFF -DCORVANE_TEST_FLAGS=-O1)
+    cmake -S "$ci_root" -B "$(arm_tree neon)" "${config[@]}" >/dev/null &&
+        cmake --build "$(arm_tree neon)" -j "$(nproc)" --target params_tests engine_delay_test engine_tempo_test \
+            engine_realtime_test engine_run_values_test engine_bad_input_test engine_reference_test engine_lanes_test \
+            engine_stage_test engine_parameter_test engine_clocked_test engine_filter_test engine_meter_test core_tests \
+            vst_tests vst_effect_tests vst_realtime_test vst3_tests vst3_inprocess_tests lv2_tests lv2_lint_tests \
+            lv2_realtime_test corvane-render corvane-dx-render corvane-vst-check corvane-vst3-check >/dev/null &&
+        cmake -S "$ci_root" -B "$(arm_tree reference)" "${config[@]}" -DCORVANE_ENGINE=reference >/dev/null &&
+        cmake --build "$(arm_tree reference)" -j "$(nproc)" --target engine_delay_test engine_tempo_test \
+            engine_run_values_test engine_bad_input_test core_tests corvane-render corvane-dx-render >/dev/null
 }
 
 # The Wine prefix of every Wine check, 64-bit with the 32-bit side beside it.
