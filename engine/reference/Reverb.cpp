@@ -1,70 +1,12 @@
 #include "engine/reference/Reverb.h"
 
-#include <cmath>
-
 #include "engine/Denormal.h"
-#include "params/Maths.h"
 
 namespace corvane::reference {
 
 namespace {
 constexpr float kDiffusion = 0.7071f;
 }  // namespace
-
-bool Reverb::allocate(int32_t mask) {
-    mask_ = mask;
-    write_ = 0;
-    bool allocated = true;
-    for (Buffer& b : buffer_) allocated = b.allocate(mask + 1) && allocated;
-    ready_ = allocated && mask > 0;
-    return allocated;
-}
-
-void Reverb::clear() {
-    for (Buffer& b : buffer_) b.clear();
-    for (float& s : damped_) s = 0.0f;
-    for (BandPassState& s : bandPass_) s = {};
-}
-
-bool Reverb::finite() const {
-    float sum = 0.0f;
-    for (float s : damped_) sum += s;
-    for (const BandPassState& s : bandPass_) sum += s.x1 + s.x2 + s.y1 + s.y2;
-    return std::isfinite(sum);
-}
-
-void Reverb::configure(ReverbType type, float damping, float sampleRate) {
-    type_ = type;
-    const bool isSpring = type == ReverbType::Spring;
-    const double s = sampleRate * (isSpring ? kSpringScale : kPlateScale);
-    const double* factors = isSpring ? kSpringFactors : kPlateFactors;
-    write_ = mask_;
-    for (int32_t i = 0; i < kReverbBuffers; ++i) distance_[i] = mask_ - static_cast<int32_t>(mask_ - factors[i] * s);
-
-    // The band-pass: 800 Hz for the spring, 2000 Hz for the plate.
-    const float w = (isSpring ? 5026.4f : 12566.0f) / sampleRate;
-    const float alpha = math::sin(w) * (isSpring ? 5.0f : 8.333333333333334f);
-    const float n = 1.0f / (1.0f + alpha);
-    b0_ = alpha * n;
-    b2_ = -alpha * n;
-    a1_ = -2.0f * math::cos(w) * n;
-    a2_ = (1.0f - alpha) * n;
-    outputScale_ = isSpring ? 0.1625f : 0.3f;
-    setDamping(damping);
-}
-
-void Reverb::setDamping(float damping) {
-    const float d = math::pow(0.5f, math::pow(100.0f, damping) * 0.01f);
-    if (type_ == ReverbType::Spring) {
-        g2_ = 0.7f * 0.7483314773547883f * d;
-        g3_ = 0.3f * 0.7483314773547883f * d;
-        k_ = (1.0f - damping) * 0.52f + 0.2f;
-    } else {
-        g2_ = d;
-        g3_ = std::sqrt(std::sqrt(d));
-        k_ = (1.0f - damping) * 0.4f + 0.4f;
-    }
-}
 
 float Reverb::bandPass(int32_t side, float x) {
     BandPassState& s = bandPass_[side];
@@ -81,7 +23,7 @@ void Reverb::spring(float in, float wet[2]) {
     float t[6];
     for (int32_t i = 0; i < 6; ++i) {
         const float x = tap(A + i, A + i);
-        t[i] = i % 2 == 0 ? (damped_[i] += (x - damped_[i]) * k_) : (damped_[i] = x);
+        t[i] = i % 2 == 0 ? (damped_[i] += (x - damped_[i]) * damping_) : (damped_[i] = x);
     }
     // Short allpasses.
     float u[6];
@@ -93,8 +35,8 @@ void Reverb::spring(float in, float wet[2]) {
     const float factor[3] = {1.0f, 0.975f, 0.95f};
     for (int32_t p = 0; p < 3; ++p) {
         const float even = u[2 * p], odd = u[2 * p + 1];
-        head(A + 2 * p) = (g3_ * odd + even) * g2_ * factor[p] + in;
-        head(A + 2 * p + 1) = g2_ * odd * factor[p] + even;
+        head(A + 2 * p) = (crossGain_ * odd + even) * decayGain_ * factor[p] + in;
+        head(A + 2 * p + 1) = decayGain_ * odd * factor[p] + even;
     }
     // Each side sums three lines (the left reads the fourth line at the
     // second one's distance), then two allpasses.
@@ -111,7 +53,7 @@ void Reverb::spring(float in, float wet[2]) {
 }
 
 void Reverb::plate(float in, float wet[2]) {
-    const float g = 0.7f * g3_, h = 0.7f * g2_;
+    const float g = 0.7f * crossGain_, h = 0.7f * decayGain_;
     // Four diffusing allpasses with alternating sign.
     const float a = tap(C + 0, C + 0) - g * in;
     head(C + 0) = in + g * a;
@@ -123,7 +65,7 @@ void Reverb::plate(float in, float wet[2]) {
     head(C + 3) = c - g * e;
     // Six damped allpass lines fed by the diffusion.
     for (int32_t i = 0; i < 6; ++i) {
-        damped_[i] += (tap(B + i, B + i) - damped_[i]) * k_;
+        damped_[i] += (tap(B + i, B + i) - damped_[i]) * damping_;
         const float hi = i % 2 == 0 ? h : -h;
         head(B + i) = e - hi * (damped_[i] + hi * e);
     }
