@@ -238,17 +238,14 @@ void ParameterPath::recomputeTempoValues(int32_t which) {
 void ParameterPath::recomputeLine(int32_t l) {
     LineSettings& line = lines_[l];
     float ms = noteLengthMs(kDelayNumerators[line.numerator], kNoteDenominators[line.denominator], tempoBpm_);
-    float rangeValue;
     const bool outOfRange = ms > kMaxDelayMs;
-    if (outOfRange) {
-        ms = kMaxDelayMs;
-        rangeValue = 1.0f;
-    } else {
-        rangeValue = ms <= kDelayRangesMs[0] ? 0.0f : ms <= kDelayRangesMs[1] ? 0.5f : 1.0f;
-    }
+    if (outOfRange) ms = kMaxDelayMs;
+    const int32_t range = ms <= kDelayRangesMs[0] ? 0 : ms <= kDelayRangesMs[1] ? 1 : 2;
     if (listener_) listener_->flagOutOfRange(l == 0 ? TempoTarget::LeftLine : TempoTarget::RightLine, outOfRange);
-    apply(l == 0 ? kDlyLRange : kDlyRRange, rangeValue);
-    apply(l == 0 ? kDlyLTime : kDlyRTime, ms / line.rangeMs);
+    apply(l == 0 ? kDlyLRange : kDlyRRange, static_cast<float>(range) * 0.5f);
+    // The time against the range chosen here, not the line's: another
+    // thread may change that range in between.
+    apply(l == 0 ? kDlyLTime : kDlyRTime, ms / kDelayRangesMs[range]);
 }
 
 void ParameterPath::applyHostTempo(const HostTime& time) {
